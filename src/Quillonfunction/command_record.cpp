@@ -1,0 +1,35 @@
+#include "Quillonfunction/command_record.h"
+
+namespace Quillonfunction {
+
+namespace {
+
+variables::Error notBuilt(const char* what) { return variables::Error{std::string(what) + " is not built yet"}; }
+
+}  // namespace
+
+RecordPaths GetRawData(std::span<const std::string>, variables::RawData&) {
+    return {"", "", notBuilt("command-mode record reading")};
+}
+
+StartUp Initialize(const std::string&) { return {{}, {}, notBuilt("command-mode start-up")}; }
+
+RowResult GetDirectProcessData(const variables::RawData&, const generalQLNfunction::UserSettings&,
+                               const variables::Calibration&, variables::ProcessedData&) {
+    return {false, notBuilt("direct processing")};
+}
+
+RowResult GetGlobalProcessData(const variables::RawData&, const generalQLNfunction::UserSettings&,
+                               const variables::Calibration&, variables::ProcessedData&) {
+    return {false, notBuilt("global processing")};
+}
+
+variables::MaybeError WriteDirectoutput(const variables::ProcessedData&, bool, const std::string&) {
+    return notBuilt("direct result output");
+}
+
+variables::MaybeError WriteGlobaloutput(const variables::ProcessedData&, bool, const std::string&) {
+    return notBuilt("global result output");
+}
+
+}  // namespace Quillonfunction

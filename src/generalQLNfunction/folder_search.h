@@ -1,0 +1,28 @@
+// Finding the files of a folder whose names match a wildcard pattern.
+//
+// The pattern is matched against the entry names only, never against the
+// folder's own path, so an installation folder whose path holds '*', '?' or
+// '[' still works.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "variables/error.h"
+
+namespace generalQLNfunction {
+
+// Shell-style match of a whole name: '*' any run of characters (also empty),
+// '?' one character, '[...]' a class with ranges and '^' negation, '\' escapes
+// the next character. Letter case must match. A malformed pattern is an error.
+std::variant<bool, variables::Error> MatchName(std::string_view pattern, std::string_view name);
+
+// The names (without folder) of the regular files in folder that match pattern,
+// in ascending byte order. A folder that cannot be listed gives no names.
+std::variant<std::vector<std::string>, variables::Error> FindFiles(const std::filesystem::path& folder,
+                                                                   std::string_view pattern);
+
+}  // namespace generalQLNfunction

@@ -1,0 +1,84 @@
+// quillon: turns Varomet raw rows into solar spectra and atmospheric quantities.
+//
+// Without arguments it processes every raw data file beside the executable
+// (batch mode); with "d" or "g" and one record text it processes that single
+// measurement (command mode). Every way out ends with status 0; failures are
+// the "ERROR: " lines on standard output.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Quillonfunction/command_record.h"
+#include "generalQLNfunction/initialize.h"
+#include "generalQLNfunction/logger.h"
+#include "generalQLNfunction/process_data.h"
+#include "generalQLNfunction/process_exit.h"
+
+namespace {
+
+using generalQLNfunction::ExitNow;
+using generalQLNfunction::ExitWithPause;
+using generalQLNfunction::PrintError;
+
+constexpr const char* kRule = "-----------------------------------------------------------";
+constexpr const char* kTitle = "Quillon - Varomet solar spectrum processing";
+
+void line(const std::string& text) { std::printf("%s\n", text.c_str()); }
+
+[[noreturn]] void runBatch() {
+    const auto start = generalQLNfunction::Initialize();
+    if (start.error) ExitWithPause();
+
+    for (const std::string text : {" ", kRule, " ", kTitle, " ", " ", kRule, " "}) line(text);
+    line("The Varomet SN" + std::to_string(start.calibration.SerialNumber) + " is detected.");
+    for (const std::string text : {" ", kRule, " "}) line(text);
+
+    if (generalQLNfunction::ProcessData(start.settings, start.calibration)) ExitWithPause();
+
+    for (const std::string text : {" ", kRule, " "}) line(text);
+    line("All data has been processed, the application will close now.");
+    ExitWithPause();
+}
+
+[[noreturn]] void runCommand(const std::vector<std::string>& args) {
+    if (args.size() < 2) {
+        PrintError("No record text: command mode needs the record as the argument after \"" + args[0] + "\".");
+        ExitNow();
+    }
+    variables::RawData rawdata;
+    const auto paths = Quillonfunction::GetRawData(args, rawdata);
+    if (paths.error) {
+        PrintError(paths.error->text);
+        ExitNow();
+    }
+    const auto start = Quillonfunction::Initialize(paths.calibration_file);
+    if (start.error) {
+        PrintError(start.error->text);
+        ExitWithPause();
+    }
+
+    const bool direct = args[0] == "d";
+    if (!direct && args[0] != "g") ExitNow();
+
+    variables::ProcessedData processed;
+    const auto row = direct ? Quillonfunction::GetDirectProcessData(rawdata, start.settings, start.calibration, processed)
+                            : Quillonfunction::GetGlobalProcessData(rawdata, start.settings, start.calibration, processed);
+    if (row.error) {
+        PrintError(row.error->text);
+        ExitWithPause();
+    }
+    const auto written = direct ? Quillonfunction::WriteDirectoutput(processed, row.spectrumAvailable, paths.output_file)
+                                : Quillonfunction::WriteGlobaloutput(processed, row.spectrumAvailable, paths.output_file);
+    if (written) {
+        PrintError(written->text);
+        ExitWithPause();
+    }
+    ExitNow();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) runBatch();
+    runCommand(std::vector<std::string>(argv + 1, argv + argc));
+}
