@@ -1,0 +1,21 @@
+// The reference tables, loaded once from atmParam.data beside the executable
+// and then only read (except Responsivity.Si_responsivity, set per row).
+#pragma once
+
+#include <vector>
+
+#include "variables/atm_data.h"
+#include "variables/error.h"
+
+namespace spectrumGenerator {
+
+inline variables::Data AtmData;
+inline variables::AtmosphericData atmosphericData;
+inline variables::Responses Responsivity;
+inline variables::Filter filter;
+
+// Decodes atmParam.data, fills the four records above and appends one row of
+// twelve monthly ozone values to atmosphericData.MonthlyO3 per site.
+variables::MaybeError LoadData(const std::vector<double>& Latitude, const std::vector<double>& Longitude);
+
+}  // namespace spectrumGenerator
