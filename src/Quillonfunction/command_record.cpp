@@ -24,12 +24,4 @@ RowResult GetGlobalProcessData(const variables::RawData&, const generalQLNfuncti
     return {false, notBuilt("global processing")};
 }
 
-variables::MaybeError WriteDirectoutput(const variables::ProcessedData&, bool, const std::string&) {
-    return notBuilt("direct result output");
-}
-
-variables::MaybeError WriteGlobaloutput(const variables::ProcessedData&, bool, const std::string&) {
-    return notBuilt("global result output");
-}
-
 }  // namespace Quillonfunction

@@ -40,9 +40,4 @@ RowResult GetDirectProcessData(const variables::RawData& rawdata, const generalQ
 RowResult GetGlobalProcessData(const variables::RawData& rawdata, const generalQLNfunction::UserSettings& settings,
                                const variables::Calibration& calibration, variables::ProcessedData& processedData);
 
-variables::MaybeError WriteDirectoutput(const variables::ProcessedData& processedData, bool spectrumAvailable,
-                                        const std::string& output_file);
-variables::MaybeError WriteGlobaloutput(const variables::ProcessedData& processedData, bool spectrumAvailable,
-                                        const std::string& output_file);
-
 }  // namespace Quillonfunction

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Quillonfunction/command_record.h"
+#include "Quillonfunction/result_output.h"
 #include "generalQLNfunction/initialize.h"
 #include "generalQLNfunction/logger.h"
 #include "generalQLNfunction/process_data.h"

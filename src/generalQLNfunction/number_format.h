@@ -1,0 +1,25 @@
+// Number texts of the result files and result lines.
+//
+// Rounding is to the nearest, ties to even on the exact stored double (the C
+// library's printf does exactly that), and a negative value that rounds to
+// zero keeps its minus sign ("-0.00"). Non-finite values are written "NaN",
+// "+Inf" and "-Inf" in every format.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace generalQLNfunction {
+
+// Fixed-point with the given number of decimals ("%.2f"; 0 decimals writes
+// no decimal point).
+std::string FormatFixed(double value, int decimals);
+
+// Scientific with one digit before the point, three decimals, a capital E and
+// a signed exponent of at least two digits ("%.3E": -1 gives -1.000E+00).
+std::string FormatE3(double value);
+
+// An integer in decimal, zero-filled to at least width digits ("%02d").
+std::string FormatZeroFilled(std::int64_t value, int width);
+
+}  // namespace generalQLNfunction
