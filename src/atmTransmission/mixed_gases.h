@@ -1,0 +1,25 @@
+// Absorption by the uniformly mixed gases CH4, CO, CO2, N2, N2O, O2 and O4.
+#pragma once
+
+#include <string_view>
+
+#include "variables/atm_data.h"
+#include "variables/error.h"
+#include "variables/vmet.h"
+
+namespace atmTransmission {
+
+// Replaces Mixed_gases_transmission and Mixed_gases_optical_depth (N values)
+// with the product of the seven gases' transmittances and the sum of their
+// optical depths. beam_type "direct" weights each gas by its own air mass at
+// solar elevation elv (degrees); any other text (the diffuse model passes
+// "diffuse") by the diffuse air mass 1.732. Reads row 1 of Abs_ch4, Abs_co,
+// Abs_co2, Abs_n2, Abs_n2o, Abs_o2, Abs_o4 of atmData.
+void MixedGasesAbsorption(std::string_view beam_type, variables::Vmet& vmet, const variables::AtmosphericData& atmData,
+                          double elv);
+
+// A data fault when a table read above is shorter than its band. Checked once
+// after loading; the step itself never reads past a table.
+variables::MaybeError CheckMixedGasTables(const variables::AtmosphericData& atmData);
+
+}  // namespace atmTransmission

@@ -1,0 +1,27 @@
+// Absorption by the trace gases HNO3, HNO2, NO, NO2, NO3, SO2 (ultraviolet and
+// infrared bands), CH2O, NH3, ClNO and BrO.
+#pragma once
+
+#include <string_view>
+
+#include "variables/atm_data.h"
+#include "variables/error.h"
+#include "variables/vmet.h"
+
+namespace atmTransmission {
+
+// Replaces Trace_gases_transmission and Trace_gases_optical_depth (N values)
+// with the product of the eleven bands' transmittances and the sum of their
+// optical depths. beam_type "direct" weights each gas by its own air mass at
+// solar elevation elv (degrees); any other text (the diffuse model passes
+// "diffuse") by the diffuse air mass 1.732. Reads PressureRatio,
+// TemperatureRatio, TemperatureKelvin, Loschmidt_constant and the Apol_*
+// pollution columns of vmet; rows 1 to 3 of the trace-gas tables of atmData.
+void TraceGasesAbsorption(std::string_view beam_type, variables::Vmet& vmet, const variables::AtmosphericData& atmData,
+                          double elv);
+
+// A data fault when a table read above is shorter than its band. Checked once
+// after loading; the step itself never reads past a table.
+variables::MaybeError CheckTraceGasTables(const variables::AtmosphericData& atmData);
+
+}  // namespace atmTransmission
