@@ -55,7 +55,7 @@ RecordPaths GetRawData(std::span<const std::string> args, variables::RawData& ra
     }
     for (double& v : voltages) targets.push_back(&v);
     targets.push_back(&instruction);
-    for (std::size_t i = 7; i + 1 < targets.size(); ++i) pattern += ",%f";
+    for (std::size_t i = 6; i + 1 < targets.size(); ++i) pattern += ",%f";  // time zone onward
     pattern += ",%s";
     generalQLNfunction::ScanText(record, pattern, targets);
 
