@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "spectrumGenerator/atm_param_reader.h"
 #include "spectrumGenerator/atm_param_writer.h"
@@ -83,21 +84,34 @@ TEST_F(ReferenceData, OzoneClimatologyComesFromTheSitesMapCell) {
         {45.7, 7.3, 136, 125}, {-45.2, 0, 46, 120}, {-0.7, 0, 90, 120}, {0, -3.1, 90, 119}, {90, 180, 180, 240},
         {-90, -180, 1, 1},
     };
-    for (const auto& c : cases) {
+    // Mark each site's cell in every month's map, then load all sites at once.
+    variables::Data data = *demo_;
+    numgo::Table* maps[] = {&data.O3_map_01, &data.O3_map_02, &data.O3_map_03, &data.O3_map_04,
+                            &data.O3_map_05, &data.O3_map_06, &data.O3_map_07, &data.O3_map_08,
+                            &data.O3_map_09, &data.O3_map_10, &data.O3_map_11, &data.O3_map_12};
+    std::vector<double> lats, lons;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
         const OzoneCell cell = OzoneMapCell(c.lat, c.lon);
         EXPECT_EQ(cell.row, c.row) << c.lat;
         EXPECT_EQ(cell.column, c.column) << c.lon;
-        // Mark the cell in every month's map and load that file.
-        variables::Data data = *demo_;
-        numgo::Table* maps[] = {&data.O3_map_01, &data.O3_map_02, &data.O3_map_03, &data.O3_map_04,
-                                &data.O3_map_05, &data.O3_map_06, &data.O3_map_07, &data.O3_map_08,
-                                &data.O3_map_09, &data.O3_map_10, &data.O3_map_11, &data.O3_map_12};
-        for (int m = 0; m < 12; ++m) (*maps[m])[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.column)] = 1000 + m;
-        atmosphericData.MonthlyO3.clear();
-        const auto error = Load(data, c.lat, c.lon);
-        ASSERT_FALSE(error) << error->text;
-        ASSERT_EQ(atmosphericData.MonthlyO3.size(), 1u);
-        for (int m = 0; m < 12; ++m) EXPECT_EQ(atmosphericData.MonthlyO3[0][static_cast<std::size_t>(m)], 1000 + m) << c.lat;
+        for (int m = 0; m < 12; ++m) {
+            (*maps[m])[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.column)] = 1000 + 100 * double(k) + m;
+        }
+        lats.push_back(c.lat);
+        lons.push_back(c.lon);
+    }
+    const auto path = folder_->path() / "marked" / "atmParam.data";
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_FALSE(WriteAtmParam(path, data));
+    atmosphericData.MonthlyO3.clear();
+    const auto error = LoadDataFrom(path, lats, lons);
+    ASSERT_FALSE(error) << error->text;
+    ASSERT_EQ(atmosphericData.MonthlyO3.size(), std::size(cases));
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        for (int m = 0; m < 12; ++m) {
+            EXPECT_EQ(atmosphericData.MonthlyO3[k][static_cast<std::size_t>(m)], 1000 + 100 * double(k) + m) << cases[k].lat;
+        }
     }
 }
 
@@ -127,10 +141,16 @@ TEST_F(ReferenceData, DataFaultsNameTheTableAndLeaveTheRecordsUnchanged) {
     for (const auto& c : cases) {
         variables::Data data = *demo_;
         c.spoil(data);
-        const auto error = Load(data);
+        const auto error = CheckTables(data, "atmParam.data");
         ASSERT_TRUE(error) << c.text;
         EXPECT_EQ(error->text, c.text);
     }
+    // Through LoadData: the same single error, and nothing is filled.
+    variables::Data data = *demo_;
+    cases[0].spoil(data);
+    const auto error = Load(data);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text, cases[0].text);
     EXPECT_EQ(atmosphericData.MonthlyO3.size(), loaded_rows);
 }
 
