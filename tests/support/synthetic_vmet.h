@@ -137,7 +137,7 @@ inline variables::Vmet syntheticDirectVmet(const variables::AtmosphericData& atm
         for (std::int64_t t = 0; t < v.N_band; ++t) {
             const double nm = c - 30 + static_cast<double>(t);
             wl.push_back(nm);
-            resp.push_back(0.02 * std::exp(-4 * std::log(2.0) * std::pow((nm - c) / 10, 2)));
+            resp.push_back(0.2 * std::exp(-4 * std::log(2.0) * std::pow((nm - c) / 10, 2)));
         }
         v.Channel_wavelength.push_back(wl);
         v.Channel_responsivity.push_back(resp);
