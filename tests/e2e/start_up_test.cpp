@@ -3,9 +3,11 @@
 // command-mode record. Runs that pause are started together to share the wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <regex>
 
+#include "support/demo_reference_data.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
 
@@ -125,28 +127,40 @@ TEST(BatchStartUp, DialogueRefusalAndCalibrationFailures) {
     }
 }
 
-// With settings and a valid calibration, start-up goes on to the reference
-// data (not built on this branch: its failure is the one logger line), also
-// from a folder whose path holds wildcard characters.
-TEST(BatchStartUp, ValidSettingsAndCalibrationReachTheReferenceData) {
+// With settings, a valid calibration and the reference data, start-up ends
+// in the banner naming the instrument, also from a folder whose path holds
+// wildcard characters; without the reference data it ends in the failed open.
+TEST(BatchStartUp, ValidStartUpWritesTheBannerAndMissingReferenceDataFails) {
     const Installation direct({{"user_settings.ini", kSettingsAuto},
-                               {"VMET_Calibration_SN107.json", calibrationJson(107, 6)},
-                               {"2021-03-15_VMET_Raw_Data_SN107.csv", "not read at start-up"}});
+                               {"VMET_Calibration_SN107.json", calibrationJson(107, 6)}});
     const Installation global({{"user_settings.ini", "Altitude <5> m\r\nLongitude <8> degrees\r\nLatitude <47> degrees\r\nAutoMode <0>\r\n"},
                                {"VMET_Calibration_SN1021.json", calibrationJson(1021, 9)},
                                {"VMET_Calibration_SN1021.json.bak", "{}"}},
                               "site [a]* b?");
     const Installation shortSerial({{"user_settings.ini", kSettingsAuto},
                                     {"VMET_Calibration_SN95.json", calibrationJson(95, 6)}});
-    const auto results = runAll({&direct, &global, &shortSerial}, {{}, {{}, "y\n"}, {}});
-    for (const auto& run : results) {
-        const auto messages = loggerMessages(run.output);
-        ASSERT_EQ(messages.size(), 1u) << run.output;
-        EXPECT_EQ(messages[0], "reference data loading is not built yet") << run.output;
-        EXPECT_EQ(run.exit_status, 0);
-        EXPECT_GE(run.seconds, 5.0);
+    const Installation noTables({{"user_settings.ini", kSettingsAuto},
+                                 {"VMET_Calibration_SN107.json", calibrationJson(107, 6)}});
+    for (const auto* install : {&direct, &global, &shortSerial}) {
+        std::filesystem::copy_file(testsupport::DemoReferenceData(), install->folder / "atmParam.data");
+    }
+    const auto results = runAll({&direct, &global, &shortSerial, &noTables}, {{}, {{}, "y\n"}, {}, {}});
+    const char* banners[] = {"The Varomet SN107 is detected.", "The Varomet SN1021 is detected.",
+                             "The Varomet SN95 is detected."};
+    for (int i = 0; i < 3; ++i) {
+        const auto out = lines(results[i].output);
+        const auto banner = std::find(out.begin(), out.end(), banners[i]);
+        ASSERT_NE(banner, out.end()) << results[i].output;
+        EXPECT_EQ(loggerMessages(std::string(results[i].output, 0, results[i].output.find(banners[i]))).size(), 0u)
+            << "no start-up failure: " << results[i].output;
+        EXPECT_EQ(results[i].exit_status, 0);
     }
     EXPECT_NE(results[1].output.find("Latitude: 47 degrees"), std::string::npos) << results[1].output;
+    EXPECT_EQ(loggerMessages(results[3].output),
+              std::vector<std::string>{"open " + (noTables.folder / "atmParam.data").string() +
+                                       ": No such file or directory"});
+    EXPECT_EQ(results[3].output.find("is detected"), std::string::npos);
+    EXPECT_GE(results[3].seconds, 5.0);
 }
 
 TEST(CommandStartUp, RecordFailuresEndAtOnce) {
@@ -175,8 +189,8 @@ TEST(CommandStartUp, SettingsAndCalibrationFailuresPause) {
     const Installation noSettings({});
     const Installation refused({{"user_settings.ini", kSettingsAsk}});
     const Installation missingCal({{"user_settings.ini", kSettingsAuto}});
-    const Installation valid({{"user_settings.ini", kSettingsAuto}});
-    const auto results = runAll({&noSettings, &refused, &missingCal, &valid},
+    const Installation noTables({{"user_settings.ini", kSettingsAuto}});
+    const auto results = runAll({&noSettings, &refused, &missingCal, &noTables},
                                 {{{"d", record + goodCal.string()}, ""},
                                  {{"d", record + goodCal.string()}, "n\n"},
                                  {{"d", record + (elsewhere.path() / "missing.json").string()}, ""},
@@ -188,11 +202,21 @@ TEST(CommandStartUp, SettingsAndCalibrationFailuresPause) {
     EXPECT_EQ(loggerMessages(results[2].output),
               std::vector<std::string>{"open " + (elsewhere.path() / "missing.json").string() +
                                        ": No such file or directory"});
-    EXPECT_EQ(loggerMessages(results[3].output), std::vector<std::string>{"reference data loading is not built yet"});
+    EXPECT_EQ(loggerMessages(results[3].output),
+              std::vector<std::string>{"open " + (noTables.folder / "atmParam.data").string() +
+                                       ": No such file or directory"});
     for (const auto& run : results) {
         EXPECT_EQ(run.exit_status, 0);
         EXPECT_GE(run.seconds, 5.0);
     }
+
+    // Any first argument other than d or g: start-up runs, then the program ends at once and writes nothing.
+    const Installation valid({{"user_settings.ini", kSettingsAuto}});
+    std::filesystem::copy_file(testsupport::DemoReferenceData(), valid.folder / "atmParam.data");
+    const auto other = testsupport::RunProgram(valid.program, {"x", globalRecord + goodCal.string()}, valid.folder);
+    EXPECT_EQ(other.output, "");
+    EXPECT_EQ(other.exit_status, 0);
+    EXPECT_LT(other.seconds, 4.0);
 }
 
 }  // namespace
