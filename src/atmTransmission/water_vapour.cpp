@@ -54,7 +54,7 @@ WaterVapourTerms termsFor(double am, double pressure_kpa) {
     w.xamw1_2 = std::pow(w.xamw1, 2);
     w.xamw1_05 = std::pow(w.xamw1, 0.5);
     w.xamw1_025 = std::pow(w.xamw1, 0.25);
-    w.d1 = diffuse_air_mass - 1;
+    w.d1 = Diffuse_airmass - 1;
     w.d1_01 = std::pow(w.d1, 0.1);
     w.d1_2 = std::pow(w.d1, 2);
     w.d1_05 = std::pow(w.d1, 0.5);
@@ -153,9 +153,9 @@ Depths depthsAt(const numgo::Table& abs_h2o, std::size_t k, double ab, const Wat
     Depths d;
     d.direct = maxOf(depth_min, minOf(depth_max, std::pow(w.am * ab, 0.9426) * ((f * p) * c1)));
     if constexpr (with_diffuse) {
-        const double da = airMassFactor(c7, c8, c9, c10, diffuse_air_mass, w.d1, w.d1_01, w.d1_2, w.d1_05, w.d1_025);
+        const double da = airMassFactor(c7, c8, c9, c10, Diffuse_airmass, w.d1, w.d1_01, w.d1_2, w.d1_05, w.d1_025);
         const double dd = clamp(clamp(da, 0.1, 6) * bwc, 0.1, 6);
-        d.diffuse = maxOf(depth_min, minOf(depth_max, std::pow(diffuse_air_mass * ab, 0.9426) * ((p * dd) * c1)));
+        d.diffuse = maxOf(depth_min, minOf(depth_max, std::pow(Diffuse_airmass * ab, 0.9426) * ((p * dd) * c1)));
     }
     return d;
 }

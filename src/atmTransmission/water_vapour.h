@@ -5,14 +5,14 @@
 // channel. Columns in cm.
 #pragma once
 
+#include "atmTransmission/constants.h"
+
 #include "numgo/array.h"
 #include "variables/atm_data.h"
 #include "variables/vmet.h"
 
 namespace atmTransmission {
 
-// Air mass of the diffuse path.
-inline constexpr double diffuse_air_mass = 1.732;
 
 // Water_vapour_transmission and Water_vapour_transmission_diffuse (new arrays
 // of length N) for column ab_h2o (cm, evaluated as at least err_margin_op) at
