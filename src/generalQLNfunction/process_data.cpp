@@ -80,7 +80,8 @@ variables::MaybeError processFile(const std::filesystem::path& folder, const std
         day = processed.Timestamp.Day();
         summary.push_back(SummaryRow(processed, outcome.available, serial));
         if (outcome.available) {
-            if (auto error = storeSpectrumData(processed, serial)) {
+            // The bar's line ends before the line holding 1 of a failed write.
+            if (auto error = storeSpectrumData(processed, serial, [&bar] { bar.Stop(); })) {
                 bar.Stop();
                 return fail(*error);
             }
