@@ -8,12 +8,6 @@ variables::Error notBuilt(const char* what) { return variables::Error{std::strin
 
 }  // namespace
 
-RecordPaths GetRawData(std::span<const std::string>, variables::RawData&) {
-    return {"", "", notBuilt("command-mode record reading")};
-}
-
-StartUp Initialize(const std::string&) { return {{}, {}, notBuilt("command-mode start-up")}; }
-
 RowResult GetDirectProcessData(const variables::RawData&, const generalQLNfunction::UserSettings&,
                                const variables::Calibration&, variables::ProcessedData&) {
     return {false, notBuilt("direct processing")};

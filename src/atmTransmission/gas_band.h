@@ -25,21 +25,6 @@ inline const numgo::Vector& rowOrEmpty(const numgo::Table& table, std::size_t ro
     return row < table.size() ? table[row] : empty;
 }
 
-// A data fault when the rows 1 ... last_row of a gas table hold fewer values
-// than the band has grid indices.
-inline variables::MaybeError requireRows(const numgo::Table& table, std::string_view name, std::size_t last_row,
-                                         Band band) {
-    for (std::size_t row = 1; row <= last_row; ++row) {
-        const std::size_t have = rowOrEmpty(table, row).size();
-        if (have < band.count) {
-            return variables::Error{"atmParam.data: absorption table " + std::string(name) + " row " +
-                                    std::to_string(row) + " holds " + std::to_string(have) + " values, " +
-                                    std::to_string(band.count) + " needed"};
-        }
-    }
-    return std::nullopt;
-}
-
 // Multiplies exp(-tau) into transmission and adds tau to depth over the band,
 // ascending; tau(j) gives the optical depth at band element j. Multiplying by
 // exp(-0) = 1 and adding 0 outside the band change nothing, so this equals the

@@ -81,20 +81,4 @@ void MixedGasesAbsorption(std::string_view beam_type, variables::Vmet& vmet, con
                      [&](std::size_t j) { return (o4_scale * (k_o4[j] * abu_o4)) * m_o4; });
 }
 
-variables::MaybeError CheckMixedGasTables(const variables::AtmosphericData& atmData) {
-    struct Need {
-        const numgo::Table* table;
-        std::string_view name;
-        Band band;
-    };
-    const Need needs[] = {{&atmData.Abs_ch4, "CH4", kCh4}, {&atmData.Abs_co, "CO", kCo},
-                          {&atmData.Abs_co2, "CO2", kCo2}, {&atmData.Abs_n2, "N2", kN2},
-                          {&atmData.Abs_n2o, "N2O", kN2o}, {&atmData.Abs_o2, "O2", kO2},
-                          {&atmData.Abs_o4, "O4", kO4}};
-    for (const Need& need : needs) {
-        if (auto fault = gas_band::requireRows(*need.table, need.name, 1, need.band)) return fault;
-    }
-    return std::nullopt;
-}
-
 }  // namespace atmTransmission

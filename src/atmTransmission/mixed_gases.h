@@ -18,8 +18,4 @@ namespace atmTransmission {
 void MixedGasesAbsorption(std::string_view beam_type, variables::Vmet& vmet, const variables::AtmosphericData& atmData,
                           double elv);
 
-// A data fault when a table read above is shorter than its band. Checked once
-// after loading; the step itself never reads past a table.
-variables::MaybeError CheckMixedGasTables(const variables::AtmosphericData& atmData);
-
 }  // namespace atmTransmission

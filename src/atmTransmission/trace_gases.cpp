@@ -157,25 +157,4 @@ void TraceGasesAbsorption(std::string_view beam_type, variables::Vmet& vmet, con
     }
 }
 
-variables::MaybeError CheckTraceGasTables(const variables::AtmosphericData& atmData) {
-    struct Need {
-        const numgo::Table* table;
-        std::string_view name;
-        std::size_t last_row;
-        Band band;
-    };
-    const Need needs[] = {
-        {&atmData.Abs_hno3, "HNO3", 2, kHno3}, {&atmData.Abs_hno2, "HNO2", 1, kHno2},
-        {&atmData.Abs_no, "NO", 1, kNo},       {&atmData.Abs_no2, "NO2", 2, kNo2},
-        {&atmData.Abs_no3, "NO3", 2, kNo3},    {&atmData.Abs_so2u, "SO2U", 2, kSo2u},
-        {&atmData.Abs_so2i, "SO2I", 1, kSo2i}, {&atmData.Abs_ch2o, "CH2O", 2, kCh2o},
-        {&atmData.Abs_nh3, "NH3", 1, kNh3},    {&atmData.Abs_clno, "ClNO", 3, kClno},
-        {&atmData.Abs_bro, "BrO", 1, kBro},
-    };
-    for (const Need& need : needs) {
-        if (auto fault = gas_band::requireRows(*need.table, need.name, need.last_row, need.band)) return fault;
-    }
-    return std::nullopt;
-}
-
 }  // namespace atmTransmission

@@ -20,8 +20,4 @@ namespace atmTransmission {
 void TraceGasesAbsorption(std::string_view beam_type, variables::Vmet& vmet, const variables::AtmosphericData& atmData,
                           double elv);
 
-// A data fault when a table read above is shorter than its band. Checked once
-// after loading; the step itself never reads past a table.
-variables::MaybeError CheckTraceGasTables(const variables::AtmosphericData& atmData);
-
 }  // namespace atmTransmission

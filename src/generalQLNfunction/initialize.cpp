@@ -1,23 +1,33 @@
 #include "generalQLNfunction/initialize.h"
 
-#include <cerrno>
-#include <fstream>
-
-#include "generalQLNfunction/executable_folder.h"
+#include "generalQLNfunction/calibration_file.h"
 #include "generalQLNfunction/logger.h"
+#include "spectrumGenerator/reference_data.h"
 
 namespace generalQLNfunction {
 
 StartUp Initialize() {
     StartUp result;
-    const auto path = ExecutableFolder() / "user_settings.ini";
-    std::ifstream file(path);
-    if (!file) {
-        result.error = variables::OsError("open", path, errno);
-    } else {
-        result.error = variables::Error{"start-up is not built yet: settings, calibration and reference data cannot be read"};
+    auto settings = getUserSettings();
+    if (auto* error = std::get_if<variables::Error>(&settings)) {
+        Error.Println(error->text);
+        result.error = *error;
+        return result;
     }
-    Error.Println(result.error->text);
+    result.settings = std::get<UserSettings>(settings);
+
+    auto calibration = getDeviceCalibration();
+    if (auto* error = std::get_if<variables::Error>(&calibration)) {
+        Error.Println(error->text);
+        result.error = *error;
+        return result;
+    }
+    result.calibration = std::get<variables::Calibration>(calibration);
+
+    if (auto error = spectrumGenerator::LoadData({result.settings.Latitude}, {result.settings.Longitude})) {
+        Error.Println(error->text);
+        result.error = error;
+    }
     return result;
 }
 

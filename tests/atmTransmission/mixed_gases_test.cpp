@@ -115,14 +115,12 @@ TEST(MixedGasesAbsorption, CarbonDioxideEntersLinearly) {
     EXPECT_EQ(doubled.Mixed_gases_optical_depth[at(800)], base.Mixed_gases_optical_depth[at(800)]);
 }
 
-TEST(MixedGasesAbsorption, ShortTablesAreReportedAndNeverReadPast) {
+// Short tables are refused when the reference data are loaded; the step
+// itself still never reads past one.
+TEST(MixedGasesAbsorption, ShortTablesAreNeverReadPast) {
     auto tables = testsupport::SyntheticAtmosphericData(kK);
-    EXPECT_FALSE(atmTransmission::CheckMixedGasTables(tables));
     tables.Abs_co2[1].resize(100);
     tables.Abs_o4.resize(1);  // no row 1 at all
-    const auto fault = atmTransmission::CheckMixedGasTables(tables);
-    ASSERT_TRUE(fault);
-    EXPECT_EQ(fault->text, "atmParam.data: absorption table CO2 row 1 holds 100 values, 2965 needed");
 
     auto v = stateAt(1, 1);
     atmTransmission::MixedGasesAbsorption("direct", v, tables, 90);

@@ -138,13 +138,11 @@ TEST(TraceGasesAbsorption, PollutionColumnsAddToTheBackground) {
     EXPECT_NEAR(v.Trace_gases_optical_depth[at(350)], 3e-19 * 2e-4 * kL, 1e-15);
 }
 
-TEST(TraceGasesAbsorption, ShortTablesAreReportedAndNeverReadPast) {
+// Short tables are refused when the reference data are loaded; the step
+// itself still never reads past one.
+TEST(TraceGasesAbsorption, ShortTablesAreNeverReadPast) {
     auto tables = testsupport::SyntheticAtmosphericData(1e-20);
-    EXPECT_FALSE(atmTransmission::CheckTraceGasTables(tables));
     tables.Abs_clno.resize(3);  // no row 3
-    const auto fault = atmTransmission::CheckTraceGasTables(tables);
-    ASSERT_TRUE(fault);
-    EXPECT_EQ(fault->text, "atmParam.data: absorption table ClNO row 3 holds 0 values, 153 needed");
     auto v = stateAt(1, 20);
     atmTransmission::TraceGasesAbsorption("direct", v, tables, 90);
     EXPECT_EQ(v.Trace_gases_optical_depth.size(), 3721u);

@@ -1,0 +1,30 @@
+// Spectral aerosol optical depth, piecewise Angstrom laws between adjacent
+// aerosol channels (Angstrom 1929; beta for lambda in um), and the direct-beam
+// aerosol transmittance exp(-m * tau) with the "Aerosols" air mass.
+#pragma once
+
+#include <string_view>
+
+#include "variables/vmet.h"
+
+namespace atmTransmission {
+
+// Runs the Angstrom fits of one pass: "water" (bands 0 and 1, 3 aerosol
+// channels), "IR" (band 2, 4 aerosol channels) or "global" (every adjacent
+// channel pair). Any other text runs no fit.
+void ExtractAerosolExtinction(std::string_view calculation_type, variables::Vmet& vmet, double elv);
+
+// Builds Aerosols_optical_depth (new array) and Aerosols_transmission (in
+// place) on the grid from the fitted coefficients; the first band extends
+// down to 280 nm, the last up to 4000 nm.
+void AerosolsExtinction(variables::Vmet& vmet, double elv);
+
+// True when the third band's exponent is negative (optical depth rising with
+// wavelength in the near infrared); false also for not-a-number.
+bool checkAerosolInfraredExtinction(const variables::Vmet& vmet);
+
+// Straight line in wavelength over 980-1151 nm between the optical depths at
+// 980 nm and 1150 nm.
+void smoothIRAerosolExtinction(variables::Vmet& vmet);
+
+}  // namespace atmTransmission

@@ -1,0 +1,243 @@
+#include "atmTransmission/angstrom_fit.h"
+
+#include <array>
+#include <cmath>
+
+#include "atmTransmission/airmass.h"
+#include "atmTransmission/golden_section.h"
+#include "atmTransmission/min_max.h"
+
+namespace atmTransmission {
+
+namespace {
+
+// Longest channel band the fit handles (61 points direct, 81 global).
+constexpr std::size_t max_band = 100;
+
+// A channel's band, precomputed once per call so that the searches only
+// evaluate powers and exponentials.
+struct ChannelBand {
+    std::array<double, max_band> weight{};  // current per band point without aerosol
+    std::array<double, max_band> um{};      // band wavelengths in um
+    std::size_t n = 0;
+    double target = 0;  // the current to match
+};
+
+// Which transmittance the weights multiply first; the two stages differ only
+// here (and in the last bits of the weights).
+enum class Order { WaterThenOzone, OzoneThenWater };
+
+bool inGrid(const numgo::Vector& v, std::int64_t g) { return g >= 0 && static_cast<std::size_t>(g) < v.size(); }
+
+// Builds the band of channel index_c. False when the record lacks the data
+// (a channel or band outside the arrays); the caller then skips the fit.
+bool buildBand(const variables::Vmet& vmet, std::int64_t index_c, Order order, ChannelBand& band) {
+    if (index_c < 0 || static_cast<std::size_t>(index_c) >= vmet.Channels.size()) return false;
+    const auto c = static_cast<std::size_t>(index_c);
+    if (c >= vmet.Channel_responsivity.size() || c >= vmet.Channel_wavelength.size() ||
+        c >= vmet.Channel_current.size() || vmet.Am0.size() < 2)
+        return false;
+    if (vmet.N_band < 0 || static_cast<std::size_t>(vmet.N_band) > max_band) return false;
+    band.n = static_cast<std::size_t>(vmet.N_band);
+    const auto& resp = vmet.Channel_responsivity[c];
+    const auto& wl = vmet.Channel_wavelength[c];
+    if (resp.size() < band.n || wl.size() < band.n) return false;
+
+    const double nominal = vmet.Channels[c];
+    const double area = (nominal == 1250 || nominal == 1550) ? vmet.Ir_Photodiode_area : vmet.Photodiode_area;
+    const std::int64_t first = static_cast<std::int64_t>(nominal) - vmet.N_half_band - 280;
+    const auto& am0 = vmet.Am0[1];
+    double sigma = 0;
+    for (std::size_t t = 0; t < band.n; ++t) {
+        const std::int64_t gi = first + static_cast<std::int64_t>(t);
+        if (!inGrid(am0, gi) || !inGrid(vmet.Rayleigh_transmission, gi) || !inGrid(vmet.Mixed_gases_transmission, gi) ||
+            !inGrid(vmet.Trace_gases_transmission, gi) || !inGrid(vmet.Ozone_transmission, gi) ||
+            !inGrid(vmet.Water_vapour_transmission, gi))
+            return false;
+        const auto g = static_cast<std::size_t>(gi);
+        double w = am0[g] * area;
+        w = w * vmet.Rayleigh_transmission[g];
+        w = w * vmet.Mixed_gases_transmission[g];
+        w = w * vmet.Trace_gases_transmission[g];
+        if (order == Order::WaterThenOzone) {
+            w = w * vmet.Water_vapour_transmission[g];
+            w = w * vmet.Ozone_transmission[g];
+        } else {
+            w = w * vmet.Ozone_transmission[g];
+            w = w * vmet.Water_vapour_transmission[g];
+        }
+        w = w * resp[t];
+        band.weight[t] = w;
+        band.um[t] = wl[t] / 1000;
+        sigma = sigma + w;
+    }
+    // Aiming at most at 99.5 % of the aerosol-free current keeps a positive
+    // aerosol extinction reachable.
+    band.target = minOf(0.995 * sigma, vmet.Channel_current[c]);
+    return true;
+}
+
+double simulatedCurrent(const ChannelBand& band, double alpha, double beta, double am_aer) {
+    const double k = -(beta * am_aer);
+    double s = 0;
+    for (std::size_t t = 0; t < band.n; ++t) {
+        const double e = std::exp(k * std::pow(band.um[t], -alpha));
+        s = band.weight[t] * e + s;
+    }
+    return s;
+}
+
+// Sum of both channels' relative deviations, percent.
+double bandDifference(const ChannelBand& b1, const ChannelBand& b2, double alpha, double beta, double am_aer) {
+    const double s1 = simulatedCurrent(b1, alpha, beta, am_aer);
+    const double s2 = simulatedCurrent(b2, alpha, beta, am_aer);
+    return std::abs((s1 / b1.target - 1) * 100) + std::abs((s2 / b2.target - 1) * 100);
+}
+
+bool usable(const ChannelBand& b1, const ChannelBand& b2, double threshold) {
+    return b1.target > threshold && b2.target > threshold;
+}
+
+struct Vertex {
+    double alpha = 0, beta = 0;
+};
+
+}  // namespace
+
+void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, double am_aer, variables::Vmet& vmet) {
+    ChannelBand b1, b2;
+    if (!buildBand(vmet, index_ch1, Order::WaterThenOzone, b1) || !buildBand(vmet, index_ch2, Order::WaterThenOzone, b2))
+        return;
+    if (!usable(b1, b2, vmet.Current_threshold)) return;
+
+    constexpr std::size_t ladder_length = 100;
+    constexpr std::int64_t alpha_steps = 100;
+    double best_global_difference = 200;
+    double alpha_best = 0;
+    double beta_best = 0;
+    double beta = 1.0 / 10000;
+    std::array<double, ladder_length> history{};  // best_total_diffence
+    const double alpha_high = vmet.Aerosols_channels.size() == 7 ? 5.0 : 20.0;
+
+    for (std::size_t m = 0; m < ladder_length; ++m) {
+        // Two successive increases of the difference: past the minimum.
+        if (m > 2 && history[m - 3] < history[m - 2] && history[m - 2] < history[m - 1]) break;
+        // A flat history with a usable fit: further beta steps gain nothing.
+        if (m > 5 && history[m - 6] == history[m - 5] && history[m - 5] == history[m - 4] &&
+            history[m - 4] == history[m - 3] && history[m - 2] == history[m - 1] && best_global_difference < 100)
+            break;
+        if (m > 0) {
+            if (beta <= 0.1) beta = beta + beta;
+            if (beta > 0.1) beta = 1.25 * beta;
+        }
+        const GoldenResult r = goldenSectionSearch(-5.0, alpha_high, vmet.Golden_ratio, alpha_steps,
+                                                   GoldenTie::KeepInterval,
+                                                   [&](double alpha) { return bandDifference(b1, b2, alpha, beta, am_aer); });
+        if (r.converged) {
+            const double v = minOf((r.f0 + r.f1) * 0.5, 100);
+            history[m] = v;
+            if (best_global_difference > v) {
+                best_global_difference = v;
+                alpha_best = (r.low + r.high) * 0.5;
+                beta_best = beta;
+            }
+        }
+    }
+    vmet.Alpha_approximated = alpha_best;
+    vmet.Beta_approximated = beta_best;
+}
+
+void optimizeAlphaAndBeta(std::int64_t band_index, std::int64_t index_ch1, std::int64_t index_ch2, double am_aer,
+                          double err_margin, variables::Vmet& vmet) {
+    ChannelBand b1, b2;
+    if (!buildBand(vmet, index_ch1, Order::OzoneThenWater, b1) || !buildBand(vmet, index_ch2, Order::OzoneThenWater, b2))
+        return;
+    if (!usable(b1, b2, vmet.Current_threshold)) return;
+    if (band_index < 0 || static_cast<std::size_t>(band_index) >= vmet.Alpha_array_um.size() ||
+        static_cast<std::size_t>(band_index) >= vmet.Beta_array_um.size())
+        return;
+
+    const double tol = maxOf(err_margin_op, err_margin);
+    constexpr std::size_t max_iterations = 500;
+    constexpr std::int64_t stagnation_limit = 30;
+    const auto difference = [&](const Vertex& v) { return bandDifference(b1, b2, v.alpha, v.beta, am_aer); };
+
+    bool finish_optimization = false;
+    std::array<double, max_iterations> history{};  // best_band_difference
+    std::array<Vertex, 3> x{};
+    std::array<double, 3> f{};
+
+    for (int run = 0; run < 2 && !finish_optimization; ++run) {
+        const double delta = run == 0 ? 0.005 : 0.01;
+        x[0] = {vmet.Alpha_approximated, 0.95 * vmet.Beta_approximated};
+        x[1] = {vmet.Alpha_approximated, vmet.Beta_approximated};
+        x[2] = {vmet.Alpha_approximated - delta, 0.95 * vmet.Beta_approximated};
+        std::int64_t stop_counter = 0;
+        // The objective is a pure function of the vertex, so a vertex keeps its
+        // value until it moves instead of being evaluated again.
+        for (std::size_t i = 0; i < 3; ++i) f[i] = difference(x[i]);
+
+        for (std::size_t s = 0; s < max_iterations; ++s) {
+            // index_order: first smallest is best, first largest is worst,
+            // the highest-numbered other vertex is the middle one.
+            std::size_t best = 0, worst = 0, middle = 0;
+            for (std::size_t i = 1; i < 3; ++i) {
+                if (f[i] < f[best]) best = i;
+                if (f[i] > f[worst]) worst = i;
+            }
+            for (std::size_t i = 0; i < 3; ++i) {
+                if (i != best && i != worst) middle = i;
+            }
+            const std::array<Vertex, 3> xo{x[best], x[middle], x[worst]};
+            const std::array<double, 3> fo{f[best], f[middle], f[worst]};
+            x = xo;
+            f = fo;
+
+            if (tol > f[0]) {
+                finish_optimization = true;
+                break;
+            }
+            history[s] = f[0];
+            if (s > 2 && history[s - 1] == history[s] && history[s - 2] == history[s] && history[s - 3] == history[s])
+                stop_counter += 1;
+            if (stop_counter >= stagnation_limit) break;
+
+            const Vertex c{(x[1].alpha + x[0].alpha) * 0.5, (x[1].beta + x[0].beta) * 0.5};
+            const Vertex r{(c.alpha - x[2].alpha) + c.alpha, (c.beta - x[2].beta) + c.beta};
+            const double f_r = difference(r);
+            if (f[0] < f_r && f_r < f[1]) {
+                x[2] = r;
+                f[2] = f_r;
+            } else if (f_r < f[0]) {
+                const Vertex e{(r.alpha - c.alpha) + r.alpha, (r.beta - c.beta) + r.beta};
+                const double f_e = difference(e);
+                if (f_e < f_r) {
+                    x[2] = e;
+                    f[2] = f_e;
+                } else {
+                    x[2] = r;
+                    f[2] = f_r;
+                }
+            } else if (f_r > f[1]) {
+                const Vertex k{(x[2].alpha - c.alpha) * 0.5 + c.alpha, (x[2].beta - c.beta) * 0.5 + c.beta};
+                const double f_k = difference(k);
+                if (f_k < f[2]) {
+                    x[2] = k;
+                    f[2] = f_k;
+                } else {
+                    for (std::size_t i = 1; i < 3; ++i) {
+                        x[i] = {(x[i].alpha - x[0].alpha) * 0.5 + x[0].alpha, (x[i].beta - x[0].beta) * 0.5 + x[0].beta};
+                        f[i] = difference(x[i]);
+                    }
+                }
+            }
+            // Otherwise (a tie with the best or middle value, or NaN) the simplex stays.
+        }
+    }
+    const auto b = static_cast<std::size_t>(band_index);
+    vmet.Aerosols_optimization_accuracy = f[0];
+    vmet.Alpha_array_um[b] = x[0].alpha;
+    vmet.Beta_array_um[b] = x[0].beta;
+}
+
+}  // namespace atmTransmission

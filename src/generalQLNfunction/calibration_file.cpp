@@ -1,0 +1,283 @@
+#include "generalQLNfunction/calibration_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "generalQLNfunction/executable_folder.h"
+#include "generalQLNfunction/folder_search.h"
+#include "generalQLNfunction/logger.h"
+#include "generalQLNfunction/process_exit.h"
+#include "spectrumGenerator/channel_currents.h"
+
+namespace generalQLNfunction {
+
+namespace {
+
+using Json = nlohmann::ordered_json;  // keeps the file's key order: a later duplicate wins
+
+enum class Field { SerialNumber, Date, AdcSlope, AdcIntercept, It1CalibrationFactor, ReferenceTemperature,
+                   TempCoefficients, CalibrationFactors };
+
+struct FieldName {
+    std::string_view name;
+    Field field;
+};
+
+constexpr FieldName kFields[] = {
+    {"SerialNumber", Field::SerialNumber},
+    {"Date", Field::Date},
+    {"AdcSlope", Field::AdcSlope},
+    {"AdcIntercept", Field::AdcIntercept},
+    {"It1CalibrationFactor", Field::It1CalibrationFactor},
+    {"ReferenceTemperature", Field::ReferenceTemperature},
+    {"TempCoefficients", Field::TempCoefficients},
+    {"CalibrationFactors", Field::CalibrationFactors},
+};
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalFold(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+std::optional<FieldName> fieldOf(std::string_view key) {
+    for (const auto& f : kFields) {
+        if (f.name == key) return f;
+    }
+    for (const auto& f : kFields) {
+        if (equalFold(f.name, key)) return f;
+    }
+    return std::nullopt;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads exactly n digits at pos.
+std::optional<std::int64_t> fixedDigits(std::string_view s, std::size_t& pos, std::size_t n) {
+    if (pos + n > s.size()) return std::nullopt;
+    std::int64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!isDigit(s[pos + i])) return std::nullopt;
+        v = v * 10 + (s[pos + i] - '0');
+    }
+    pos += n;
+    return v;
+}
+
+bool literal(std::string_view s, std::size_t& pos, char c) {
+    if (pos >= s.size() || s[pos] != c) return false;
+    ++pos;
+    return true;
+}
+
+// "2006-01-02T15:04:05[.fraction](Z|+hh:mm|-hh:mm)", held as the UTC instant.
+std::optional<variables::DateTime> parseRfc3339(std::string_view s) {
+    std::size_t pos = 0;
+    const auto y = fixedDigits(s, pos, 4);
+    if (!y || !literal(s, pos, '-')) return std::nullopt;
+    const auto mo = fixedDigits(s, pos, 2);
+    if (!mo || !literal(s, pos, '-')) return std::nullopt;
+    const auto d = fixedDigits(s, pos, 2);
+    if (!d || !literal(s, pos, 'T')) return std::nullopt;
+    const auto h = fixedDigits(s, pos, 2);
+    if (!h || !literal(s, pos, ':')) return std::nullopt;
+    const auto mi = fixedDigits(s, pos, 2);
+    if (!mi || !literal(s, pos, ':')) return std::nullopt;
+    const auto sec = fixedDigits(s, pos, 2);
+    if (!sec) return std::nullopt;
+    std::int64_t nanos = 0;
+    if (pos < s.size() && s[pos] == '.') {
+        ++pos;
+        std::int64_t scale = 1'000'000'000;
+        const std::size_t first = pos;
+        while (pos < s.size() && isDigit(s[pos])) {
+            scale /= 10;
+            nanos += (s[pos] - '0') * scale;
+            ++pos;
+        }
+        if (pos == first) return std::nullopt;
+    }
+    std::int64_t offsetMinutes = 0;
+    if (literal(s, pos, 'Z')) {
+    } else if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {
+        const std::int64_t sign = s[pos] == '-' ? -1 : 1;
+        ++pos;
+        const auto oh = fixedDigits(s, pos, 2);
+        if (!oh || !literal(s, pos, ':')) return std::nullopt;
+        const auto om = fixedDigits(s, pos, 2);
+        if (!om || *oh > 23 || *om > 59) return std::nullopt;
+        offsetMinutes = sign * (*oh * 60 + *om);
+    } else {
+        return std::nullopt;
+    }
+    if (pos != s.size()) return std::nullopt;
+    // The calendar and clock ranges are those of the local time written.
+    char local[20];
+    std::snprintf(local, sizeof local, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(*y), static_cast<int>(*mo),
+                  static_cast<int>(*d), static_cast<int>(*h), static_cast<int>(*mi), static_cast<int>(*sec));
+    if (std::holds_alternative<variables::Error>(variables::DateTime::Parse(local))) return std::nullopt;
+    return variables::DateTime::FromFields(*y, *mo, *d, *h, *mi - offsetMinutes, *sec, nanos);
+}
+
+std::string typeError(std::string_view name, std::string_view key, const Json& value, std::string_view expected) {
+    return std::string(name) + ": \"" + std::string(key) + "\" holds " + std::string(value.type_name()) +
+           " " + value.dump().substr(0, 64) + ", expected " + std::string(expected);
+}
+
+// The text of a reader exception without its "[json.exception....] " tag.
+std::string jsonMessage(const std::exception& e) {
+    std::string_view what = e.what();
+    if (!what.empty() && what.front() == '[') {
+        const auto close = what.find("] ");
+        if (close != std::string_view::npos) what.remove_prefix(close + 2);
+    }
+    return std::string(what);
+}
+
+std::variant<std::string, variables::Error> readFileText(const std::filesystem::path& path) {
+    errno = 0;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) return variables::OsError("open", path, errno);
+    std::string content;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, n);
+    if (std::ferror(file.get())) return variables::OsError("read", path, errno);
+    return content;
+}
+
+[[noreturn]] void failWithPause(std::string_view text, std::source_location where = std::source_location::current()) {
+    Error.Println(text, where);
+    ExitWithPause();
+}
+
+}  // namespace
+
+std::variant<variables::Calibration, variables::Error> ParseCalibration(std::string_view json, std::string_view name) {
+    Json document;
+    try {
+        document = Json::parse(json.begin(), json.end());
+    } catch (const std::exception& e) {
+        return variables::Error{std::string(name) + ": " + jsonMessage(e)};
+    }
+    if (!document.is_object()) {
+        return variables::Error{std::string(name) + ": holds " + std::string(document.type_name()) +
+                                ", expected an object of calibration values"};
+    }
+
+    variables::Calibration calibration;
+    for (const auto& [key, value] : document.items()) {
+        const auto field = fieldOf(key);
+        if (!field || value.is_null()) continue;
+        switch (field->field) {
+            case Field::SerialNumber:
+                if (value.is_number_integer() &&
+                    (value.is_number_unsigned() ? value.get<std::uint64_t>() <= INT64_MAX : true)) {
+                    calibration.SerialNumber = value.get<std::int64_t>();
+                } else {
+                    return variables::Error{typeError(name, key, value, "an integer")};
+                }
+                break;
+            case Field::Date: {
+                if (!value.is_string()) return variables::Error{typeError(name, key, value, "an RFC 3339 date-time text")};
+                const auto date = parseRfc3339(value.get_ref<const std::string&>());
+                if (!date) {
+                    return variables::Error{std::string(name) + ": \"" + key + "\" holds " + value.dump().substr(0, 64) +
+                                            ", expected an RFC 3339 date-time such as \"2021-03-15T00:00:00Z\""};
+                }
+                calibration.Date = *date;
+                break;
+            }
+            case Field::TempCoefficients:
+            case Field::CalibrationFactors: {
+                if (!value.is_array()) return variables::Error{typeError(name, key, value, "an array of numbers")};
+                std::vector<double> numbers;
+                for (const auto& element : value) {
+                    if (!element.is_number()) {
+                        return variables::Error{typeError(name, key, element, "numbers in the array")};
+                    }
+                    numbers.push_back(element.get<double>());
+                }
+                (field->field == Field::TempCoefficients ? calibration.TempCoefficients
+                                                         : calibration.CalibrationFactors) = std::move(numbers);
+                break;
+            }
+            default: {
+                if (!value.is_number()) return variables::Error{typeError(name, key, value, "a number")};
+                const double number = value.get<double>();
+                switch (field->field) {
+                    case Field::AdcSlope: calibration.AdcSlope = number; break;
+                    case Field::AdcIntercept: calibration.AdcIntercept = number; break;
+                    case Field::It1CalibrationFactor: calibration.It1CalibrationFactor = number; break;
+                    default: calibration.ReferenceTemperature = number; break;
+                }
+            }
+        }
+    }
+    return calibration;
+}
+
+std::variant<variables::Calibration, variables::Error> ReadCalibrationFile(const std::filesystem::path& path) {
+    auto text = readFileText(path);
+    if (auto* error = std::get_if<variables::Error>(&text)) return *error;
+    return ParseCalibration(std::get<std::string>(text), path.string());
+}
+
+std::int64_t SerialFromFileName(std::string_view fileName, std::int64_t serialNumber) {
+    const auto sn = fileName.find("SN");
+    if (sn == std::string_view::npos) return 0;
+    const std::size_t maxDigits = variables::IsDirectInstrument(serialNumber) ? 3 : 4;
+    std::int64_t serial = 0;
+    for (std::size_t i = sn + 2, n = 0; i < fileName.size() && n < maxDigits && isDigit(fileName[i]); ++i, ++n) {
+        serial = serial * 10 + (fileName[i] - '0');
+    }
+    return serial;
+}
+
+variables::MaybeError CheckCalibrationChannels(const variables::Calibration& calibration, std::string_view name) {
+    const std::int64_t serial = calibration.SerialNumber;
+    const std::size_t channels = spectrumGenerator::InstrumentChannelCount(serial);
+    const std::string instrument = std::string(variables::IsDirectInstrument(serial) ? "direct" : "global") +
+                                   " instrument SN" + std::to_string(serial);
+    if (variables::IsDirectInstrument(serial) && calibration.TempCoefficients.size() != channels) {
+        return variables::Error{std::string(name) + ": the " + instrument + " needs exactly " +
+                                std::to_string(channels) + " TempCoefficients, the file holds " +
+                                std::to_string(calibration.TempCoefficients.size())};
+    }
+    for (const auto& [list, key] : {std::pair{&calibration.TempCoefficients, "TempCoefficients"},
+                                    std::pair{&calibration.CalibrationFactors, "CalibrationFactors"}}) {
+        if (list->size() < channels) {
+            return variables::Error{std::string(name) + ": the " + instrument + " has " + std::to_string(channels) +
+                                    " channels, the file holds " + std::to_string(list->size()) + " " + key};
+        }
+    }
+    return std::nullopt;
+}
+
+std::variant<variables::Calibration, variables::Error> getDeviceCalibration() {
+    const auto found = FindFiles(ExecutableFolder(), "VMET_Calibration_SN*.json");
+    if (auto* error = std::get_if<variables::Error>(&found)) return *error;
+    const auto& names = std::get<std::vector<std::string>>(found);
+    if (names.empty()) failWithPause("No calibration file.");
+    if (names.size() > 1) failWithPause("Too many calibration files.");
+
+    const auto path = ExecutableFolder() / names.front();
+    auto read = ReadCalibrationFile(path);
+    if (auto* error = std::get_if<variables::Error>(&read)) failWithPause(error->text);
+    auto& calibration = std::get<variables::Calibration>(read);
+
+    if (SerialFromFileName(names.front(), calibration.SerialNumber) != calibration.SerialNumber) {
+        failWithPause("Serial number in file name does not match calibration file");
+    }
+    if (const auto error = CheckCalibrationChannels(calibration, path.string())) failWithPause(error->text);
+    return calibration;
+}
+
+}  // namespace generalQLNfunction

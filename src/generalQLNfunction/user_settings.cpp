@@ -1,0 +1,116 @@
+#include "generalQLNfunction/user_settings.h"
+
+#include <cerrno>
+#include <iostream>
+#include <memory>
+
+#include "generalQLNfunction/executable_folder.h"
+#include "generalQLNfunction/format_v.h"
+#include "generalQLNfunction/logger.h"
+#include "generalQLNfunction/process_exit.h"
+#include "generalQLNfunction/text_scan.h"
+
+namespace generalQLNfunction {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// An answer line, kept to its first kMaxSettingsLine characters.
+std::string readAnswer(std::istream& in) {
+    std::string line;
+    for (int c; (c = in.get()) != std::char_traits<char>::eof() && c != '\n';) {
+        if (line.size() < kMaxSettingsLine) line += static_cast<char>(c);
+    }
+    return line;
+}
+
+}  // namespace
+
+std::variant<std::array<std::string, 4>, variables::Error> ReadSettingsLines(std::FILE* file,
+                                                                            const std::filesystem::path& path) {
+    std::array<std::string, 4> lines{"0", "0", "0", "0"};
+    for (std::string& slot : lines) {
+        std::string line;
+        bool any = false;
+        bool tooLong = false;
+        int c;
+        while ((c = std::getc(file)) != EOF) {
+            any = true;
+            if (c == '\n') break;
+            if (line.size() + 1 == kMaxSettingsLine) {  // no room left for the line feed
+                tooLong = true;
+                break;
+            }
+            line += static_cast<char>(c);
+        }
+        if (std::ferror(file)) return variables::OsError("read", path, errno);
+        if (!any || tooLong) break;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        slot = std::move(line);
+        if (c == EOF) break;
+    }
+    return lines;
+}
+
+UserSettings ParseSettingsLines(const std::array<std::string, 4>& lines) {
+    UserSettings settings;
+    const ScanTarget altitude[] = {&settings.Altitude};
+    const ScanTarget longitude[] = {&settings.Longitude};
+    const ScanTarget latitude[] = {&settings.Latitude};
+    const ScanTarget autoMode[] = {&settings.AutoMode};
+    ScanText(lines[0], "Altitude <%f> m", altitude);
+    ScanText(lines[1], "Longitude <%f> degrees", longitude);
+    ScanText(lines[2], "Latitude <%f> degrees", latitude);
+    ScanText(lines[3], "AutoMode <%v>", autoMode);
+    return settings;
+}
+
+std::variant<UserSettings, variables::Error> ReadSettingsFile(const std::filesystem::path& path) {
+    errno = 0;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) return variables::OsError("open", path, errno);
+    auto lines = ReadSettingsLines(file.get(), path);
+    if (auto* error = std::get_if<variables::Error>(&lines)) return *error;
+    return ParseSettingsLines(std::get<std::array<std::string, 4>>(lines));
+}
+
+std::string FirstWord(std::string_view line) {
+    std::size_t start = 0;
+    while (start < line.size() && isBlank(line[start])) ++start;
+    std::size_t end = start;
+    while (end < line.size() && !isBlank(line[end])) ++end;
+    return std::string(line.substr(start, end - start));
+}
+
+bool ConfirmSettings(const UserSettings& settings, std::string_view verifyLine, std::istream& in, std::ostream& out) {
+    out << " \n"
+        << "                ******* Settings *******\n"
+        << " \n"
+        << verifyLine << '\n'
+        << "Altitude: " << FormatV(settings.Altitude) << " meters\n"
+        << "Longitude: " << FormatV(settings.Longitude) << " degrees (\"-\" for West and \"+\" for East)\n"
+        << "Latitude: " << FormatV(settings.Latitude) << " degrees (\"-\" for South and \"+\" for North)\n"
+        << " \n"
+        << "Proceed (y/n): " << std::flush;
+    return FirstWord(readAnswer(in)) == "y";
+}
+
+std::variant<UserSettings, variables::Error> readUserSettings(const SettingsTexts& texts) {
+    auto settings = ReadSettingsFile(ExecutableFolder() / "user_settings.ini");
+    if (auto* read = std::get_if<UserSettings>(&settings); read && read->AutoMode == 0) {
+        if (!ConfirmSettings(*read, texts.verifyLine, std::cin, std::cout)) {
+            std::cout << " \n"
+                      << "                ******* MESSAGE *******\n"
+                      << "Please change the UserSettings file in your current directory.\n"
+                      << std::flush;
+            Error.Println(texts.refusal);
+            ExitWithPause();
+        }
+    }
+    return settings;
+}
+
+std::variant<UserSettings, variables::Error> getUserSettings() { return readUserSettings(kBatchSettingsTexts); }
+
+}  // namespace generalQLNfunction

@@ -1,0 +1,67 @@
+// The comma-separated record layer and the decimal number reader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "csvReader/csv_records.h"
+#include "csvReader/decimal_number.h"
+
+namespace {
+
+using csvReader::ReadCsvRecords;
+
+std::vector<std::vector<std::string>> fieldsOf(std::string_view content) {
+    auto parsed = ReadCsvRecords(content, "f.csv");
+    if (auto* e = std::get_if<variables::Error>(&parsed)) {
+        ADD_FAILURE() << e->text;
+        return {};
+    }
+    std::vector<std::vector<std::string>> out;
+    for (auto& r : std::get<std::vector<csvReader::CsvRecord>>(parsed)) out.push_back(r.fields);
+    return out;
+}
+
+std::string errorOf(std::string_view content) {
+    auto parsed = ReadCsvRecords(content, "f.csv");
+    auto* e = std::get_if<variables::Error>(&parsed);
+    return e ? e->text : "(no failure)";
+}
+
+TEST(CsvRecords, QuotingLineEndsAndEmptyLines) {
+    using F = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(fieldsOf("a,b\r\n1,2\n"), (F{{"a", "b"}, {"1", "2"}}));
+    EXPECT_EQ(fieldsOf("a,b\n\n\r\n1,2"), (F{{"a", "b"}, {"1", "2"}}));
+    EXPECT_EQ(fieldsOf("a,b\n\"x,y\",\"he said \"\"hi\"\"\"\n"), (F{{"a", "b"}, {"x,y", "he said \"hi\""}}));
+    EXPECT_EQ(fieldsOf("a,b\n\"two\r\nlines\", 3 \n"), (F{{"a", "b"}, {"two\nlines", " 3 "}}));
+    EXPECT_EQ(fieldsOf("a,b\n,\n"), (F{{"a", "b"}, {"", ""}}));
+    EXPECT_EQ(fieldsOf("a,b\n1,2\r"), (F{{"a", "b"}, {"1", "2"}}));
+    EXPECT_EQ(fieldsOf(""), F{});
+}
+
+TEST(CsvRecords, FailuresNameTheFileAndLine) {
+    EXPECT_EQ(errorOf("a,b\n1,2\n1,2,3\n"), "f.csv: line 3: wrong number of fields (3, header has 2)");
+    EXPECT_EQ(errorOf("a,b\n\n\"multi\nline\",2\n1\n"), "f.csv: line 5: wrong number of fields (1, header has 2)");
+    EXPECT_EQ(errorOf("a,b\n1,x\"y\n"), "f.csv: line 2: bare \" in non-quoted field");
+    EXPECT_EQ(errorOf("a,b\n1, \"y\"\n"), "f.csv: line 2: bare \" in non-quoted field");
+    EXPECT_EQ(errorOf("a,b\n1,\"y\"z\n"), "f.csv: line 2: extraneous or missing \" in quoted field");
+    EXPECT_EQ(errorOf("a,b\n1,\"never closed\n"), "f.csv: line 3: extraneous or missing \" in quoted field");
+}
+
+TEST(DecimalNumber, OnlyOrdinaryDecimalNotation) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"12", 12},         {"-1.5", -1.5},     {"+2", 2},        {".5", 0.5},        {"5.", 5},
+        {"1e3", 1000},      {"1.5E-2", 0.015},  {"1e-400", 0},    {"", std::nullopt}, {".", std::nullopt},
+        {"-", std::nullopt}, {"1e", std::nullopt}, {"1e999", std::nullopt}, {"NaN", std::nullopt},
+        {"inf", std::nullopt}, {"0x10", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt},
+        {"1,5", std::nullopt}, {"1_000", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(csvReader::ParseDecimal(c.text), c.value) << c.text;
+    EXPECT_EQ(csvReader::DecimalNumberLength("1e+x"), 1u);
+    EXPECT_EQ(csvReader::DecimalNumberLength("-2.5e-3>"), 7u);
+}
+
+}  // namespace
