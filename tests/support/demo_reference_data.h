@@ -1,5 +1,5 @@
 // The demonstration atmParam.data, built once per test process with the
-// project's own table builder (ATMPARAM_BUILD_PROGRAM names the built tool).
+// project's own table builder, which the build puts beside the test programs.
 #pragma once
 
 #include <cstdlib>
@@ -16,7 +16,8 @@ inline const std::filesystem::path& DemoReferenceData() {
         const auto folder = std::filesystem::temp_directory_path() / ("quillon-atmparam-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         const auto file = folder / "atmParam.data";
-        const std::string cmd = std::string("'") + ATMPARAM_BUILD_PROGRAM + "' '" + file.string() + "' >/dev/null";
+        const auto tool = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "atmparam-build";
+        const std::string cmd = "'" + tool.string() + "' '" + file.string() + "' >/dev/null";
         if (std::system(cmd.c_str()) != 0 || !std::filesystem::exists(file)) {
             throw std::runtime_error("atmparam-build failed");
         }

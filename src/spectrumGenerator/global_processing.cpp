@@ -1,0 +1,56 @@
+// The row driver of the global instrument.
+#include "numgo/array.h"
+#include "spectrumGenerator/channel_currents.h"
+#include "spectrumGenerator/instrument_config.h"
+#include "spectrumGenerator/reference_data.h"
+#include "spectrumGenerator/row_processing.h"
+#include "spectrumGenerator/row_start.h"
+#include "spectrumGenerator/spectrum_solver.h"
+
+namespace spectrumGenerator {
+
+namespace {
+
+constexpr double kGlobalCurrentThreshold = 0.00001;
+
+}  // namespace
+
+RowOutcome ProcessGlobalRawData(variables::RawData& rawData, const variables::Calibration& calibration,
+                                const variables::GeoLocation& loc, variables::ProcessedData& processedData,
+                                std::int64_t currentVMET) {
+    variables::Vmet vmet;
+    startRow(rawData, loc, HumidityReport::TwoSensors, vmet, processedData);
+
+    const std::size_t channels = InstrumentChannelCount(calibration.SerialNumber);
+    vmet.Number_of_vmet_channels = static_cast<std::int64_t>(channels);
+    vmet.Current_threshold = kGlobalCurrentThreshold;
+    vmet.Product_type = "global";
+    vmet.Channel_current = GlobalChannelCurrents(calibration.SerialNumber, rawData.Channel_Voltage);
+    if (!IsUsableRow(vmet.Channel_current, vmet.Current_threshold, processedData.Elevation)) {
+        processedData.Irr_1200 = -1;
+        processedData.Irr_4000 = -1;
+        processedData.Channel_Current = numgo::ArrayOf(-1, vmet.Number_of_vmet_channels);
+        return {false, std::nullopt};
+    }
+
+    if (auto fault = configureInstrument(vmet, calibration.SerialNumber, filter)) return {false, fault};
+    // The solve sees the calibration factors divided by G_vmet_factor. It
+    // works on a private copy, so the caller's calibration stays bit for bit
+    // as it was, also when the row is abandoned.
+    variables::Calibration solveCalibration = calibration;
+    solveCalibration.CalibrationFactors = numgo::AdivNum(calibration.CalibrationFactors, vmet.G_vmet_factor);
+
+    vmet.Temperature = GlobalDetectorTemperature(rawData.Internal_Temperature, calibration.ReferenceTemperature);
+    Responsivity.Si_responsivity = &Responsivity.Si_responsivity_s2386_44k;
+    vmet.Altitude = loc.Altitude;
+    vmet.AmbientPressure_kpa = rawData.Pressure;
+    initVMET(vmet);
+    determineAerosolsChannelIndice(vmet);
+
+    if (auto fault = getSpectrum("global", vmet, solveCalibration, processedData, currentVMET)) return {false, fault};
+    broadbandIrradiance(processedData);
+    processedData.Channel_Current = std::move(vmet.Channel_current);
+    return {true, std::nullopt};
+}
+
+}  // namespace spectrumGenerator

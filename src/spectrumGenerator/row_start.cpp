@@ -1,0 +1,36 @@
+#include "spectrumGenerator/row_start.h"
+
+#include "spectrumGenerator/irradiance.h"
+#include "spectrumGenerator/raw_validation.h"
+#include "spectrumGenerator/solar_position.h"
+
+namespace spectrumGenerator {
+
+void startRow(variables::RawData& rawData, const variables::GeoLocation& loc, HumidityReport humidity,
+              variables::Vmet& vmet, variables::ProcessedData& processedData) {
+    const bool implausible = RawDataValidation(rawData);
+
+    processedData.Timestamp = rawData.Timestamps;
+    processedData.Timezone = rawData.Timezone;
+    processedData.External_Temperature = rawData.External_Temperature;
+    processedData.Internal_Temperature = rawData.Internal_Temperature;
+    processedData.External_Humidity = rawData.External_Humidity;
+    processedData.Internal_Humidity =
+        humidity == HumidityReport::SingleSensor ? rawData.External_Humidity : rawData.Internal_Humidity;
+    processedData.Pressure = rawData.Pressure;
+
+    if (implausible) {
+        processedData.Elevation = -1;
+        processedData.Azimuth = -1;
+    } else {
+        getSolarPosition(loc, vmet, processedData);
+    }
+}
+
+void broadbandIrradiance(variables::ProcessedData& processedData) {
+    const auto irradiance = CalculateIrradiance(processedData.Irr_spectrum, {{280, 1200}, {280, 4000}});
+    processedData.Irr_1200 = irradiance[0];
+    processedData.Irr_4000 = irradiance[1];
+}
+
+}  // namespace spectrumGenerator

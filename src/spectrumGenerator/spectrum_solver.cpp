@@ -1,0 +1,75 @@
+#include "spectrumGenerator/spectrum_solver.h"
+
+#include "atmTransmission/aerosol_extinction.h"
+#include "atmTransmission/cloud_filter.h"
+#include "atmTransmission/mixed_gases.h"
+#include "atmTransmission/ozone.h"
+#include "atmTransmission/rayleigh.h"
+#include "atmTransmission/trace_gases.h"
+#include "atmTransmission/water_vapour.h"
+#include "spectrumGenerator/band_responsivity.h"
+#include "spectrumGenerator/reference_data.h"
+
+namespace spectrumGenerator {
+
+namespace {
+
+constexpr double kStandardPressureKpa = 101.325;
+constexpr double kZeroCelsiusKelvin = 273.15;
+
+// Aerosol extinction over the grid, then the water-vapour column retrieved
+// against it and its transmittance over the whole grid.
+void aerosolsAndWaterVapour(variables::Vmet& vmet, double elevation) {
+    atmTransmission::AerosolsExtinction(vmet, elevation);
+    atmTransmission::ExtractWaterVapourAbsorption(vmet, atmosphericData, elevation);
+    atmTransmission::WaterVapourAbsorption(atmosphericData.Abs_h2o, elevation, vmet.Ab_h2o, false, vmet);
+}
+
+// Am0 times the six transmittances, multiplied left to right (W/m2/nm).
+numgo::Vector clearSkySpectrum(const variables::Vmet& vmet) {
+    const std::size_t n = vmet.Rayleigh_transmission.size();
+    numgo::Vector spectrum(n);
+    const numgo::Vector& am0 = vmet.Am0[1];
+    for (std::size_t i = 0; i < n; ++i) {
+        spectrum[i] = am0[i] * vmet.Rayleigh_transmission[i] * vmet.Mixed_gases_transmission[i] *
+                      vmet.Trace_gases_transmission[i] * vmet.Aerosols_transmission[i] *
+                      vmet.Ozone_transmission[i] * vmet.Water_vapour_transmission[i];
+    }
+    return spectrum;
+}
+
+}  // namespace
+
+variables::MaybeError getSpectrum(std::string_view vmet_type, variables::Vmet& vmet,
+                                  const variables::Calibration& calibration, variables::ProcessedData& processedData,
+                                  std::int64_t numVMET) {
+    const double elevation = processedData.Elevation;
+
+    if (auto fault = channelBandResponsivity(vmet, calibration)) return fault;
+    vmet.PressureRatio = processedData.Pressure / kStandardPressureKpa;
+    vmet.TemperatureRatio = (processedData.External_Temperature + kZeroCelsiusKelvin) / kZeroCelsiusKelvin;
+    vmet.TemperatureKelvin = processedData.External_Temperature + kZeroCelsiusKelvin;
+
+    atmTransmission::RayleighScattering(vmet, elevation);
+    // Both instruments take the gases along the direct beam here.
+    atmTransmission::MixedGasesAbsorption("direct", vmet, atmosphericData, elevation);
+    atmTransmission::TraceGasesAbsorption("direct", vmet, atmosphericData, elevation);
+    atmTransmission::CalculateOzoneTemperature(vmet, atmosphericData);
+    atmTransmission::ExtractOzoneAbsorption(vmet, atmosphericData, elevation, processedData.Timestamp.Month(), numVMET);
+
+    if (vmet_type == "direct") {
+        atmTransmission::ExtractAerosolExtinction("water", vmet, elevation);
+        aerosolsAndWaterVapour(vmet, elevation);
+        atmTransmission::ExtractAerosolExtinction("IR", vmet, elevation);
+        aerosolsAndWaterVapour(vmet, elevation);
+        processedData.Irr_spectrum = clearSkySpectrum(vmet);
+        atmTransmission::CloudFilter(vmet, processedData, atmosphericData, numVMET);
+        return std::nullopt;
+    }
+    if (vmet_type == "global") {
+        return variables::Error{"global spectrum: the diffuse-sky and cloud model is not built yet"};
+    }
+    return std::nullopt;
+}
+
+}  // namespace spectrumGenerator
