@@ -1,7 +1,6 @@
 #include "atmTransmission/cloud_transmission.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "atmTransmission/diffuse_transmission.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #include "atmTransmission/diffuse_scattering.h"
 #include "atmTransmission/irradiance.h"
