@@ -34,7 +34,6 @@ constexpr CloudBand band3{1170, 500, 600, 1270};
 
 constexpr std::size_t column_1550nm = 600;
 constexpr std::size_t required_columns = 901;  // columns up to 900 (1850 nm)
-constexpr std::size_t required_rows = 51;      // chosen rows never exceed 50
 constexpr std::int64_t max_row = 50;
 constexpr std::int64_t row_offset = 2;       // the row used lies two after the best match
 constexpr std::int64_t thin_ice_offset = 3;  // further ice rows when the 1550 nm ratio is below 0.5
@@ -197,31 +196,6 @@ void CloudTransmission(variables::Vmet& vmet, const variables::AtmosphericData& 
     replaceBand(s, cmp, band1, band1_count, shape, ice_row, water_row);
     replaceBand(s, cmp, band2, band2_count, shape, ice_row, water_row);
     replaceBand(s, cmp, band3, band3_count, shape, ice_row, water_row);
-}
-
-variables::MaybeError CheckCloudTables(const variables::AtmosphericData& atmData) {
-    const auto check = [](const numgo::Table& table, const char* name) -> variables::MaybeError {
-        if (table.size() < required_rows) {
-            return variables::Error{"atmParam.data: cloud table " + std::string(name) + " holds " +
-                                    std::to_string(table.size()) + " rows, " + std::to_string(required_rows) +
-                                    " needed"};
-        }
-        for (std::size_t r = 0; r < table.size(); ++r) {
-            if (table[r].size() < required_columns) {
-                return variables::Error{"atmParam.data: cloud table " + std::string(name) + " row " +
-                                        std::to_string(r) + " holds " + std::to_string(table[r].size()) +
-                                        " values, " + std::to_string(required_columns) + " needed"};
-            }
-        }
-        return std::nullopt;
-    };
-    if (auto err = check(atmData.IC, "IC")) return err;
-    if (auto err = check(atmData.WC, "WC")) return err;
-    if (atmData.WC.size() < atmData.IC.size()) {
-        return variables::Error{"atmParam.data: cloud table WC holds " + std::to_string(atmData.WC.size()) +
-                                " rows, fewer than the " + std::to_string(atmData.IC.size()) + " of IC"};
-    }
-    return std::nullopt;
 }
 
 }  // namespace atmTransmission

@@ -28,9 +28,4 @@ namespace atmTransmission {
 void CloudTransmission(variables::Vmet& vmet, const variables::AtmosphericData& atmData, numgo::Vector& Irr_spectrum,
                        double ambient_temperature_c);
 
-// A data fault when IC or WC holds fewer than 51 rows, WC fewer rows than IC,
-// or a row fewer than 901 columns (950 ... 1850 nm). Meant to be checked once
-// after loading the reference tables.
-variables::MaybeError CheckCloudTables(const variables::AtmosphericData& atmData);
-
 }  // namespace atmTransmission

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "atmTransmission/airmass.h"
+#include "atmTransmission/constants.h"
 
 namespace atmTransmission {
 namespace {
@@ -35,7 +36,6 @@ constexpr std::size_t index_500nm = 220;   // first grid index of the long-wave 
 constexpr std::size_t index_2000nm = 1720; // first grid index of the infrared albedo law
 constexpr double alpha_short = 0.981;      // Angstrom exponent below 500 nm
 constexpr double alpha_long = 1.22;        // Angstrom exponent from 500 nm on
-constexpr double diffuse_path_airmass = 1.732;
 constexpr double max_asymmetry = 0.99;
 
 }  // namespace
@@ -77,7 +77,7 @@ void simulateAerosolExtinction(double ado_500, variables::Vmet& vmet, double elv
         tau_s[i] = ts;
         tau_a[i] = ta;
         t_scattered[i] = std::exp(ts * (-m_aer));
-        t_absorbed[i] = std::exp(ta * (-diffuse_path_airmass));
+        t_absorbed[i] = std::exp(ta * (-Diffuse_airmass));
     }
 
     vmet.Asymetric_factor = std::move(g);

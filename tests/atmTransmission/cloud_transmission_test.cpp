@@ -168,24 +168,4 @@ TEST(CloudTransmission, WithoutAMatchingTableRowTheSpectrumStays) {
     }
 }
 
-TEST(CheckCloudTables, NamesTheTableAndWhatIsMissing) {
-    EXPECT_FALSE(atmTransmission::CheckCloudTables(cloudTables()).has_value());
-    auto few = cloudTables();
-    few.IC.pop_back();
-    auto narrow = cloudTables();
-    narrow.WC[7].resize(900);
-    auto fewer_water = cloudTables(60);
-    fewer_water.WC.resize(55);
-    const std::pair<const variables::AtmosphericData*, std::string> cases[] = {
-        {&few, "cloud table IC holds 50 rows, 51 needed"},
-        {&narrow, "cloud table WC row 7 holds 900 values, 901 needed"},
-        {&fewer_water, "cloud table WC holds 55 rows, fewer than the 60 of IC"},
-    };
-    for (const auto& [tables, text] : cases) {
-        const auto err = atmTransmission::CheckCloudTables(*tables);
-        ASSERT_TRUE(err.has_value()) << text;
-        EXPECT_EQ(err->text, "atmParam.data: " + text);
-    }
-}
-
 }  // namespace
