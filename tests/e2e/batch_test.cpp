@@ -156,7 +156,7 @@ TEST(BatchDirect, SpectraSummariesArchiveAndConsole) {
         EXPECT_EQ(std::vector<std::string>(row.begin() + 4, row.begin() + 8),
                   (std::vector<std::string>{"20.00", "84.50", "25.00", "30.0"}));
         if (r == 1) {
-            EXPECT_NE(row[8], "-1.00") << "DNI of a row with spectrum";
+            EXPECT_TRUE(e2e::isAvailableNumber(row[8])) << row[8] << "DNI of a row with spectrum";
             for (std::size_t c = 11; c < 17; ++c) EXPECT_TRUE(std::regex_match(row[c], e2e::kE3)) << row[c];
             // V / 75 with unit slope.
             EXPECT_EQ(std::vector<std::string>(row.begin() + 17, row.end()),
@@ -363,11 +363,6 @@ TEST(BatchGlobal, RowsWithSpectrum) {
     const Installation sn1021(1021, {{rawName("2021-06-15", 1021), day}});
     const Installation sn1005(1005, {{rawName("2021-06-15", 1005), day}});
     const auto runs = e2e::runAll({&sn1021, &sn1005});
-    for (const auto& run : runs) {
-        if (run.output.find("not built yet") != std::string::npos) {
-            GTEST_SKIP() << "the global diffuse-sky and cloud model is not built yet";
-        }
-    }
     for (int i = 0; i < 2; ++i) {
         const int serial = i == 0 ? 1021 : 1005;
         const auto& install = i == 0 ? sn1021 : sn1005;
@@ -378,7 +373,7 @@ TEST(BatchGlobal, RowsWithSpectrum) {
                            {"Spectral irradiance from 280-4000nm (W/m2/nm)"});
         const auto table = summaryTable(install.Read(summaryPath("Global", "2021-06-15_VMET_Data_SN" + sn + ".csv")));
         ASSERT_EQ(table.size(), 2u);
-        EXPECT_NE(table[1][9], "-1.00");
+        EXPECT_TRUE(e2e::isAvailableNumber(table[1][9])) << table[1][9];
         const std::size_t channels = serial == 1005 ? 7 : 9;
         for (std::size_t c = 0; c < 9; ++c) {
             if (c < channels) {

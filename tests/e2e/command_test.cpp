@@ -93,7 +93,7 @@ TEST(CommandMode, DirectResultLineOrSpectrumFile) {
         EXPECT_EQ(std::vector<std::string>(f.begin() + 4, f.begin() + 8),
                   (std::vector<std::string>{"20.00", "84.50", "25.00", "30.0"}));
         if (c.timestamp == kNoon) {
-            EXPECT_NE(f[8], "-1.00");
+            EXPECT_TRUE(e2e::isAvailableNumber(f[8])) << f[8];
             for (std::size_t i = 11; i < 17; ++i) EXPECT_TRUE(std::regex_match(f[i], kFixed4)) << f[i];
             EXPECT_EQ(std::vector<std::string>(f.begin() + 17, f.end()),
                       (std::vector<std::string>{"8.000", "16.000", "22.667", "24.000", "24.000", "16.000"}));
@@ -155,9 +155,6 @@ TEST(CommandMode, GlobalRowWithSpectrumWritesFileAndLine) {
         const auto run = testsupport::RunProgram(
             q.program, {"g", globalRecord(kNoon, (q.folder / "spectrum.csv").string(), calibration(q, serial))},
             q.folder);
-        if (run.output.find("not built yet") != std::string::npos) {
-            GTEST_SKIP() << "the global diffuse-sky and cloud model is not built yet";
-        }
         EXPECT_LT(run.seconds, 4.0);
         const auto rows = lines(q.Read("spectrum.csv"));
         ASSERT_EQ(rows.size(), 3722u);
@@ -167,7 +164,7 @@ TEST(CommandMode, GlobalRowWithSpectrumWritesFileAndLine) {
         ASSERT_EQ(out.size(), 1u) << run.output;
         const auto f = fields(out[0]);
         ASSERT_EQ(f.size(), 19u);
-        EXPECT_NE(f[9], "-1.00");
+        EXPECT_TRUE(e2e::isAvailableNumber(f[9])) << f[9];
         const std::size_t channels = serial == 1005 ? 7 : 9;
         for (std::size_t c = 0; c < 9; ++c) {
             if (c < channels) {

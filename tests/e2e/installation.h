@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <regex>
@@ -126,6 +128,12 @@ inline std::vector<testsupport::ProgramRun> runAll(const std::vector<const Insta
     std::vector<testsupport::ProgramRun> results;
     for (auto& f : futures) results.push_back(f.get());
     return results;
+}
+
+// A written number that is neither -1 (not available) nor NaN or infinite.
+inline bool isAvailableNumber(const std::string& text) {
+    const double v = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(v) && v != -1;
 }
 
 // "%.3E": one digit, point, three decimals, E, signed two- or three-digit exponent.
