@@ -53,8 +53,15 @@ void ExtractAerosolExtinction(std::string_view calculation_type, variables::Vmet
         fitPair(2, aerosolChannelPosition(vmet, 2), aerosolChannelPosition(vmet, 3), m, vmet);
     } else if (calculation_type == "global") {
         vmet.Number_of_aerosols_channels = vmet.Number_of_vmet_channels - 2;
-        // Adjacent pairs of instrument channel positions.
-        for (std::int64_t k = 0; k <= vmet.Number_of_aerosols_channels - 2; ++k) fitPair(k, k, k + 1, m, vmet);
+        // Adjacent pairs of aerosol channels, as in the visible pass: band k
+        // lies between aerosol channels k and k + 1. Pairing raw channel
+        // positions instead would fit the ozone channel, and on the
+        // nine-channel instrument 880 nm against the 940 nm water-vapour
+        // channel before any water vapour is modelled.
+        for (std::int64_t k = 0; k <= vmet.Number_of_aerosols_channels - 2; ++k) {
+            const auto band = static_cast<std::size_t>(k);
+            fitPair(k, aerosolChannelPosition(vmet, band), aerosolChannelPosition(vmet, band + 1), m, vmet);
+        }
     }
 }
 

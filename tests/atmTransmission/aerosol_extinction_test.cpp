@@ -101,3 +101,24 @@ TEST(ExtractAerosolExtinction, PassesFitTheirBandsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The global pass fits adjacent aerosol channels: the ozone channel's current
+// (position 2 of 420, 492, 610, 676, 880, 940 nm) never enters it.
+TEST(ExtractAerosolExtinction, GlobalPassPairsAerosolChannelsNotRawPositions) {
+    const auto atm = testsupport::syntheticAtmosphere();
+    auto fit = [&](double ozoneChannelFactor) {
+        auto v = testsupport::syntheticDirectVmet(atm);
+        v.Channel_current = testsupport::forwardCurrents(v, atm, testsupport::Truth{}, 45);
+        v.Channel_current[2] *= ozoneChannelFactor;
+        atmTransmission::ExtractAerosolExtinction("global", v, 45);
+        EXPECT_EQ(v.Number_of_aerosols_channels, 4);
+        return std::pair{v.Alpha_array_um, v.Beta_array_um};
+    };
+    const auto reference = fit(1);
+    EXPECT_EQ(fit(3), reference);
+    EXPECT_EQ(fit(0.2), reference);
+}
+
+}  // namespace

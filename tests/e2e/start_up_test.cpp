@@ -141,10 +141,14 @@ TEST(BatchStartUp, ValidStartUpWritesTheBannerAndMissingReferenceDataFails) {
                                     {"VMET_Calibration_SN95.json", calibrationJson(95, 6)}});
     const Installation noTables({{"user_settings.ini", kSettingsAuto},
                                  {"VMET_Calibration_SN107.json", calibrationJson(107, 6)}});
-    for (const auto* install : {&direct, &global, &shortSerial}) {
+    const Installation truncated({{"user_settings.ini", kSettingsAuto},
+                                  {"VMET_Calibration_SN107.json", calibrationJson(107, 6)}});
+    for (const auto* install : {&direct, &global, &shortSerial, &truncated}) {
         std::filesystem::copy_file(testsupport::DemoReferenceData(), install->folder / "atmParam.data");
     }
-    const auto results = runAll({&direct, &global, &shortSerial, &noTables}, {{}, {{}, "y\n"}, {}, {}});
+    std::filesystem::resize_file(truncated.folder / "atmParam.data",
+                                 std::filesystem::file_size(truncated.folder / "atmParam.data") / 2);
+    const auto results = runAll({&direct, &global, &shortSerial, &noTables, &truncated}, {{}, {{}, "y\n"}, {}, {}, {}});
     const char* banners[] = {"The Varomet SN107 is detected.", "The Varomet SN1021 is detected.",
                              "The Varomet SN95 is detected."};
     for (int i = 0; i < 3; ++i) {
@@ -161,6 +165,13 @@ TEST(BatchStartUp, ValidStartUpWritesTheBannerAndMissingReferenceDataFails) {
                                        ": No such file or directory"});
     EXPECT_EQ(results[3].output.find("is detected"), std::string::npos);
     EXPECT_GE(results[3].seconds, 5.0);
+    // A damaged reference file: one logger line naming it, no banner, the pause.
+    const auto damaged = loggerMessages(results[4].output);
+    ASSERT_EQ(damaged.size(), 1u) << results[4].output;
+    EXPECT_EQ(damaged[0].rfind("atmParam.data: ", 0), 0u) << damaged[0];
+    EXPECT_EQ(lines(results[4].output).size(), 1u) << results[4].output;
+    EXPECT_GE(results[4].seconds, 5.0);
+    EXPECT_EQ(results[4].exit_status, 0);
 }
 
 TEST(CommandStartUp, RecordFailuresEndAtOnce) {
