@@ -2,11 +2,14 @@
 
 #include "atmTransmission/aerosol_extinction.h"
 #include "atmTransmission/cloud_filter.h"
+#include "atmTransmission/cloud_transmission.h"
+#include "atmTransmission/diffuse_transmission.h"
 #include "atmTransmission/mixed_gases.h"
 #include "atmTransmission/ozone.h"
 #include "atmTransmission/rayleigh.h"
 #include "atmTransmission/trace_gases.h"
 #include "atmTransmission/water_vapour.h"
+#include "numgo/array.h"
 #include "spectrumGenerator/band_responsivity.h"
 #include "spectrumGenerator/reference_data.h"
 
@@ -67,7 +70,16 @@ variables::MaybeError getSpectrum(std::string_view vmet_type, variables::Vmet& v
         return std::nullopt;
     }
     if (vmet_type == "global") {
-        return variables::Error{"global spectrum: the diffuse-sky and cloud model is not built yet"};
+        atmTransmission::ExtractAerosolExtinction("global", vmet, elevation);
+        aerosolsAndWaterVapour(vmet, elevation);
+        // The clear-sky spectrum times G_vmet_factor (last), then the diffuse
+        // sky below 358 nm and the cloud correction in the near infrared.
+        processedData.Irr_spectrum = numgo::AmulNum(clearSkySpectrum(vmet), vmet.G_vmet_factor);
+        atmTransmission::DiffuseTransmission(vmet, atmosphericData, processedData.Irr_spectrum, elevation);
+        atmTransmission::CloudTransmission(vmet, atmosphericData, processedData.Irr_spectrum,
+                                           processedData.External_Temperature);
+        processedData.Ratio_1550nm = vmet.Ratio_1550nm;
+        return std::nullopt;
     }
     return std::nullopt;
 }

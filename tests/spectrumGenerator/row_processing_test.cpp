@@ -208,9 +208,21 @@ TEST_F(RowDrivers, GlobalRowLeavesTheCalibrationUnchangedAndCountsItsChannels) {
         EXPECT_EQ(pd.Aod, numgo::Vector{0.1});
 
         variables::RawData day = row(9, 50);
-        spectrumGenerator::ProcessGlobalRawData(day, cal, kSite, pd, 0);
+        const auto out = spectrumGenerator::ProcessGlobalRawData(day, cal, kSite, pd, 0);
+        ASSERT_FALSE(out.error) << out.error->text;
+        EXPECT_TRUE(out.available);
         ASSERT_EQ(cal.CalibrationFactors.size(), before.size());
         EXPECT_EQ(std::memcmp(cal.CalibrationFactors.data(), before.data(), before.size() * sizeof(double)), 0);
+        EXPECT_EQ(pd.Channel_Current.size(), c.channels);
+        ASSERT_EQ(pd.Irr_spectrum.size(), 3721u);
+        for (double x : pd.Irr_spectrum) ASSERT_TRUE(std::isfinite(x)) << c.serial;
+        EXPECT_TRUE(std::isfinite(pd.Irr_4000));
+        EXPECT_GT(pd.Irr_4000, pd.Irr_1200);
+        // Seven channels fit no aerosol law beyond 880 nm, so the comparison
+        // spectrum of the cloud model is 0 there and the ratio infinite: no
+        // cloud correction for these instruments.
+        EXPECT_EQ(std::isfinite(pd.Ratio_1550nm), c.channels == 9);
+        EXPECT_EQ(pd.O3, 0.3) << "the global instrument reports no ozone";
     }
 }
 

@@ -63,6 +63,7 @@
 //              searches. All values are positive and smooth.
 // N            Not read by the model; left out.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -110,7 +111,12 @@ double Spectrl2(const double (&values)[122], double nm) {
     const auto& w = atmparam::Spectrl2Wavelength;
     if (nm <= w[0]) return values[0];
     for (int i = 1; i < 122; ++i) {
-        if (nm <= w[i]) return values[i - 1] + (values[i] - values[i - 1]) * (nm - w[i - 1]) / (w[i] - w[i - 1]);
+        if (nm <= w[i]) {
+            // Convex weights, clamped: the result stays between the two table
+            // values, so a coefficient never turns a hair negative by rounding.
+            const double t = std::clamp((nm - w[i - 1]) / (w[i] - w[i - 1]), 0.0, 1.0);
+            return values[i - 1] * (1 - t) + values[i] * t;
+        }
     }
     return values[121];
 }

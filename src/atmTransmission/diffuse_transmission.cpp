@@ -1,0 +1,48 @@
+#include "atmTransmission/diffuse_transmission.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "atmTransmission/diffuse_scattering.h"
+#include "atmTransmission/irradiance.h"
+#include "atmTransmission/mixed_gases.h"
+#include "atmTransmission/multiple_scattering.h"
+#include "atmTransmission/reference_aerosol.h"
+#include "atmTransmission/trace_gases.h"
+
+namespace atmTransmission {
+namespace {
+
+constexpr double reference_aod_500 = 0.1;  // optical depth at 500 nm of the reference aerosol
+constexpr std::size_t replaced_points = 78;  // 280 ... 357 nm
+constexpr std::int64_t normalisation_start = 355;  // nm
+constexpr std::int64_t normalisation_end = 374;    // nm
+
+}  // namespace
+
+void DiffuseTransmission(variables::Vmet& vmet, const variables::AtmosphericData& atmData,
+                         numgo::Vector& Irr_spectrum, double elv) {
+    MixedGasesAbsorption("diffuse", vmet, atmData, elv);
+    TraceGasesAbsorption("diffuse", vmet, atmData, elv);
+    simulateAerosolExtinction(reference_aod_500, vmet, elv);
+    multipleScattering(vmet, elv);
+    diffuseAerosolScattering(vmet, elv);
+    diffuseRayleighScattering(vmet, elv);
+    diffuseIrradiance(vmet, elv);
+
+    const auto n = static_cast<std::size_t>(vmet.N);
+    numgo::Vector diffuse(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        diffuse[i] = (vmet.Diffuse_irradiance[i] + Irr_spectrum[i]) * 0.5;
+    }
+
+    const double a = calculateIrradiance(diffuse, {{normalisation_start, normalisation_end}})[0];
+    const double b = calculateIrradiance(Irr_spectrum, {{normalisation_start, normalisation_end}})[0];
+    // Not guarded: a zero band irradiance b gives IEEE infinities or NaN.
+    const double factor = a / b;
+    for (std::size_t i = 0; i < replaced_points; ++i) {
+        Irr_spectrum[i] = diffuse[i] / factor;
+    }
+}
+
+}  // namespace atmTransmission

@@ -1,0 +1,64 @@
+// A global instrument's solver record as the spectrum solver leaves it before
+// the diffuse-sky model: grid, gas inputs, Rayleigh scattering, a smooth ozone
+// optical depth, extraterrestrial spectrum and unit transmittances. Built by
+// code, for the tests of the diffuse and cloud model.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+
+#include "atmTransmission/airmass.h"
+#include "atmTransmission/rayleigh.h"
+#include "numgo/array.h"
+#include "variables/vmet.h"
+
+namespace testsupport {
+
+// e0: extraterrestrial spectral irradiance (W/m2/nm), flat. ozone_column:
+// vertical ozone column (atm-cm) of a Hartley-Huggins-like cross-section that
+// falls by e per 12 nm from 40 /atm-cm at 280 nm; Ozone_optical_depth holds
+// it times the ozone air mass, as the ozone retrieval leaves it.
+inline variables::Vmet GlobalDiffuseRecord(double elv, double ozone_column = 0.3, double e0 = 1.5) {
+    variables::Vmet v;
+    v.Product_type = "global";
+    v.N = 3721;
+    v.Wavelength_array = numgo::Array(280, 4000, 1);
+    v.Default_wavelength_array = v.Wavelength_array;
+    v.PressureRatio = 1;
+    v.TemperatureRatio = (20 + 273.15) / 273.15;
+    v.TemperatureKelvin = 20 + 273.15;
+    v.Co2_ppm = 400;
+    v.Loschmidt_constant = 1e19 * 2.6867775;
+    v.G_vmet_factor = 2;
+    v.Am0 = {v.Wavelength_array, numgo::ArrayOf(e0, v.N)};
+    v.Rayleigh_optical_depth = numgo::ArrayOf(1, v.N);
+    v.Rayleigh_transmission = numgo::ArrayOf(1, v.N);
+    atmTransmission::RayleighScattering(v, elv);
+
+    const double m_o3 = atmTransmission::calculateAirmass("O3", elv, v.Product_type);
+    v.Ozone_optical_depth.resize(v.N);
+    for (std::size_t i = 0; i < v.Ozone_optical_depth.size(); ++i) {
+        v.Ozone_optical_depth[i] = ozone_column * 40 * std::exp(-static_cast<double>(i) / 12) * m_o3;
+    }
+    v.Ozone_transmission = numgo::ExpNegArr(v.Ozone_optical_depth);
+    v.Mixed_gases_transmission = numgo::ArrayOf(1, v.N);
+    v.Trace_gases_transmission = numgo::ArrayOf(1, v.N);
+    v.Water_vapour_transmission = numgo::ArrayOf(1, v.N);
+    v.Water_vapour_transmission_diffuse = numgo::ArrayOf(1, v.N);
+    v.Aerosols_transmission = numgo::ArrayOf(1, v.N);
+    return v;
+}
+
+// The clear-sky global spectrum of the record: Am0 times all direct-beam
+// transmittances, times G_vmet_factor.
+inline numgo::Vector ClearSkyGlobalSpectrum(const variables::Vmet& v) {
+    numgo::Vector s(v.Rayleigh_transmission.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        s[i] = v.Am0[1][i] * v.Rayleigh_transmission[i] * v.Mixed_gases_transmission[i] *
+               v.Trace_gases_transmission[i] * v.Aerosols_transmission[i] * v.Ozone_transmission[i] *
+               v.Water_vapour_transmission[i] * v.G_vmet_factor;
+    }
+    return s;
+}
+
+}  // namespace testsupport
