@@ -1,0 +1,147 @@
+#include "forward_simulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "atmTransmission/aerosol_extinction.h"
+#include "atmTransmission/airmass.h"
+#include "atmTransmission/mixed_gases.h"
+#include "atmTransmission/ozone.h"
+#include "atmTransmission/rayleigh.h"
+#include "atmTransmission/trace_gases.h"
+#include "atmTransmission/water_vapour.h"
+#include "spectrumGenerator/band_responsivity.h"
+#include "spectrumGenerator/channel_currents.h"
+#include "spectrumGenerator/channel_model.h"
+#include "spectrumGenerator/instrument_config.h"
+#include "spectrumGenerator/irradiance.h"
+#include "spectrumGenerator/reference_data.h"
+#include "spectrumGenerator/row_start.h"
+
+namespace varometsim {
+
+namespace {
+
+namespace sg = spectrumGenerator;
+namespace at = atmTransmission;
+
+constexpr double kStandardPressureKpa = 101.325;
+constexpr double kZeroCelsiusKelvin = 273.15;
+constexpr std::size_t kGlobalFileChannels = 9;
+
+variables::RawData rawRow(const Truth& truth, std::size_t channels) {
+    variables::RawData raw;
+    raw.Timestamps = truth.timestamp;
+    raw.Timezone = truth.timezone;
+    raw.External_Temperature = truth.temperature;
+    raw.Internal_Temperature = truth.temperature + kInternalOverAmbient;
+    raw.Pressure = truth.pressure;
+    raw.External_Humidity = kHumidity;
+    raw.Channel_Voltage.assign(channels, 0.0);
+    return raw;
+}
+
+}  // namespace
+
+std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, const variables::Calibration& calibration,
+                                                         const variables::GeoLocation& loc) {
+    const bool direct = variables::IsDirectInstrument(calibration.SerialNumber);
+    const std::size_t channels = sg::InstrumentChannelCount(calibration.SerialNumber);
+
+    SimulatedRow row;
+    row.raw = rawRow(truth, direct ? channels : kGlobalFileChannels);
+    if (!direct) row.raw.Internal_Humidity = kHumidity;
+    row.currents.assign(channels, 0.0);
+
+    // The row drivers' own start: plausibility test on a copy, solar position.
+    variables::Vmet vmet;
+    variables::ProcessedData processed;
+    variables::RawData probe = row.raw;
+    sg::startRow(probe, loc, direct ? sg::HumidityReport::SingleSensor : sg::HumidityReport::TwoSensors, vmet,
+                 processed);
+    row.elevation = processed.Elevation;
+    if (!(processed.Elevation >= 0)) return row;
+
+    // Instrument set-up exactly as ProcessDirectRawData / ProcessGlobalRawData.
+    if (auto fault = sg::configureInstrument(vmet, calibration.SerialNumber, sg::filter)) return *fault;
+    variables::Calibration solveCalibration = calibration;
+    if (direct) {
+        vmet.Temperature = sg::DirectDetectorTemperature(calibration.SerialNumber, probe.Internal_Temperature,
+                                                         probe.External_Temperature,
+                                                         calibration.It1CalibrationFactor,
+                                                         calibration.ReferenceTemperature);
+        sg::Responsivity.Si_responsivity = &sg::Responsivity.Si_responsivity_BPW20RF;
+    } else {
+        solveCalibration.CalibrationFactors = numgo::AdivNum(calibration.CalibrationFactors, vmet.G_vmet_factor);
+        vmet.Temperature = sg::GlobalDetectorTemperature(probe.Internal_Temperature, calibration.ReferenceTemperature);
+        sg::Responsivity.Si_responsivity = &sg::Responsivity.Si_responsivity_s2386_44k;
+    }
+    vmet.Altitude = loc.Altitude;
+    vmet.AmbientPressure_kpa = probe.Pressure;
+    sg::initVMET(vmet);
+    sg::determineAerosolsChannelIndice(vmet);
+    if (auto fault = sg::channelBandResponsivity(vmet, solveCalibration)) return *fault;
+
+    // The fixed atmosphere, as the spectrum solver sets it up.
+    const double elv = processed.Elevation;
+    vmet.PressureRatio = processed.Pressure / kStandardPressureKpa;
+    vmet.TemperatureRatio = (processed.External_Temperature + kZeroCelsiusKelvin) / kZeroCelsiusKelvin;
+    vmet.TemperatureKelvin = processed.External_Temperature + kZeroCelsiusKelvin;
+    at::RayleighScattering(vmet, elv);
+    at::MixedGasesAbsorption("direct", vmet, sg::atmosphericData, elv);
+    at::TraceGasesAbsorption("direct", vmet, sg::atmosphericData, elv);
+
+    // The true ozone, aerosol and water columns through the same model steps.
+    at::CalculateOzoneTemperature(vmet, sg::atmosphericData);
+    at::ozoneAbsorption(truth.ozone / 1000, at::calculateAirmass("O3", elv, vmet.Product_type), vmet,
+                        sg::atmosphericData);
+    // One Angstrom law over the whole spectrum: the same alpha and beta in every band.
+    const double beta = truth.aod500 * std::pow(0.5, truth.angstrom);
+    std::fill(vmet.Alpha_array_um.begin(), vmet.Alpha_array_um.end(), truth.angstrom);
+    std::fill(vmet.Beta_array_um.begin(), vmet.Beta_array_um.end(), beta);
+    at::AerosolsExtinction(vmet, elv);
+    at::WaterVapourAbsorption(sg::atmosphericData.Abs_h2o, elv, truth.water, false, vmet);
+
+    for (std::size_t k = 0; k < channels; ++k) {
+        row.currents[k] = sg::ModelledChannelCurrent(vmet, k) * truth.cloud;
+    }
+
+    // The spectrum the retrieval should recover, built as the solver builds it.
+    const std::size_t n = vmet.Rayleigh_transmission.size();
+    row.spectrum.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        row.spectrum[i] = vmet.Am0[1][i] * vmet.Rayleigh_transmission[i] * vmet.Mixed_gases_transmission[i] *
+                          vmet.Trace_gases_transmission[i] * vmet.Aerosols_transmission[i] *
+                          vmet.Ozone_transmission[i] * vmet.Water_vapour_transmission[i];
+        if (!direct) row.spectrum[i] = row.spectrum[i] * vmet.G_vmet_factor;
+        row.spectrum[i] = row.spectrum[i] * truth.cloud;
+    }
+    row.broadband = sg::CalculateIrradiance(row.spectrum, {{280, 4000}})[0];
+    row.sunlit = true;
+    return row;
+}
+
+void AddRelativeNoise(std::vector<double>& currents, double relative, std::mt19937_64& rng) {
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (double& current : currents) current = current * (1 + relative * normal(rng));
+}
+
+std::vector<double> VoltagesFromCurrents(const std::vector<double>& currents,
+                                         const variables::Calibration& calibration) {
+    std::vector<double> volts;
+    if (variables::IsDirectInstrument(calibration.SerialNumber)) {
+        for (double current : currents) {
+            // Inverse of I = (V / 75) * AdcSlope + AdcIntercept.
+            const double v = (current - calibration.AdcIntercept) / calibration.AdcSlope * 75;
+            volts.push_back(std::max(v, 0.0));
+        }
+        return volts;
+    }
+    const auto gains = spectrumGenerator::GlobalChannelGains(calibration.SerialNumber);
+    for (std::size_t k = 0; k < currents.size() && k < gains.size(); ++k) volts.push_back(currents[k] * gains[k]);
+    volts.resize(kGlobalFileChannels, 0.0);
+    return volts;
+}
+
+}  // namespace varometsim

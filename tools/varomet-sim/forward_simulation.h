@@ -1,0 +1,61 @@
+// The instrument simulator's physics: the channel currents a Varomet would
+// measure under a given atmosphere, computed with the processing's own model
+// (the same set-up as the row drivers, the same transmittance steps and the
+// same channel-current sum that the retrievals fit), and the voltages the
+// instrument would log for them.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <variant>
+#include <vector>
+
+#include "numgo/array.h"
+#include "variables/error.h"
+#include "variables/records.h"
+
+namespace varometsim {
+
+// The atmosphere and housekeeping of one simulated row.
+struct Truth {
+    variables::DateTime timestamp;  // site wall-clock time
+    double timezone = 0;            // hours
+    double pressure = 0;            // kPa
+    double temperature = 0;         // ambient, degC
+    double aod500 = 0;              // aerosol optical depth at 500 nm
+    double angstrom = 0;            // Angstrom exponent alpha: tau = beta * (lambda / 1 um)^-alpha
+    double ozone = 0;               // Dobson units
+    double water = 0;               // precipitable water, cm
+    double cloud = 1;               // grey cloud transmittance of the beam (1: clear)
+};
+
+// Housekeeping the simulated instrument reports beside its voltages.
+inline constexpr double kInternalOverAmbient = 5;  // degC: the instrument runs warmer than the air
+inline constexpr double kHumidity = 30;            // %
+
+struct SimulatedRow {
+    variables::RawData raw;          // the row as the instrument would log it (voltages without noise)
+    double elevation = -1;           // solar elevation, degrees
+    bool sunlit = false;             // the sun is above the horizon: the channels see light
+    std::vector<double> currents;    // channel currents, with the cloud, without noise
+    numgo::Vector spectrum;          // the beam under the truth, cloud included (direct normal; global: x G_vmet_factor)
+    double broadband = -1;           // spectrum integrated 280-4000 nm, W/m2 (-1 without sun)
+};
+
+// Simulates one row for the instrument of calibration at loc. Needs the
+// reference tables loaded (spectrumGenerator::LoadData). At night the
+// currents are 0. Fails on a calibration or table the model cannot use.
+std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, const variables::Calibration& calibration,
+                                                         const variables::GeoLocation& loc);
+
+// Multiplies every current by (1 + relative * n), n standard normal from rng.
+void AddRelativeNoise(std::vector<double>& currents, double relative, std::mt19937_64& rng);
+
+// The voltages (mV) that give these currents through the instrument's
+// conversion: direct I = V / 75 * AdcSlope + AdcIntercept, global I = V / gain.
+// A negative voltage (a current below the direct instrument's offset) is
+// logged as 0 mV. Global rows always carry nine voltages, 0 beyond the
+// instrument's channels.
+std::vector<double> VoltagesFromCurrents(const std::vector<double>& currents, const variables::Calibration& calibration);
+
+}  // namespace varometsim

@@ -1,0 +1,123 @@
+// varomet-sim FOLDER TRUTH.csv [--noise RELATIVE] [--seed N] [--daylight]
+//
+// Forward simulator of the Varomet. FOLDER is a station folder as quillon
+// reads it: user_settings.ini (the site), exactly one
+// VMET_Calibration_SN<serial>.json (the instrument: a serial below 1000 is a
+// direct instrument with 6 channels, from 1000 a global one with 7 or 9) and
+// atmParam.data (the reference tables). TRUTH.csv holds the atmosphere, one
+// row per measurement after a header line (see truth_file.h):
+//
+//   timestamp, time zone (h), pressure (kPa), ambient temperature (C),
+//   AOD 500 nm, Angstrom exponent, ozone (DU), water (cm)[, cloud transmittance]
+//
+// For every row the tool computes the sun's position and each channel's
+// current with the processing's own model (extraterrestrial spectrum of the
+// day times the transmittances of the truth, band-integrated against the
+// channel's responsivity, times the photodiode area), multiplies it by the
+// cloud transmittance, optionally by 1 + RELATIVE * n with n standard normal
+// from a generator seeded with N (default 1), turns the currents into
+// voltages with the instrument's conversion and writes the raw data files
+// <date>_VMET_Raw_Data_SN<serial>.csv into FOLDER. At night the currents are
+// 0; --daylight leaves night rows out. It also writes
+// simulated_truth_SN<serial>.csv: per row the timestamp, the elevation, the
+// broadband irradiance of the simulated beam (W/m2, 280-4000 nm; -1 at
+// night), AOD 500 nm, ozone (DU) and water (mm), for comparison with
+// quillon's daily summaries.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "forward_simulation.h"
+#include "generalQLNfunction/calibration_file.h"
+#include "generalQLNfunction/folder_search.h"
+#include "generalQLNfunction/user_settings.h"
+#include "raw_file_writer.h"
+#include "spectrumGenerator/reference_data.h"
+#include "truth_file.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: varomet-sim FOLDER TRUTH.csv [--noise RELATIVE] [--seed N] [--daylight]\n";
+
+int fail(const std::string& text) {
+    std::fprintf(stderr, "varomet-sim: %s\n", text.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> positional;
+    double noise = 0;
+    unsigned long long seed = 1;
+    bool daylight = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--noise" && i + 1 < argc) {
+            noise = std::strtod(argv[++i], nullptr);
+        } else if (arg == "--seed" && i + 1 < argc) {
+            seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--daylight") {
+            daylight = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fputs(kUsage, stderr);
+            return 2;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const std::filesystem::path folder = positional[0];
+
+    auto settings = generalQLNfunction::ReadSettingsFile(folder / "user_settings.ini");
+    if (auto* e = std::get_if<variables::Error>(&settings)) return fail(e->text);
+    const auto& site = std::get<generalQLNfunction::UserSettings>(settings);
+    const variables::GeoLocation loc{site.Latitude, site.Longitude, site.Altitude, 0};
+
+    auto names = generalQLNfunction::FindFiles(folder, "VMET_Calibration_SN*.json");
+    if (auto* e = std::get_if<variables::Error>(&names)) return fail(e->text);
+    const auto& found = std::get<std::vector<std::string>>(names);
+    if (found.size() != 1) return fail("expected exactly one VMET_Calibration_SN*.json in " + folder.string());
+    auto read = generalQLNfunction::ReadCalibrationFile(folder / found[0]);
+    if (auto* e = std::get_if<variables::Error>(&read)) return fail(e->text);
+    const auto& calibration = std::get<variables::Calibration>(read);
+
+    if (auto e = spectrumGenerator::LoadDataFrom(folder / "atmParam.data", {site.Latitude}, {site.Longitude})) {
+        return fail(e->text);
+    }
+    auto truthRows = varometsim::ReadTruthFile(positional[1]);
+    if (auto* e = std::get_if<variables::Error>(&truthRows)) return fail(e->text);
+
+    std::mt19937_64 rng(seed);
+    std::vector<variables::RawData> rows;
+    std::string truthText = "Time stamp,Elevation (deg),Broadband (W/m2),AOD 500 nm,O3 (DU),H2O (mm)\n";
+    for (const auto& truth : std::get<std::vector<varometsim::Truth>>(truthRows)) {
+        auto simulated = varometsim::SimulateRow(truth, calibration, loc);
+        if (auto* e = std::get_if<variables::Error>(&simulated)) return fail(e->text);
+        auto& row = std::get<varometsim::SimulatedRow>(simulated);
+        if (daylight && !row.sunlit) continue;
+        if (noise > 0 && row.sunlit) varometsim::AddRelativeNoise(row.currents, noise, rng);
+        row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, calibration);
+        rows.push_back(row.raw);
+        truthText += fmt::format("{},{:.3f},{:.2f},{:.4f},{:.1f},{:.2f}\n", truth.timestamp.Format(), row.elevation,
+                                 row.broadband, truth.aod500, truth.ozone, truth.water * 10);
+    }
+    if (auto e = varometsim::WriteRawDataFiles(folder, calibration.SerialNumber, rows)) return fail(e->text);
+
+    const auto truthPath = folder / fmt::format("simulated_truth_SN{}.csv", calibration.SerialNumber);
+    std::FILE* file = std::fopen(truthPath.c_str(), "wb");
+    if (file == nullptr) return fail("cannot create " + truthPath.string());
+    std::fputs(truthText.c_str(), file);
+    std::fclose(file);
+    std::printf("varomet-sim: %zu rows of SN%lld written to %s\n", rows.size(),
+                static_cast<long long>(calibration.SerialNumber), folder.string().c_str());
+    return 0;
+}

@@ -1,0 +1,63 @@
+#include "raw_file_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include <fmt/format.h>
+
+namespace varometsim {
+
+namespace {
+
+constexpr const char* kDirectHeader =
+    "Timestamp, Time zone (hr), Ambient temperature (C), Ambient pressure (kPa), Inside temperature (C), "
+    "Humidity (%), V1 (mV), V2 (mV), V3 (mV), V4 (mV), V5 (mV), V6 (mV)";
+constexpr const char* kGlobalHeader =
+    "Timestamp, Time zone (hr), Ambient temperature (C), Ambient pressure (kPa), Ambient humidity (%), "
+    "Internal temperature (C), Internal humidity (%), V1 (mV), V2 (mV), V3 (mV), V4 (mV), V5 (mV), V6 (mV), "
+    "V7 (mV), V8 (mV), V9 (mV)";
+
+std::string rowText(const variables::RawData& row, bool direct) {
+    std::string line = row.Timestamps.Format();
+    if (direct) {
+        line += fmt::format(",{},{},{},{},{}", row.Timezone, row.External_Temperature, row.Pressure,
+                            row.Internal_Temperature, row.External_Humidity);
+    } else {
+        line += fmt::format(",{},{},{},{},{},{}", row.Timezone, row.External_Temperature, row.Pressure,
+                            row.External_Humidity, row.Internal_Temperature, row.Internal_Humidity);
+    }
+    for (double v : row.Channel_Voltage) line += fmt::format(",{}", v);
+    return line + "\n";
+}
+
+}  // namespace
+
+std::string RawDataFileName(const variables::DateTime& date, std::int64_t serial) {
+    const bool direct = variables::IsDirectInstrument(serial);
+    return fmt::format("{:04d}-{:02d}-{:02d}_VMET_Raw_Data_SN{:{}d}.csv", date.Year(), date.Month(), date.Day(), serial,
+                       direct ? 3 : 4);
+}
+
+variables::MaybeError WriteRawDataFiles(const std::filesystem::path& folder, std::int64_t serial,
+                                        const std::vector<variables::RawData>& rows) {
+    const bool direct = variables::IsDirectInstrument(serial);
+    std::map<std::string, std::string> files;
+    for (const auto& row : rows) {
+        auto& text = files[RawDataFileName(row.Timestamps, serial)];
+        if (text.empty()) text = std::string(direct ? kDirectHeader : kGlobalHeader) + "\n";
+        text += rowText(row, direct);
+    }
+    for (const auto& [name, text] : files) {
+        const auto path = folder / name;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr) return variables::OsError("create", path.string(), errno);
+        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        const bool closed = std::fclose(file) == 0;
+        if (!written || !closed) return variables::OsError("write", path.string(), errno);
+    }
+    return std::nullopt;
+}
+
+}  // namespace varometsim

@@ -1,0 +1,25 @@
+// Raw data files as the instrument writes them: one file per date,
+// "<YYYY-MM-DD>_VMET_Raw_Data_SN<serial>.csv", a header, then one row per
+// measurement (direct: 6 voltages after the housekeeping values; global: 9).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "variables/error.h"
+#include "variables/records.h"
+
+namespace varometsim {
+
+// The file name of a date's raw data: the serial right-aligned in 3
+// characters (direct) or 4 (global).
+std::string RawDataFileName(const variables::DateTime& date, std::int64_t serial);
+
+// Writes rows (in order) into folder, one file per date of their timestamps,
+// replacing files of the same name. Numbers are written in their shortest
+// exact decimal form, so the reader gets back the same doubles.
+variables::MaybeError WriteRawDataFiles(const std::filesystem::path& folder, std::int64_t serial,
+                                        const std::vector<variables::RawData>& rows);
+
+}  // namespace varometsim

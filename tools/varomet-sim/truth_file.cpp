@@ -1,0 +1,63 @@
+#include "truth_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace varometsim {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> split(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const auto comma = line.find(',');
+        fields.push_back(trim(line.substr(0, comma)));
+        if (comma == std::string_view::npos) return fields;
+        line.remove_prefix(comma + 1);
+    }
+}
+
+bool number(std::string_view text, double& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+}  // namespace
+
+std::variant<std::vector<Truth>, variables::Error> ReadTruthFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    if (!in) return variables::OsError("open", path, errno);
+    std::vector<Truth> rows;
+    std::string line;
+    std::getline(in, line);  // header
+    for (std::size_t lineNumber = 2; std::getline(in, line); ++lineNumber) {
+        if (trim(line).empty()) continue;
+        const auto fields = split(line);
+        const auto fail = [&](const std::string& what) {
+            return variables::Error{path.string() + " line " + std::to_string(lineNumber) + ": " + what};
+        };
+        if (fields.size() != 8 && fields.size() != 9) return fail("expected 8 or 9 fields");
+        auto time = variables::DateTime::Parse(fields[0]);
+        if (auto* error = std::get_if<variables::Error>(&time)) return fail(error->text);
+        Truth t;
+        t.timestamp = std::get<variables::DateTime>(time);
+        double* targets[] = {&t.timezone, &t.pressure, &t.temperature, &t.aod500,
+                             &t.angstrom, &t.ozone,    &t.water,       &t.cloud};
+        for (std::size_t k = 1; k < fields.size(); ++k) {
+            if (!number(fields[k], *targets[k - 1])) return fail("field " + std::to_string(k + 1) + " is not a number");
+        }
+        rows.push_back(t);
+    }
+    return rows;
+}
+
+}  // namespace varometsim

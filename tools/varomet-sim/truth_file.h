@@ -1,0 +1,20 @@
+// The simulator's input: a time series of atmospheric truth, one CSV row per
+// measurement after a header line:
+//   timestamp (YYYY-MM-DD hh:mm:ss, site clock), time zone (h), pressure (kPa),
+//   ambient temperature (degC), AOD at 500 nm, Angstrom exponent, ozone (DU),
+//   precipitable water (cm) [, grey cloud transmittance, 1 when left out]
+#pragma once
+
+#include <filesystem>
+#include <variant>
+#include <vector>
+
+#include "forward_simulation.h"
+#include "variables/error.h"
+
+namespace varometsim {
+
+// Reads the truth rows; a malformed row fails with the file and line.
+std::variant<std::vector<Truth>, variables::Error> ReadTruthFile(const std::filesystem::path& path);
+
+}  // namespace varometsim
