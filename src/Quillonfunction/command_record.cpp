@@ -1,21 +1,40 @@
 #include "Quillonfunction/command_record.h"
 
+#include "spectrumGenerator/row_processing.h"
+
 namespace Quillonfunction {
 
 namespace {
 
-variables::Error notBuilt(const char* what) { return variables::Error{std::string(what) + " is not built yet"}; }
+// The row drivers' ozone-climatology site index: command mode has one site.
+constexpr std::int64_t kCurrentVMET = 0;
+
+variables::GeoLocation locationOf(const generalQLNfunction::UserSettings& settings) {
+    variables::GeoLocation location;
+    location.Latitude = settings.Latitude;
+    location.Longitude = settings.Longitude;
+    location.Altitude = settings.Altitude;
+    return location;
+}
 
 }  // namespace
 
-RowResult GetDirectProcessData(const variables::RawData&, const generalQLNfunction::UserSettings&,
-                               const variables::Calibration&, variables::ProcessedData&) {
-    return {false, notBuilt("direct processing")};
+RowResult GetDirectProcessData(const variables::RawData& rawdata, const generalQLNfunction::UserSettings& settings,
+                               const variables::Calibration& calibration, variables::ProcessedData& processedData) {
+    // The driver marks implausible values in the record it is given; the
+    // caller's record stays as read.
+    variables::RawData row = rawdata;
+    const auto outcome =
+        spectrumGenerator::ProcessDirectRawData(row, calibration, locationOf(settings), processedData, kCurrentVMET);
+    return {outcome.available, outcome.error};
 }
 
-RowResult GetGlobalProcessData(const variables::RawData&, const generalQLNfunction::UserSettings&,
-                               const variables::Calibration&, variables::ProcessedData&) {
-    return {false, notBuilt("global processing")};
+RowResult GetGlobalProcessData(const variables::RawData& rawdata, const generalQLNfunction::UserSettings& settings,
+                               const variables::Calibration& calibration, variables::ProcessedData& processedData) {
+    variables::RawData row = rawdata;
+    const auto outcome =
+        spectrumGenerator::ProcessGlobalRawData(row, calibration, locationOf(settings), processedData, kCurrentVMET);
+    return {outcome.available, outcome.error};
 }
 
 }  // namespace Quillonfunction

@@ -1,11 +1,24 @@
 // The batch loop over every raw data file of the detected instrument.
+//
+// For each file beside the executable, in name order: read all rows, run the
+// row driver of the instrument kind on each, write a spectrum file for every
+// row that produced one, then the file's daily summary, then move the raw
+// file into the archive. The first failure ends the run; files completed
+// before it stay completed and archived.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "generalQLNfunction/user_settings.h"
 #include "variables/error.h"
 #include "variables/records.h"
 
 namespace generalQLNfunction {
+
+// The name pattern of the instrument's raw data files: "*_VMET_Raw_Data_SN"
+// and the serial right-aligned in 3 (direct) or 4 (global) characters.
+std::string RawDataPattern(std::int64_t serial);
 
 // Processes every raw data file beside the executable; reports its own failures.
 variables::MaybeError ProcessData(const UserSettings& settings, const variables::Calibration& calibration);

@@ -75,7 +75,7 @@ std::variant<std::string, variables::Error> SpectrumFileText(const variables::Pr
 }
 
 variables::MaybeError WriteSpectrumFile(const std::filesystem::path& path, const variables::ProcessedData& row,
-                                        SpectrumColumns columns) {
+                                        SpectrumColumns columns, const BeforeFailureLine& beforeFailureLine) {
     auto text = SpectrumFileText(row, columns);
     variables::MaybeError failure;
     if (auto* error = std::get_if<variables::Error>(&text)) {
@@ -84,6 +84,7 @@ variables::MaybeError WriteSpectrumFile(const std::filesystem::path& path, const
         failure = ReplaceFile(path, std::get<std::string>(text));
     }
     if (failure) {
+        if (beforeFailureLine) beforeFailureLine();
         // The calling program of command mode reads this line as "no spectrum file".
         std::fputs("1\n", stdout);
         std::fflush(stdout);
@@ -107,16 +108,17 @@ std::filesystem::path SpectrumFilePath(const std::filesystem::path& base, const 
 }
 
 variables::MaybeError StoreSpectrumDataIn(const std::filesystem::path& base, const variables::ProcessedData& row,
-                                          std::int64_t serial) {
+                                          std::int64_t serial, const BeforeFailureLine& beforeFailureLine) {
     const auto path = SpectrumFilePath(base, row, serial);
     // A folder that cannot be made shows as the failure to create the file.
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
-    return WriteSpectrumFile(path, row, BatchSpectrumColumns(serial));
+    return WriteSpectrumFile(path, row, BatchSpectrumColumns(serial), beforeFailureLine);
 }
 
-variables::MaybeError storeSpectrumData(const variables::ProcessedData& row, std::int64_t serial) {
-    return StoreSpectrumDataIn(ExecutableFolder(), row, serial);
+variables::MaybeError storeSpectrumData(const variables::ProcessedData& row, std::int64_t serial,
+                                        const BeforeFailureLine& beforeFailureLine) {
+    return StoreSpectrumDataIn(ExecutableFolder(), row, serial, beforeFailureLine);
 }
 
 }  // namespace generalQLNfunction

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <variant>
 
@@ -32,11 +33,15 @@ SpectrumColumns BatchSpectrumColumns(std::int64_t serial);
 std::variant<std::string, variables::Error> SpectrumFileText(const variables::ProcessedData& row,
                                                              SpectrumColumns columns);
 
+// Called before the line holding "1" of a failed write, so that a caller
+// drawing on the console (the batch progress bar) can end its line first.
+using BeforeFailureLine = std::function<void()>;
+
 // Writes the spectrum file at path (the folder must exist), replacing any file
 // of that name. On failure writes a line holding "1" to standard output and
 // returns the failure.
 variables::MaybeError WriteSpectrumFile(const std::filesystem::path& path, const variables::ProcessedData& row,
-                                        SpectrumColumns columns);
+                                        SpectrumColumns columns, const BeforeFailureLine& beforeFailureLine = {});
 
 // "Direct" for serial numbers below 1000, "Global" otherwise.
 std::string KindWord(std::int64_t serial);
@@ -47,10 +52,11 @@ std::filesystem::path SpectrumFilePath(const std::filesystem::path& base, const 
 
 // Writes the batch spectrum file of row below base, creating its folders.
 variables::MaybeError StoreSpectrumDataIn(const std::filesystem::path& base, const variables::ProcessedData& row,
-                                          std::int64_t serial);
+                                          std::int64_t serial, const BeforeFailureLine& beforeFailureLine = {});
 
 // The batch spectrum file of a row that produced a spectrum, below the
 // executable's folder.
-variables::MaybeError storeSpectrumData(const variables::ProcessedData& row, std::int64_t serial);
+variables::MaybeError storeSpectrumData(const variables::ProcessedData& row, std::int64_t serial,
+                                        const BeforeFailureLine& beforeFailureLine = {});
 
 }  // namespace generalQLNfunction
