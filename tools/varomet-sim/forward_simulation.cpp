@@ -104,10 +104,12 @@ std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, con
     sg::determineAerosolsChannelIndice(vmet);
     if (auto fault = sg::channelBandResponsivity(vmet, calibration)) return *fault;
 
-    // The beam: the true atmosphere along the direct path. The global
-    // instrument's air masses stop at a zenith angle of 75 degrees; the true
-    // beam takes the full slant path, so it is built with the direct ones.
-    const std::string instrumentProduct = vmet.Product_type;
+    // The true light takes the full slant path: every air mass below is the
+    // direct one. (The global instrument's Rayleigh, water and gas air masses
+    // stop at a zenith angle of 75 degrees; below 1 degree of elevation the
+    // diffuse model puts the sun's horizontal irradiance at E0 / m_Rayleigh,
+    // which with the stopped air mass would jump from E0 / 57 to E0 / 3.8
+    // there, with the direct one to E0 / 26.)
     vmet.Product_type = "direct";
     const double elv = processed.Elevation;
     vmet.PressureRatio = processed.Pressure / kStandardPressureKpa;
@@ -152,10 +154,8 @@ std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, con
     // The global instrument sees the beam on the horizontal plus the diffuse
     // sky: the model's diffuse-sky routines (gases along the diffuse path,
     // the reference aerosol model scaled to the true optical depth at 500 nm,
-    // multiple scattering, aerosol and Rayleigh diffuse parts), run with the
-    // global instrument's air masses for which they were fitted, on the true
+    // multiple scattering, aerosol and Rayleigh diffuse parts) on the true
     // Rayleigh, ozone and water-vapour state left by the beam steps.
-    vmet.Product_type = instrumentProduct;
     at::MixedGasesAbsorption("diffuse", vmet, sg::atmosphericData, elv);
     at::TraceGasesAbsorption("diffuse", vmet, sg::atmosphericData, elv);
     at::simulateAerosolExtinction(truth.aod500, vmet, elv);
