@@ -121,7 +121,7 @@ TEST(BatchDirect, SpectraSummariesArchiveAndConsole) {
     const auto runs = e2e::runAll({&sn107, &sn145, &sn118, &sn119, &headerOnly});
     for (const auto& run : runs) {
         EXPECT_EQ(run.exit_status, 0);
-        EXPECT_GE(run.seconds, 5.0) << "the closing pause";
+        EXPECT_GE(run.seconds, testsupport::kPauseSeconds) << "the closing pause";
         EXPECT_EQ(loggerMessages(run.output).size(), 0u) << run.output;
     }
 
@@ -250,7 +250,7 @@ TEST(BatchFiles, OrderMidnightFailuresAndNoData) {
     const auto runs = e2e::runAll({&ordered, &thirdFails, &unreadable, &sn95, &sn1021});
     for (const auto& run : runs) {
         EXPECT_EQ(run.exit_status, 0);
-        EXPECT_GE(run.seconds, 5.0);
+        EXPECT_GE(run.seconds, testsupport::kPauseSeconds);
     }
 
     EXPECT_EQ(consoleLines(runs[0].output),

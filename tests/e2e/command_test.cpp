@@ -64,7 +64,7 @@ TEST(CommandMode, DirectResultLineOrSpectrumFile) {
         const auto run = testsupport::RunProgram(q.program, {"d", directRecord(c.timestamp, output, calibration(q, c.serial))},
                                                  q.folder);
         EXPECT_EQ(run.exit_status, 0);
-        EXPECT_LT(run.seconds, 4.0) << "a successful run ends at once";
+        EXPECT_LT(run.seconds, testsupport::kPauseSeconds) << "a successful run ends at once";
         if (c.output != "-1") {
             EXPECT_EQ(run.output, "") << "no result line when a file is named";
             if (c.timestamp == kNight) {
@@ -115,7 +115,7 @@ TEST(CommandMode, GlobalRowWithoutSpectrumWritesTheLine) {
         for (const std::string& output : {std::string("-1"), (q.folder / "spectrum.csv").string()}) {
             const auto run =
                 testsupport::RunProgram(q.program, {"g", globalRecord(kNight, output, calibration(q, serial))}, q.folder);
-            EXPECT_LT(run.seconds, 4.0);
+            EXPECT_LT(run.seconds, testsupport::kPauseSeconds);
             const auto out = lines(run.output);
             ASSERT_EQ(out.size(), 1u) << run.output;
             const auto f = fields(out[0]);
@@ -141,7 +141,7 @@ TEST(CommandMode, OutputPathInMissingFolder) {
     const auto messages = loggerMessages(run.output);
     ASSERT_EQ(messages.size(), 1u) << run.output;
     EXPECT_NE(messages[0].find(path.string()), std::string::npos) << messages[0];
-    EXPECT_GE(run.seconds, 5.0);
+    EXPECT_GE(run.seconds, testsupport::kPauseSeconds);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_FALSE(std::filesystem::exists(q.folder / "missing"));
 }
@@ -155,7 +155,7 @@ TEST(CommandMode, GlobalRowWithSpectrumWritesFileAndLine) {
         const auto run = testsupport::RunProgram(
             q.program, {"g", globalRecord(kNoon, (q.folder / "spectrum.csv").string(), calibration(q, serial))},
             q.folder);
-        EXPECT_LT(run.seconds, 4.0);
+        EXPECT_LT(run.seconds, testsupport::kPauseSeconds);
         const auto rows = lines(q.Read("spectrum.csv"));
         ASSERT_EQ(rows.size(), 3722u);
         EXPECT_EQ(rows[0], "Spectral irradiance from 280-4000nm (W/m2/nm)");

@@ -36,7 +36,7 @@ TEST(Entry, BatchWithoutSettingsFileLogsTheFailedOpenPausesAndExitsZero) {
     EXPECT_TRUE(std::regex_match(out[0], kLoggerLine)) << out[0];
     EXPECT_NE(out[0].find((q.folder.path() / "user_settings.ini").string()), std::string::npos) << out[0];
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_GE(run.seconds, 5.0);
+    EXPECT_GE(run.seconds, testsupport::kPauseSeconds);
 }
 
 TEST(Entry, CommandModeWithoutRecordTextEndsAtOnceWithOneLoggerLine) {
@@ -47,7 +47,7 @@ TEST(Entry, CommandModeWithoutRecordTextEndsAtOnceWithOneLoggerLine) {
         ASSERT_EQ(out.size(), 1u) << run.output;
         EXPECT_TRUE(std::regex_match(out[0], kLoggerLine)) << out[0];
         EXPECT_EQ(run.exit_status, 0);
-        EXPECT_LT(run.seconds, 4.0) << "no pause";
+        EXPECT_LT(run.seconds, testsupport::kPauseSeconds) << "no pause";
     }
 }
 

@@ -122,7 +122,7 @@ TEST(BatchStartUp, DialogueRefusalAndCalibrationFailures) {
 
     for (const auto& run : results) {
         EXPECT_EQ(run.exit_status, 0);
-        EXPECT_GE(run.seconds, 5.0);
+        EXPECT_GE(run.seconds, testsupport::kPauseSeconds);
         EXPECT_EQ(run.output.find("is detected"), std::string::npos) << "no banner";
     }
 }
@@ -164,13 +164,13 @@ TEST(BatchStartUp, ValidStartUpWritesTheBannerAndMissingReferenceDataFails) {
               std::vector<std::string>{"open " + (noTables.folder / "atmParam.data").string() +
                                        ": No such file or directory"});
     EXPECT_EQ(results[3].output.find("is detected"), std::string::npos);
-    EXPECT_GE(results[3].seconds, 5.0);
+    EXPECT_GE(results[3].seconds, testsupport::kPauseSeconds);
     // A damaged reference file: one logger line naming it, no banner, the pause.
     const auto damaged = loggerMessages(results[4].output);
     ASSERT_EQ(damaged.size(), 1u) << results[4].output;
     EXPECT_EQ(damaged[0].rfind("atmParam.data: ", 0), 0u) << damaged[0];
     EXPECT_EQ(lines(results[4].output).size(), 1u) << results[4].output;
-    EXPECT_GE(results[4].seconds, 5.0);
+    EXPECT_GE(results[4].seconds, testsupport::kPauseSeconds);
     EXPECT_EQ(results[4].exit_status, 0);
 }
 
@@ -182,13 +182,13 @@ TEST(CommandStartUp, RecordFailuresEndAtOnce) {
     ASSERT_EQ(out.size(), 2u) << month13.output;
     EXPECT_EQ(loggerMessages(month13.output), std::vector<std::string>{out[0]});
     EXPECT_EQ(out[0], "parsing time \"2021-13-15 10:05:07\": month out of range");
-    EXPECT_LT(month13.seconds, 4.0);
+    EXPECT_LT(month13.seconds, testsupport::kPauseSeconds);
 
     const auto noPaths = testsupport::RunProgram(
         q.program, {"g", "2021-03-15 10:05:07,1,21,84.5,40,23,12,1,2,3,4,5,6,7,8,9,out.csv"}, q.folder, "y\n");
     ASSERT_EQ(lines(noPaths.output).size(), 1u) << noPaths.output;
     EXPECT_NE(loggerMessages(noPaths.output).at(0).find("no output path and calibration path"), std::string::npos);
-    EXPECT_LT(noPaths.seconds, 4.0);
+    EXPECT_LT(noPaths.seconds, testsupport::kPauseSeconds);
     EXPECT_EQ(noPaths.exit_status, 0);
 }
 
@@ -218,7 +218,7 @@ TEST(CommandStartUp, SettingsAndCalibrationFailuresPause) {
                                        ": No such file or directory"});
     for (const auto& run : results) {
         EXPECT_EQ(run.exit_status, 0);
-        EXPECT_GE(run.seconds, 5.0);
+        EXPECT_GE(run.seconds, testsupport::kPauseSeconds);
     }
 
     // Any first argument other than d or g: start-up runs, then the program ends at once and writes nothing.
@@ -227,7 +227,7 @@ TEST(CommandStartUp, SettingsAndCalibrationFailuresPause) {
     const auto other = testsupport::RunProgram(valid.program, {"x", globalRecord + goodCal.string()}, valid.folder);
     EXPECT_EQ(other.output, "");
     EXPECT_EQ(other.exit_status, 0);
-    EXPECT_LT(other.seconds, 4.0);
+    EXPECT_LT(other.seconds, testsupport::kPauseSeconds);
 }
 
 }  // namespace

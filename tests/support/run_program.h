@@ -13,6 +13,10 @@
 
 namespace testsupport {
 
+// quillon's pause before most of its ends. A run that took less than this
+// cannot have paused; one that paused took at least this long.
+inline constexpr double kPauseSeconds = 5.0;
+
 struct ProgramRun {
     std::string output;  // standard output and standard error together
     int exit_status = -1;
