@@ -33,7 +33,7 @@ struct Truth {
     double angstrom = 0;            // Angstrom exponent alpha: tau = beta * (lambda / 1 um)^-alpha
     double ozone = 0;               // Dobson units
     double water = 0;               // precipitable water, cm
-    double cloud = 1;               // grey cloud transmittance of the beam (1: clear)
+    double cloud = 1;               // grey cloud transmittance of the light, beam and diffuse sky (1: clear)
 };
 
 // Housekeeping the simulated instrument reports beside its voltages.
