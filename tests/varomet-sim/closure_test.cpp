@@ -1,8 +1,9 @@
-// Closure of the simulator and the direct processing: rows simulated with a
-// known atmosphere over elevations of 15 to 73 degrees, AOD(500) 0.02 to 0.6,
-// ozone 250 to 450 DU and water 0.3 to 4 cm are processed by the direct row
-// driver; the retrieved aerosol optical depth at 500 nm, precipitable water
-// and broadband DNI must match the truth.
+// Closure of the simulator and the direct row driver, in process: rows
+// simulated with a known atmosphere (closure_cases.h) are processed by
+// ProcessDirectRawData and the unrounded retrieved aerosol optical depth at
+// 500 nm, precipitable water and broadband DNI must match the truth. The same
+// cases run through the built quillon in closure_e2e_test.cpp; this one shows
+// the full-precision errors and points at the failing row.
 //
 // Ozone is retrieved in one pass: the Angstrom fit on the 492 and 676 nm
 // channels that precedes the ozone search sees the month's climatological
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "closure_cases.h"
 #include "forward_simulation.h"
 #include "spectrumGenerator/reference_data.h"
 #include "spectrumGenerator/row_processing.h"
@@ -27,60 +29,7 @@
 
 namespace {
 
-using varometsim::Truth;
-
-const variables::GeoLocation kSite{39.74, -105.18, 1650, 0};
-
-variables::Calibration directCalibration() {
-    variables::Calibration cal;
-    cal.SerialNumber = 120;
-    cal.AdcSlope = 1.02;
-    cal.AdcIntercept = 0.001;
-    cal.It1CalibrationFactor = 1;
-    cal.ReferenceTemperature = 25;
-    cal.TempCoefficients = {0.02, 0.01, 0.01, 0.01, 0.02, 0.05};
-    cal.CalibrationFactors = {1.05, 0.97, 1.0, 1.02, 0.95, 1.1};
-    return cal;
-}
-
-// The demonstration climatology's June ozone at the site (DU).
-constexpr double kJuneClimatology = 316;
-
-// Rows every 12 minutes from 06:02 to 13:26 site time on 15 June (elevations
-// from about 15 to 73 degrees); the truth values walk their ranges with
-// different strides so that every combination region is visited.
-std::vector<Truth> closureRows() {
-    std::vector<Truth> rows;
-    for (int n = 0; n < 38; ++n) {
-        const int minutes = 6 * 60 + 2 + 12 * n;
-        Truth t;
-        t.timestamp = variables::DateTime::FromFields(2021, 6, 15, minutes / 60, minutes % 60, 0);
-        t.timezone = -7;
-        t.pressure = 83.2;
-        t.temperature = 15 + n * 0.3;
-        t.aod500 = 0.02 + 0.58 * std::fmod(n * 0.37, 1.0);
-        t.angstrom = 0.5 + 1.5 * std::fmod(n * 0.61, 1.0);
-        t.ozone = 250 + 200 * std::fmod(n * 0.23, 1.0);
-        t.water = 0.3 + 3.7 * std::fmod(n * 0.53, 1.0);
-        rows.push_back(t);
-    }
-    return rows;
-}
-
-// The same times at the climatological ozone and 0.3 to 1.5 cm of water.
-std::vector<Truth> climatologyRows() {
-    auto rows = closureRows();
-    for (std::size_t n = 0; n < rows.size(); ++n) {
-        rows[n].ozone = kJuneClimatology;
-        rows[n].water = 0.3 + 1.2 * std::fmod(n * 0.53, 1.0);
-    }
-    return rows;
-}
-
-struct Errors {
-    std::vector<double> aod, ozone, water, dni;  // retrieved - truth: AOD, DU, mm, % of DNI
-    std::vector<double> elevation;
-};
+using namespace closure;
 
 Errors runClosure(const std::vector<Truth>& rows, double noise) {
     const auto cal = directCalibration();
@@ -107,28 +56,6 @@ Errors runClosure(const std::vector<Truth>& rows, double noise) {
         errors.dni.push_back((result.Irr_4000 / row.broadband - 1) * 100);
     }
     return errors;
-}
-
-double maxAbs(const std::vector<double>& v) {
-    double m = 0;
-    for (double x : v) m = std::max(m, std::abs(x));
-    return m;
-}
-
-double rms(const std::vector<double>& v) {
-    double s = 0;
-    for (double x : v) s += x * x;
-    return v.empty() ? 0 : std::sqrt(s / v.size());
-}
-
-void report(const char* title, const Errors& e) {
-    std::printf("%s (%zu rows, elevation %.1f-%.1f deg)\n", title, e.aod.size(),
-                *std::min_element(e.elevation.begin(), e.elevation.end()),
-                *std::max_element(e.elevation.begin(), e.elevation.end()));
-    std::printf("  AOD 500 nm      max %.5f  rms %.5f\n", maxAbs(e.aod), rms(e.aod));
-    std::printf("  ozone (DU)      max %.3f  rms %.3f\n", maxAbs(e.ozone), rms(e.ozone));
-    std::printf("  water (mm)      max %.4f  rms %.4f\n", maxAbs(e.water), rms(e.water));
-    std::printf("  DNI (%%)         max %.4f  rms %.4f\n", maxAbs(e.dni), rms(e.dni));
 }
 
 class Closure : public ::testing::Test {

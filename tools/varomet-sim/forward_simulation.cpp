@@ -6,11 +6,15 @@
 
 #include "atmTransmission/aerosol_extinction.h"
 #include "atmTransmission/airmass.h"
+#include "atmTransmission/diffuse_scattering.h"
 #include "atmTransmission/mixed_gases.h"
+#include "atmTransmission/multiple_scattering.h"
 #include "atmTransmission/ozone.h"
 #include "atmTransmission/rayleigh.h"
+#include "atmTransmission/reference_aerosol.h"
 #include "atmTransmission/trace_gases.h"
 #include "atmTransmission/water_vapour.h"
+#include "numgo/math.h"
 #include "spectrumGenerator/band_responsivity.h"
 #include "spectrumGenerator/channel_currents.h"
 #include "spectrumGenerator/channel_model.h"
@@ -29,6 +33,7 @@ namespace at = atmTransmission;
 constexpr double kStandardPressureKpa = 101.325;
 constexpr double kZeroCelsiusKelvin = 273.15;
 constexpr std::size_t kGlobalFileChannels = 9;
+constexpr std::int64_t kGridStartNm = 280;
 
 variables::RawData rawRow(const Truth& truth, std::size_t channels) {
     variables::RawData raw;
@@ -43,6 +48,22 @@ variables::RawData rawRow(const Truth& truth, std::size_t channels) {
 }
 
 }  // namespace
+
+double BandCurrent(const variables::Vmet& vmet, std::size_t k, const numgo::Vector& spectrum) {
+    const double channel = vmet.Channels[k];
+    const double area = (channel == 1250 || channel == 1550) ? vmet.Ir_Photodiode_area : vmet.Photodiode_area;
+    const numgo::Vector& response = vmet.Channel_responsivity[k];
+    const std::int64_t first = static_cast<std::int64_t>(channel) - vmet.N_half_band - kGridStartNm;
+    const std::int64_t grid = static_cast<std::int64_t>(spectrum.size());
+    double sum = 0;
+    for (std::int64_t t = 0; t < vmet.N_band && t < static_cast<std::int64_t>(response.size()); ++t) {
+        const std::int64_t g = first + t;
+        if (g < 0 || g >= grid) continue;
+        const double weight = spectrum[static_cast<std::size_t>(g)] * response[static_cast<std::size_t>(t)];
+        sum = weight + sum;
+    }
+    return area * sum;
+}
 
 std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, const variables::Calibration& calibration,
                                                          const variables::GeoLocation& loc) {
@@ -63,9 +84,10 @@ std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, con
     row.elevation = processed.Elevation;
     if (!(processed.Elevation >= 0)) return row;
 
-    // Instrument set-up exactly as ProcessDirectRawData / ProcessGlobalRawData.
+    // Instrument set-up as ProcessDirectRawData / ProcessGlobalRawData, but
+    // with the calibration's own factors: the instrument sees the light as it
+    // is, only the global retrieval divides its factors by G_vmet_factor.
     if (auto fault = sg::configureInstrument(vmet, calibration.SerialNumber, sg::filter)) return *fault;
-    variables::Calibration solveCalibration = calibration;
     if (direct) {
         vmet.Temperature = sg::DirectDetectorTemperature(calibration.SerialNumber, probe.Internal_Temperature,
                                                          probe.External_Temperature,
@@ -73,7 +95,6 @@ std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, con
                                                          calibration.ReferenceTemperature);
         sg::Responsivity.Si_responsivity = &sg::Responsivity.Si_responsivity_BPW20RF;
     } else {
-        solveCalibration.CalibrationFactors = numgo::AdivNum(calibration.CalibrationFactors, vmet.G_vmet_factor);
         vmet.Temperature = sg::GlobalDetectorTemperature(probe.Internal_Temperature, calibration.ReferenceTemperature);
         sg::Responsivity.Si_responsivity = &sg::Responsivity.Si_responsivity_s2386_44k;
     }
@@ -81,9 +102,15 @@ std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, con
     vmet.AmbientPressure_kpa = probe.Pressure;
     sg::initVMET(vmet);
     sg::determineAerosolsChannelIndice(vmet);
-    if (auto fault = sg::channelBandResponsivity(vmet, solveCalibration)) return *fault;
+    if (auto fault = sg::channelBandResponsivity(vmet, calibration)) return *fault;
 
-    // The fixed atmosphere, as the spectrum solver sets it up.
+    // The true light takes the full slant path: every air mass below is the
+    // direct one. (The global instrument's Rayleigh, water and gas air masses
+    // stop at a zenith angle of 75 degrees; below 1 degree of elevation the
+    // diffuse model puts the sun's horizontal irradiance at E0 / m_Rayleigh,
+    // which with the stopped air mass would jump from E0 / 57 to E0 / 3.8
+    // there, with the direct one to E0 / 26.)
+    vmet.Product_type = "direct";
     const double elv = processed.Elevation;
     vmet.PressureRatio = processed.Pressure / kStandardPressureKpa;
     vmet.TemperatureRatio = (processed.External_Temperature + kZeroCelsiusKelvin) / kZeroCelsiusKelvin;
@@ -103,22 +130,49 @@ std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, con
     at::AerosolsExtinction(vmet, elv);
     at::WaterVapourAbsorption(sg::atmosphericData.Abs_h2o, elv, truth.water, false, vmet);
 
-    for (std::size_t k = 0; k < channels; ++k) {
-        row.currents[k] = sg::ModelledChannelCurrent(vmet, k) * truth.cloud;
-    }
-
-    // The spectrum the retrieval should recover, built as the solver builds it.
+    // Direct normal spectrum: Am0 times the six transmittances, as the solver
+    // multiplies them; the grey cloud last.
     const std::size_t n = vmet.Rayleigh_transmission.size();
     row.spectrum.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        row.spectrum[i] = vmet.Am0[1][i] * vmet.Rayleigh_transmission[i] * vmet.Mixed_gases_transmission[i] *
-                          vmet.Trace_gases_transmission[i] * vmet.Aerosols_transmission[i] *
-                          vmet.Ozone_transmission[i] * vmet.Water_vapour_transmission[i];
-        if (!direct) row.spectrum[i] = row.spectrum[i] * vmet.G_vmet_factor;
-        row.spectrum[i] = row.spectrum[i] * truth.cloud;
+        const double clear = vmet.Am0[1][i] * vmet.Rayleigh_transmission[i] * vmet.Mixed_gases_transmission[i] *
+                             vmet.Trace_gases_transmission[i] * vmet.Aerosols_transmission[i] *
+                             vmet.Ozone_transmission[i] * vmet.Water_vapour_transmission[i];
+        row.spectrum[i] = clear * truth.cloud;
     }
     row.broadband = sg::CalculateIrradiance(row.spectrum, {{280, 4000}})[0];
     row.sunlit = true;
+
+    if (direct) {
+        // Exactly the current the direct retrievals fit.
+        for (std::size_t k = 0; k < channels; ++k) {
+            row.currents[k] = sg::ModelledChannelCurrent(vmet, k) * truth.cloud;
+        }
+        return row;
+    }
+
+    // The global instrument sees the beam on the horizontal plus the diffuse
+    // sky: the model's diffuse-sky routines (gases along the diffuse path,
+    // the reference aerosol model scaled to the true optical depth at 500 nm,
+    // multiple scattering, aerosol and Rayleigh diffuse parts) on the true
+    // Rayleigh, ozone and water-vapour state left by the beam steps.
+    at::MixedGasesAbsorption("diffuse", vmet, sg::atmosphericData, elv);
+    at::TraceGasesAbsorption("diffuse", vmet, sg::atmosphericData, elv);
+    at::simulateAerosolExtinction(truth.aod500, vmet, elv);
+    at::multipleScattering(vmet, elv);
+    at::diffuseAerosolScattering(vmet, elv);
+    at::diffuseRayleighScattering(vmet, elv);
+    at::diffuseIrradiance(vmet, elv);
+
+    const double sinElevation = std::sin(numgo::Deg2Rad(elv));
+    row.globalSpectrum.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double horizontalBeam = row.spectrum[i] * sinElevation;
+        const double diffuse = vmet.Diffuse_irradiance[i] * truth.cloud;
+        row.globalSpectrum[i] = horizontalBeam + diffuse;
+    }
+    row.globalBroadband = sg::CalculateIrradiance(row.globalSpectrum, {{280, 4000}})[0];
+    for (std::size_t k = 0; k < channels; ++k) row.currents[k] = BandCurrent(vmet, k, row.globalSpectrum);
     return row;
 }
 

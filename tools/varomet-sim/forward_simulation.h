@@ -1,8 +1,14 @@
 // The instrument simulator's physics: the channel currents a Varomet would
 // measure under a given atmosphere, computed with the processing's own model
-// (the same set-up as the row drivers, the same transmittance steps and the
-// same channel-current sum that the retrievals fit), and the voltages the
-// instrument would log for them.
+// (the same set-up as the row drivers, the same transmittance steps), and the
+// voltages the instrument would log for them.
+//
+// Direct instrument: the current is the one the direct retrievals fit, the
+// band integral of Am0 times the six transmittances of the truth.
+// Global instrument: the light a horizontal sensor sees, the true direct
+// normal spectrum times sin(elevation) plus the model's diffuse horizontal
+// sky spectrum, band-integrated against the responsivity with the
+// calibration's own factors.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +19,7 @@
 #include "numgo/array.h"
 #include "variables/error.h"
 #include "variables/records.h"
+#include "variables/vmet.h"
 
 namespace varometsim {
 
@@ -26,7 +33,7 @@ struct Truth {
     double angstrom = 0;            // Angstrom exponent alpha: tau = beta * (lambda / 1 um)^-alpha
     double ozone = 0;               // Dobson units
     double water = 0;               // precipitable water, cm
-    double cloud = 1;               // grey cloud transmittance of the beam (1: clear)
+    double cloud = 1;               // grey cloud transmittance of the light, beam and diffuse sky (1: clear)
 };
 
 // Housekeeping the simulated instrument reports beside its voltages.
@@ -38,9 +45,18 @@ struct SimulatedRow {
     double elevation = -1;           // solar elevation, degrees
     bool sunlit = false;             // the sun is above the horizon: the channels see light
     std::vector<double> currents;    // channel currents, with the cloud, without noise
-    numgo::Vector spectrum;          // the beam under the truth, cloud included (direct normal; global: x G_vmet_factor)
+    numgo::Vector spectrum;          // direct normal spectrum under the truth, cloud included, W/m2/nm
     double broadband = -1;           // spectrum integrated 280-4000 nm, W/m2 (-1 without sun)
+    numgo::Vector globalSpectrum;    // global instrument: global horizontal spectrum (beam + diffuse), W/m2/nm
+    double globalBroadband = -1;     // globalSpectrum integrated 280-4000 nm, W/m2 (-1: direct instrument or no sun)
 };
+
+// The photocurrent of channel k (position in Channels) for the spectrum
+// (W/m2/nm, element i at 280 + i nm): the photodiode area times the sum over
+// the channel's band window of spectrum x Channel_responsivity, in the window
+// and summation order of spectrumGenerator::ModelledChannelCurrent, which it
+// equals for the spectrum Am0 x the six transmittances.
+double BandCurrent(const variables::Vmet& vmet, std::size_t k, const numgo::Vector& spectrum);
 
 // Simulates one row for the instrument of calibration at loc. Needs the
 // reference tables loaded (spectrumGenerator::LoadData). At night the

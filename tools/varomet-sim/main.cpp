@@ -10,19 +10,25 @@
 //   timestamp, time zone (h), pressure (kPa), ambient temperature (C),
 //   AOD 500 nm, Angstrom exponent, ozone (DU), water (cm)[, cloud transmittance]
 //
-// For every row the tool computes the sun's position and each channel's
-// current with the processing's own model (extraterrestrial spectrum of the
-// day times the transmittances of the truth, band-integrated against the
-// channel's responsivity, times the photodiode area), multiplies it by the
-// cloud transmittance, optionally by 1 + RELATIVE * n with n standard normal
+// For every row the tool computes the sun's position and the light the
+// instrument sees with the processing's own model: the direct normal
+// spectrum (extraterrestrial spectrum of the day times the transmittances of
+// the truth) for a direct instrument; for a global one that beam times
+// sin(elevation) plus the model's diffuse horizontal sky spectrum (its
+// reference aerosol scaled to the true AOD at 500 nm). Both are multiplied by
+// the cloud transmittance. Each channel's current is the light
+// band-integrated against the channel's responsivity (the calibration's own
+// factors) times the photodiode area, optionally multiplied by
+// 1 + RELATIVE * n with n standard normal
 // from a generator seeded with N (default 1), turns the currents into
 // voltages with the instrument's conversion and writes the raw data files
 // <date>_VMET_Raw_Data_SN<serial>.csv into FOLDER. At night the currents are
 // 0; --daylight leaves night rows out. It also writes
 // simulated_truth_SN<serial>.csv: per row the timestamp, the elevation, the
-// broadband irradiance of the simulated beam (W/m2, 280-4000 nm; -1 at
-// night), AOD 500 nm, ozone (DU) and water (mm), for comparison with
-// quillon's daily summaries.
+// broadband (280-4000 nm, W/m2) direct normal irradiance of the truth (-1 at
+// night), its global horizontal irradiance (global instrument; -1 at night
+// and for a direct instrument), AOD 500 nm, ozone (DU) and water (mm), for
+// comparison with quillon's daily summaries.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,7 +104,7 @@ int main(int argc, char** argv) {
 
     std::mt19937_64 rng(seed);
     std::vector<variables::RawData> rows;
-    std::string truthText = "Time stamp,Elevation (deg),Broadband (W/m2),AOD 500 nm,O3 (DU),H2O (mm)\n";
+    std::string truthText = "Time stamp,Elevation (deg),DNI (W/m2),GHI (W/m2),AOD 500 nm,O3 (DU),H2O (mm)\n";
     for (const auto& truth : std::get<std::vector<varometsim::Truth>>(truthRows)) {
         auto simulated = varometsim::SimulateRow(truth, calibration, loc);
         if (auto* e = std::get_if<variables::Error>(&simulated)) return fail(e->text);
@@ -107,8 +113,9 @@ int main(int argc, char** argv) {
         if (noise > 0 && row.sunlit) varometsim::AddRelativeNoise(row.currents, noise, rng);
         row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, calibration);
         rows.push_back(row.raw);
-        truthText += fmt::format("{},{:.3f},{:.2f},{:.4f},{:.1f},{:.2f}\n", truth.timestamp.Format(), row.elevation,
-                                 row.broadband, truth.aod500, truth.ozone, truth.water * 10);
+        truthText += fmt::format("{},{:.3f},{:.2f},{:.2f},{:.4f},{:.1f},{:.2f}\n", truth.timestamp.Format(),
+                                 row.elevation, row.broadband, row.globalBroadband, truth.aod500, truth.ozone,
+                                 truth.water * 10);
     }
     if (auto e = varometsim::WriteRawDataFiles(folder, calibration.SerialNumber, rows)) return fail(e->text);
 

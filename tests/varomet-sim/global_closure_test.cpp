@@ -1,0 +1,134 @@
+// The global instrument's simulated truth and its retrieval: the simulator's
+// global horizontal spectrum is the beam on the horizontal plus the model's
+// diffuse sky, its channel currents are that light band-integrated with the
+// calibration's own factors, and the global row driver turns them back into a
+// global irradiance, which is compared with the simulated truth (reported:
+// the global retrieval fits a direct-beam model times G_vmet_factor to light
+// that holds a diffuse part, so the closure is not exact by construction).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "closure_cases.h"
+#include "forward_simulation.h"
+#include "spectrumGenerator/band_responsivity.h"
+#include "spectrumGenerator/channel_model.h"
+#include "spectrumGenerator/instrument_config.h"
+#include "spectrumGenerator/reference_data.h"
+#include "spectrumGenerator/row_processing.h"
+#include "support/demo_reference_data.h"
+
+namespace {
+
+using namespace closure;
+
+variables::Calibration globalCalibration() {
+    variables::Calibration cal;
+    cal.SerialNumber = 1012;
+    cal.ReferenceTemperature = 25;
+    cal.TempCoefficients = {0.0005, 0.0003, 0.0002, 0.0002, 0.0002, 0.0003, 0.0005, 0.0008, 0.001};
+    cal.CalibrationFactors = {40, 12, 7, 6.5, 8.5, 7.5, 10, 11, 9};
+    return cal;
+}
+
+class GlobalSimulation : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const auto fault =
+            spectrumGenerator::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude}, {kSite.Longitude});
+        ASSERT_FALSE(fault.has_value()) << fault->text;
+    }
+};
+
+TEST_F(GlobalSimulation, RetrievedGlobalIrradianceAgainstTheTruth) {
+    const auto cal = globalCalibration();
+    std::vector<double> errors;
+    std::printf("  elev   AOD500  O3(DU) H2O(cm)   DNI     DHI     GHI truth  GHI retrieved error %%\n");
+    for (const auto& truth : closureRows()) {
+        auto simulated = varometsim::SimulateRow(truth, cal, kSite);
+        ASSERT_TRUE(std::holds_alternative<varometsim::SimulatedRow>(simulated));
+        auto& row = std::get<varometsim::SimulatedRow>(simulated);
+        ASSERT_TRUE(row.sunlit);
+        const double sinElevation = std::sin(row.elevation * 3.141592653589793 / 180);
+        const double diffuse = row.globalBroadband - row.broadband * sinElevation;
+        row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal);
+
+        variables::ProcessedData result;
+        const auto outcome = spectrumGenerator::ProcessGlobalRawData(row.raw, cal, kSite, result, 0);
+        ASSERT_FALSE(outcome.error.has_value()) << outcome.error->text;
+        ASSERT_TRUE(outcome.available);
+        ASSERT_TRUE(std::isfinite(result.Irr_4000));
+        const double error = (result.Irr_4000 / row.globalBroadband - 1) * 100;
+        errors.push_back(error);
+        std::printf("%6.1f %7.3f %7.0f %6.2f %7.1f %7.1f %10.1f %12.1f %8.2f\n", row.elevation, truth.aod500,
+                    truth.ozone, truth.water, row.broadband, diffuse, row.globalBroadband, result.Irr_4000, error);
+        EXPECT_GT(diffuse, 0) << "elevation " << row.elevation;
+        EXPECT_LT(diffuse, row.globalBroadband) << "elevation " << row.elevation;
+    }
+    std::printf("global closure (%zu rows): GHI error max %.2f %%, rms %.2f %%\n", errors.size(), maxAbs(errors),
+                rms(errors));
+}
+
+TEST_F(GlobalSimulation, ClearHighSunGlobalIsAsMeasuredInTheField) {
+    // Golden (1650 m), 15 June, solar noon, AOD 0.1, 300 DU, 1.5 cm: a clear
+    // sky gives a direct normal irradiance near 950 W/m2 and a global near
+    // 1000 W/m2, of which the diffuse sky is some 5 to 15 %.
+    Truth t;
+    t.timestamp = variables::DateTime::FromFields(2021, 6, 15, 12, 15, 0);
+    t.timezone = -7;
+    t.pressure = 83.2;
+    t.temperature = 20;
+    t.aod500 = 0.1;
+    t.angstrom = 1.3;
+    t.ozone = 300;
+    t.water = 1.5;
+    auto simulated = varometsim::SimulateRow(t, globalCalibration(), kSite);
+    ASSERT_TRUE(std::holds_alternative<varometsim::SimulatedRow>(simulated));
+    const auto& row = std::get<varometsim::SimulatedRow>(simulated);
+    const double diffuse = row.globalBroadband - row.broadband * std::sin(row.elevation * 3.141592653589793 / 180);
+    std::printf("elevation %.2f: DNI %.1f W/m2, GHI %.1f W/m2, diffuse %.1f W/m2\n", row.elevation, row.broadband,
+                row.globalBroadband, diffuse);
+    EXPECT_GT(row.elevation, 73);
+    EXPECT_NEAR(row.broadband, 950, 60);
+    EXPECT_NEAR(row.globalBroadband, 1000, 70);
+    EXPECT_GT(diffuse, 0.05 * row.globalBroadband);
+    EXPECT_LT(diffuse, 0.15 * row.globalBroadband);
+}
+
+TEST_F(GlobalSimulation, BandCurrentOfTheModelSpectrumIsTheModelledCurrent) {
+    // The direct instrument's currents come from ModelledChannelCurrent, the
+    // global one's from BandCurrent over a spectrum. Over the spectrum Am0 x
+    // the six transmittances they are the same sum, bit for bit; checked on
+    // every channel of both instruments, the infrared ones included.
+    for (const auto& cal : {directCalibration(), globalCalibration()}) {
+        SCOPED_TRACE(cal.SerialNumber);
+        variables::Vmet vmet;
+        ASSERT_FALSE(spectrumGenerator::configureInstrument(vmet, cal.SerialNumber, spectrumGenerator::filter));
+        vmet.Temperature = 3;
+        spectrumGenerator::Responsivity.Si_responsivity = &spectrumGenerator::Responsivity.Si_responsivity_BPW20RF;
+        spectrumGenerator::initVMET(vmet);
+        ASSERT_FALSE(spectrumGenerator::channelBandResponsivity(vmet, cal));
+        const std::size_t n = vmet.Am0[1].size();
+        numgo::Vector* transmittances[] = {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
+                                           &vmet.Trace_gases_transmission, &vmet.Aerosols_transmission,
+                                           &vmet.Ozone_transmission, &vmet.Water_vapour_transmission};
+        for (std::size_t t = 0; t < 6; ++t) {
+            transmittances[t]->resize(n);
+            for (std::size_t i = 0; i < n; ++i) (*transmittances[t])[i] = 0.5 + 0.4 * std::sin(0.01 * i * (t + 1));
+        }
+        numgo::Vector spectrum(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            spectrum[i] = vmet.Am0[1][i] * vmet.Rayleigh_transmission[i] * vmet.Mixed_gases_transmission[i] *
+                          vmet.Trace_gases_transmission[i] * vmet.Aerosols_transmission[i] *
+                          vmet.Ozone_transmission[i] * vmet.Water_vapour_transmission[i];
+        }
+        for (std::size_t k = 0; k < vmet.Channels.size(); ++k) {
+            const double modelled = spectrumGenerator::ModelledChannelCurrent(vmet, k);
+            EXPECT_GT(modelled, 0) << "channel " << k;
+            EXPECT_EQ(varometsim::BandCurrent(vmet, k, spectrum), modelled) << "channel " << k;
+        }
+    }
+}
+
+}  // namespace
