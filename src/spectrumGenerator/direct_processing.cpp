@@ -3,8 +3,6 @@
 
 #include "numgo/array.h"
 #include "spectrumGenerator/channel_currents.h"
-#include "spectrumGenerator/instrument_config.h"
-#include "spectrumGenerator/reference_data.h"
 #include "spectrumGenerator/row_processing.h"
 #include "spectrumGenerator/row_start.h"
 #include "spectrumGenerator/spectrum_solver.h"
@@ -47,15 +45,7 @@ RowOutcome ProcessDirectRawData(variables::RawData& rawData, const variables::Ca
         return {false, std::nullopt};
     }
 
-    if (auto fault = configureInstrument(vmet, calibration.SerialNumber, filter)) return {false, fault};
-    vmet.Temperature = DirectDetectorTemperature(calibration.SerialNumber, rawData.Internal_Temperature,
-                                                 rawData.External_Temperature, calibration.It1CalibrationFactor,
-                                                 calibration.ReferenceTemperature);
-    Responsivity.Si_responsivity = &Responsivity.Si_responsivity_BPW20RF;
-    vmet.Altitude = loc.Altitude;
-    vmet.AmbientPressure_kpa = rawData.Pressure;
-    initVMET(vmet);
-    determineAerosolsChannelIndice(vmet);
+    if (auto fault = setUpInstrument(vmet, rawData, calibration, loc)) return {false, fault};
 
     if (auto fault = getSpectrum("direct", vmet, calibration, processedData, currentVMET)) return {false, fault};
     broadbandIrradiance(processedData);

@@ -1,8 +1,6 @@
 // The row driver of the global instrument.
 #include "numgo/array.h"
 #include "spectrumGenerator/channel_currents.h"
-#include "spectrumGenerator/instrument_config.h"
-#include "spectrumGenerator/reference_data.h"
 #include "spectrumGenerator/row_processing.h"
 #include "spectrumGenerator/row_start.h"
 #include "spectrumGenerator/spectrum_solver.h"
@@ -33,19 +31,12 @@ RowOutcome ProcessGlobalRawData(variables::RawData& rawData, const variables::Ca
         return {false, std::nullopt};
     }
 
-    if (auto fault = configureInstrument(vmet, calibration.SerialNumber, filter)) return {false, fault};
+    if (auto fault = setUpInstrument(vmet, rawData, calibration, loc)) return {false, fault};
     // The solve sees the calibration factors divided by G_vmet_factor. It
     // works on a private copy, so the caller's calibration stays bit for bit
     // as it was, also when the row is abandoned.
     variables::Calibration solveCalibration = calibration;
     solveCalibration.CalibrationFactors = numgo::AdivNum(calibration.CalibrationFactors, vmet.G_vmet_factor);
-
-    vmet.Temperature = GlobalDetectorTemperature(rawData.Internal_Temperature, calibration.ReferenceTemperature);
-    Responsivity.Si_responsivity = &Responsivity.Si_responsivity_s2386_44k;
-    vmet.Altitude = loc.Altitude;
-    vmet.AmbientPressure_kpa = rawData.Pressure;
-    initVMET(vmet);
-    determineAerosolsChannelIndice(vmet);
 
     if (auto fault = getSpectrum("global", vmet, solveCalibration, processedData, currentVMET)) return {false, fault};
     broadbandIrradiance(processedData);

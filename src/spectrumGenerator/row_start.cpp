@@ -1,7 +1,10 @@
 #include "spectrumGenerator/row_start.h"
 
+#include "spectrumGenerator/channel_currents.h"
+#include "spectrumGenerator/instrument_config.h"
 #include "spectrumGenerator/irradiance.h"
 #include "spectrumGenerator/raw_validation.h"
+#include "spectrumGenerator/reference_data.h"
 #include "spectrumGenerator/solar_position.h"
 
 namespace spectrumGenerator {
@@ -25,6 +28,25 @@ void startRow(variables::RawData& rawData, const variables::GeoLocation& loc, Hu
     } else {
         getSolarPosition(loc, vmet, processedData);
     }
+}
+
+variables::MaybeError setUpInstrument(variables::Vmet& vmet, const variables::RawData& rawData,
+                                      const variables::Calibration& calibration, const variables::GeoLocation& loc) {
+    if (auto fault = configureInstrument(vmet, calibration.SerialNumber, filter)) return fault;
+    if (variables::IsDirectInstrument(calibration.SerialNumber)) {
+        vmet.Temperature = DirectDetectorTemperature(calibration.SerialNumber, rawData.Internal_Temperature,
+                                                     rawData.External_Temperature, calibration.It1CalibrationFactor,
+                                                     calibration.ReferenceTemperature);
+        Responsivity.Si_responsivity = &Responsivity.Si_responsivity_BPW20RF;
+    } else {
+        vmet.Temperature = GlobalDetectorTemperature(rawData.Internal_Temperature, calibration.ReferenceTemperature);
+        Responsivity.Si_responsivity = &Responsivity.Si_responsivity_s2386_44k;
+    }
+    vmet.Altitude = loc.Altitude;
+    vmet.AmbientPressure_kpa = rawData.Pressure;
+    initVMET(vmet);
+    determineAerosolsChannelIndice(vmet);
+    return std::nullopt;
 }
 
 void broadbandIrradiance(variables::ProcessedData& processedData) {

@@ -1,6 +1,7 @@
-// The first steps of both row drivers.
+// The steps the two row drivers share (and the instrument simulator with them).
 #pragma once
 
+#include "variables/error.h"
 #include "variables/records.h"
 #include "variables/vmet.h"
 
@@ -14,6 +15,14 @@ enum class HumidityReport { SingleSensor, TwoSensors };
 // vmet.R; an implausible row gets Elevation and Azimuth -1 instead.
 void startRow(variables::RawData& rawData, const variables::GeoLocation& loc, HumidityReport humidity,
               variables::Vmet& vmet, variables::ProcessedData& processedData);
+
+// Instrument set-up of a usable row: channels and filters of the serial, the
+// detector temperature of the instrument's law, the package-level silicon
+// detector table of the kind, the site altitude and station pressure, the
+// grid and initial arrays, and the channel classification. A filter curve
+// the instrument needs but the tables lack is returned as an error.
+variables::MaybeError setUpInstrument(variables::Vmet& vmet, const variables::RawData& rawData,
+                                      const variables::Calibration& calibration, const variables::GeoLocation& loc);
 
 // Irr_1200 and Irr_4000 from the finished spectrum: 280-1200 nm and 280-4000 nm.
 void broadbandIrradiance(variables::ProcessedData& processedData);

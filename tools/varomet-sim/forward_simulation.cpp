@@ -87,21 +87,7 @@ std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, con
     // Instrument set-up as ProcessDirectRawData / ProcessGlobalRawData, but
     // with the calibration's own factors: the instrument sees the light as it
     // is, only the global retrieval divides its factors by G_vmet_factor.
-    if (auto fault = sg::configureInstrument(vmet, calibration.SerialNumber, sg::filter)) return *fault;
-    if (direct) {
-        vmet.Temperature = sg::DirectDetectorTemperature(calibration.SerialNumber, probe.Internal_Temperature,
-                                                         probe.External_Temperature,
-                                                         calibration.It1CalibrationFactor,
-                                                         calibration.ReferenceTemperature);
-        sg::Responsivity.Si_responsivity = &sg::Responsivity.Si_responsivity_BPW20RF;
-    } else {
-        vmet.Temperature = sg::GlobalDetectorTemperature(probe.Internal_Temperature, calibration.ReferenceTemperature);
-        sg::Responsivity.Si_responsivity = &sg::Responsivity.Si_responsivity_s2386_44k;
-    }
-    vmet.Altitude = loc.Altitude;
-    vmet.AmbientPressure_kpa = probe.Pressure;
-    sg::initVMET(vmet);
-    sg::determineAerosolsChannelIndice(vmet);
+    if (auto fault = sg::setUpInstrument(vmet, probe, calibration, loc)) return *fault;
     if (auto fault = sg::channelBandResponsivity(vmet, calibration)) return *fault;
 
     // The true light takes the full slant path: every air mass below is the
