@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "generalQLNfunction/executable_folder.h"
+#include "variables/executable_folder.h"
 #include "generalQLNfunction/replace_file.h"
 
 namespace generalQLNfunction {
@@ -101,7 +101,7 @@ variables::MaybeError ArchiveFileIn(const std::filesystem::path& base, const std
 }
 
 variables::MaybeError putFiletoArchinve(const std::string& filename) {
-    return ArchiveFileIn(ExecutableFolder(), filename);
+    return ArchiveFileIn(variables::ExecutableFolder(), filename);
 }
 
 }  // namespace generalQLNfunction

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "generalQLNfunction/executable_folder.h"
+#include "variables/executable_folder.h"
 #include "generalQLNfunction/folder_search.h"
 #include "generalQLNfunction/logger.h"
 #include "generalQLNfunction/process_exit.h"
@@ -262,13 +262,13 @@ variables::MaybeError CheckCalibrationChannels(const variables::Calibration& cal
 }
 
 std::variant<variables::Calibration, variables::Error> getDeviceCalibration() {
-    const auto found = FindFiles(ExecutableFolder(), "VMET_Calibration_SN*.json");
+    const auto found = FindFiles(variables::ExecutableFolder(), "VMET_Calibration_SN*.json");
     if (auto* error = std::get_if<variables::Error>(&found)) return *error;
     const auto& names = std::get<std::vector<std::string>>(found);
     if (names.empty()) failWithPause("No calibration file.");
     if (names.size() > 1) failWithPause("Too many calibration files.");
 
-    const auto path = ExecutableFolder() / names.front();
+    const auto path = variables::ExecutableFolder() / names.front();
     auto read = ReadCalibrationFile(path);
     if (auto* error = std::get_if<variables::Error>(&read)) failWithPause(error->text);
     auto& calibration = std::get<variables::Calibration>(read);

@@ -7,7 +7,7 @@
 
 #include "csvReader/raw_data_file.h"
 #include "generalQLNfunction/archive.h"
-#include "generalQLNfunction/executable_folder.h"
+#include "variables/executable_folder.h"
 #include "generalQLNfunction/folder_search.h"
 #include "generalQLNfunction/logger.h"
 #include "generalQLNfunction/progress_bar.h"
@@ -110,7 +110,7 @@ std::string RawDataPattern(std::int64_t serial) { return "*_VMET_Raw_Data_SN" + 
 
 variables::MaybeError ProcessData(const UserSettings& settings, const variables::Calibration& calibration) {
     const std::int64_t serial = calibration.SerialNumber;
-    const std::filesystem::path& folder = ExecutableFolder();
+    const std::filesystem::path& folder = variables::ExecutableFolder();
     // The pattern is matched against the names inside the folder only, so
     // wildcard characters in the folder's own path are taken literally.
     auto found = FindFiles(folder, RawDataPattern(serial));

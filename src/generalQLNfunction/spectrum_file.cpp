@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "generalQLNfunction/csv_writer.h"
-#include "generalQLNfunction/executable_folder.h"
+#include "variables/executable_folder.h"
 #include "generalQLNfunction/number_format.h"
 #include "generalQLNfunction/replace_file.h"
 
@@ -118,7 +118,7 @@ variables::MaybeError StoreSpectrumDataIn(const std::filesystem::path& base, con
 
 variables::MaybeError storeSpectrumData(const variables::ProcessedData& row, std::int64_t serial,
                                         const BeforeFailureLine& beforeFailureLine) {
-    return StoreSpectrumDataIn(ExecutableFolder(), row, serial, beforeFailureLine);
+    return StoreSpectrumDataIn(variables::ExecutableFolder(), row, serial, beforeFailureLine);
 }
 
 }  // namespace generalQLNfunction

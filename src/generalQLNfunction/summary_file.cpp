@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "generalQLNfunction/executable_folder.h"
+#include "variables/executable_folder.h"
 #include "generalQLNfunction/number_format.h"
 #include "generalQLNfunction/replace_file.h"
 #include "generalQLNfunction/spectrum_file.h"
@@ -27,7 +27,7 @@ variables::MaybeError StoreSummaryDataIn(const std::filesystem::path& base, std:
 
 variables::MaybeError storeSummaryData(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t sn,
                                        const std::vector<CsvRow>& data) {
-    return StoreSummaryDataIn(ExecutableFolder(), year, month, day, sn, data);
+    return StoreSummaryDataIn(variables::ExecutableFolder(), year, month, day, sn, data);
 }
 
 }  // namespace generalQLNfunction

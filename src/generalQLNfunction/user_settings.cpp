@@ -4,7 +4,7 @@
 #include <iostream>
 #include <memory>
 
-#include "generalQLNfunction/executable_folder.h"
+#include "variables/executable_folder.h"
 #include "generalQLNfunction/format_v.h"
 #include "generalQLNfunction/logger.h"
 #include "generalQLNfunction/process_exit.h"
@@ -97,7 +97,7 @@ bool ConfirmSettings(const UserSettings& settings, std::string_view verifyLine, 
 }
 
 std::variant<UserSettings, variables::Error> readUserSettings(const SettingsTexts& texts) {
-    auto settings = ReadSettingsFile(ExecutableFolder() / "user_settings.ini");
+    auto settings = ReadSettingsFile(variables::ExecutableFolder() / "user_settings.ini");
     if (auto* read = std::get_if<UserSettings>(&settings); read && read->AutoMode == 0) {
         if (!ConfirmSettings(*read, texts.verifyLine, std::cin, std::cout)) {
             std::cout << " \n"

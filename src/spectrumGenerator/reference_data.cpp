@@ -9,18 +9,11 @@
 #include "numgo/array.h"
 #include "spectrumGenerator/atm_param_reader.h"
 #include "spectrumGenerator/data_faults.h"
+#include "variables/executable_folder.h"
 
 namespace spectrumGenerator {
 
 namespace {
-
-// The folder of the running executable, made absolute.
-std::filesystem::path executableFolder() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::filesystem::current_path(ec);
-    return exe.parent_path();
-}
 
 const std::vector<double>& mapRow(const variables::Data& data, int month, std::int64_t row) {
     const numgo::Table* maps[] = {&data.O3_map_01, &data.O3_map_02, &data.O3_map_03, &data.O3_map_04,
@@ -32,7 +25,7 @@ const std::vector<double>& mapRow(const variables::Data& data, int month, std::i
 }  // namespace
 
 variables::MaybeError LoadData(const std::vector<double>& Latitude, const std::vector<double>& Longitude) {
-    return LoadDataFrom(executableFolder() / "atmParam.data", Latitude, Longitude);
+    return LoadDataFrom(variables::ExecutableFolder() / "atmParam.data", Latitude, Longitude);
 }
 
 variables::MaybeError LoadDataFrom(const std::filesystem::path& path, const std::vector<double>& Latitude,

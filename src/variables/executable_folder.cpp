@@ -1,8 +1,8 @@
-#include "generalQLNfunction/executable_folder.h"
+#include "variables/executable_folder.h"
 
 #include <system_error>
 
-namespace generalQLNfunction {
+namespace variables {
 
 const std::filesystem::path& ExecutableFolder() {
     static const std::filesystem::path folder = [] {
@@ -14,4 +14,4 @@ const std::filesystem::path& ExecutableFolder() {
     return folder;
 }
 
-}  // namespace generalQLNfunction
+}  // namespace variables

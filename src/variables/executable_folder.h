@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-namespace generalQLNfunction {
+namespace variables {
 
 // The absolute folder of the running executable (resolved once, on first use).
 const std::filesystem::path& ExecutableFolder();
 
-}  // namespace generalQLNfunction
+}  // namespace variables
