@@ -9,14 +9,6 @@ namespace {
 // The row drivers' ozone-climatology site index: command mode has one site.
 constexpr std::int64_t kCurrentVMET = 0;
 
-variables::GeoLocation locationOf(const generalQLNfunction::UserSettings& settings) {
-    variables::GeoLocation location;
-    location.Latitude = settings.Latitude;
-    location.Longitude = settings.Longitude;
-    location.Altitude = settings.Altitude;
-    return location;
-}
-
 }  // namespace
 
 RowResult GetDirectProcessData(const variables::RawData& rawdata, const generalQLNfunction::UserSettings& settings,
@@ -25,7 +17,8 @@ RowResult GetDirectProcessData(const variables::RawData& rawdata, const generalQ
     // caller's record stays as read.
     variables::RawData row = rawdata;
     const auto outcome =
-        spectrumGenerator::ProcessDirectRawData(row, calibration, locationOf(settings), processedData, kCurrentVMET);
+        spectrumGenerator::ProcessDirectRawData(row, calibration, generalQLNfunction::GeoLocationOf(settings),
+                                                processedData, kCurrentVMET);
     return {outcome.available, outcome.error};
 }
 
@@ -33,7 +26,8 @@ RowResult GetGlobalProcessData(const variables::RawData& rawdata, const generalQ
                                const variables::Calibration& calibration, variables::ProcessedData& processedData) {
     variables::RawData row = rawdata;
     const auto outcome =
-        spectrumGenerator::ProcessGlobalRawData(row, calibration, locationOf(settings), processedData, kCurrentVMET);
+        spectrumGenerator::ProcessGlobalRawData(row, calibration, generalQLNfunction::GeoLocationOf(settings),
+                                                processedData, kCurrentVMET);
     return {outcome.available, outcome.error};
 }
 

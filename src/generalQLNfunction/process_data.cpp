@@ -122,10 +122,7 @@ variables::MaybeError ProcessData(const UserSettings& settings, const variables:
         return std::nullopt;
     }
 
-    variables::GeoLocation location;
-    location.Latitude = settings.Latitude;
-    location.Longitude = settings.Longitude;
-    location.Altitude = settings.Altitude;
+    const variables::GeoLocation location = GeoLocationOf(settings);
     // One result record for the whole run: fields a row does not set keep an
     // earlier row's values, also across files.
     variables::ProcessedData processed;

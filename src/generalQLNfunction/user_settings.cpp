@@ -12,6 +12,14 @@
 
 namespace generalQLNfunction {
 
+variables::GeoLocation GeoLocationOf(const UserSettings& settings) {
+    variables::GeoLocation location;
+    location.Latitude = settings.Latitude;
+    location.Longitude = settings.Longitude;
+    location.Altitude = settings.Altitude;
+    return location;
+}
+
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }

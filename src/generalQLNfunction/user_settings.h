@@ -20,6 +20,7 @@
 #include <variant>
 
 #include "variables/error.h"
+#include "variables/records.h"
 
 namespace generalQLNfunction {
 
@@ -29,6 +30,10 @@ struct UserSettings {
     double Altitude = 0;   // metres above sea level
     std::int64_t AutoMode = 0;  // 0: the user confirms the site at every start
 };
+
+// The site as handed to the row drivers: the settings' position, Timezone 0
+// (each row carries its own).
+variables::GeoLocation GeoLocationOf(const UserSettings& settings);
 
 // The texts in which the batch and command-mode dialogues differ.
 struct SettingsTexts {
