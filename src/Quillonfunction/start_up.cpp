@@ -34,7 +34,8 @@ StartUp Initialize(const std::string& cal_file) {
     }
     result.settings = std::get<generalQLNfunction::UserSettings>(settings);
     result.calibration = getDeviceCalibration(cal_file);
-    result.error = spectrumGenerator::LoadData({result.settings.Latitude}, {result.settings.Longitude});
+    result.error = spectrumGenerator::LoadData({result.settings.Latitude}, {result.settings.Longitude},
+                                               variables::KindOfSerial(result.calibration.SerialNumber));
     return result;
 }
 

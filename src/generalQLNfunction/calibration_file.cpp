@@ -1,12 +1,11 @@
 #include "generalQLNfunction/calibration_file.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "variables/executable_folder.h"
+#include "variables/input_file.h"
 #include "generalQLNfunction/folder_search.h"
 #include "generalQLNfunction/logger.h"
 #include "generalQLNfunction/process_exit.h"
@@ -141,16 +140,49 @@ std::string jsonMessage(const std::exception& e) {
     return std::string(what);
 }
 
-std::variant<std::string, variables::Error> readFileText(const std::filesystem::path& path) {
-    errno = 0;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return variables::OsError("open", path, errno);
-    std::string content;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, n);
-    if (std::ferror(file.get())) return variables::OsError("read", path, errno);
-    return content;
+// The deepest nesting of arrays and objects accepted. A calibration nests two
+// levels (an object of arrays); the cap leaves room for unknown keys while
+// keeping the JSON library, whose copy and dump recurse once per level, far
+// from the end of the stack.
+constexpr int kMaxJsonDepth = 64;
+
+// Scans the brackets outside strings before the library sees the text.
+variables::MaybeError checkNesting(std::string_view json, std::string_view name) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;  // the escaped character cannot end the string
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) {
+                return variables::Error{std::string(name) + ": arrays and objects nested deeper than " +
+                                        std::to_string(kMaxJsonDepth) + " levels at byte " + std::to_string(i + 1)};
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+constexpr std::string_view kCalibrationPattern = "VMET_Calibration_SN*.json";
+
+// Why a calibration that is there was not taken: " <path>: not a regular file
+// (a folder)" for the first matching entry that is not a regular file, or "".
+std::string passedOver(const std::filesystem::path& folder) {
+    const auto others = FindOtherEntries(folder, kCalibrationPattern);
+    const auto* names = std::get_if<std::vector<std::string>>(&others);
+    if (names == nullptr || names->empty()) return "";
+    const auto opened = variables::OpenRegularFile(folder / names->front());
+    if (const auto* error = std::get_if<variables::Error>(&opened)) return " " + error->text;
+    return "";
 }
 
 [[noreturn]] void failWithPause(std::string_view text, std::source_location where = std::source_location::current()) {
@@ -161,6 +193,7 @@ std::variant<std::string, variables::Error> readFileText(const std::filesystem::
 }  // namespace
 
 std::variant<variables::Calibration, variables::Error> ParseCalibration(std::string_view json, std::string_view name) {
+    if (auto error = checkNesting(json, name)) return *error;
     Json document;
     try {
         document = Json::parse(json.begin(), json.end());
@@ -225,7 +258,7 @@ std::variant<variables::Calibration, variables::Error> ParseCalibration(std::str
 }
 
 std::variant<variables::Calibration, variables::Error> ReadCalibrationFile(const std::filesystem::path& path) {
-    auto text = readFileText(path);
+    auto text = variables::ReadRegularFile(path, kMaxCalibrationBytes, "a calibration file");
     if (auto* error = std::get_if<variables::Error>(&text)) return *error;
     return ParseCalibration(std::get<std::string>(text), path.string());
 }
@@ -262,10 +295,10 @@ variables::MaybeError CheckCalibrationChannels(const variables::Calibration& cal
 }
 
 std::variant<variables::Calibration, variables::Error> getDeviceCalibration() {
-    const auto found = FindFiles(variables::ExecutableFolder(), "VMET_Calibration_SN*.json");
+    const auto found = FindFiles(variables::ExecutableFolder(), kCalibrationPattern);
     if (auto* error = std::get_if<variables::Error>(&found)) return *error;
     const auto& names = std::get<std::vector<std::string>>(found);
-    if (names.empty()) failWithPause("No calibration file.");
+    if (names.empty()) failWithPause("No calibration file." + passedOver(variables::ExecutableFolder()));
     if (names.size() > 1) failWithPause("Too many calibration files.");
 
     const auto path = variables::ExecutableFolder() / names.front();

@@ -17,10 +17,16 @@
 
 namespace generalQLNfunction {
 
-// Fills a calibration from JSON text; name (the file) prefixes every failure.
+// A calibration file is a few hundred bytes; one of more than 1 MiB is not a
+// calibration, and it is refused before it is read.
+inline constexpr std::uintmax_t kMaxCalibrationBytes = 1 << 20;
+
+// Fills a calibration from JSON text; arrays and objects nested more than 64
+// levels deep are refused before parsing; name (the file) prefixes every failure.
 std::variant<variables::Calibration, variables::Error> ParseCalibration(std::string_view json, std::string_view name);
 
-// Reads and parses the calibration file at path.
+// Reads and parses the calibration file at path, which must be a regular
+// file of at most kMaxCalibrationBytes.
 std::variant<variables::Calibration, variables::Error> ReadCalibrationFile(const std::filesystem::path& path);
 
 // The serial number written in a calibration file name: the digits after the

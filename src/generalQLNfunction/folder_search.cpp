@@ -114,19 +114,38 @@ std::variant<bool, variables::Error> MatchName(std::string_view pattern, std::st
     return matchFrom(pattern, name);
 }
 
-std::variant<std::vector<std::string>, variables::Error> FindFiles(const std::filesystem::path& folder,
-                                                                   std::string_view pattern) {
+namespace {
+
+// The names of the entries of folder that match pattern and of which
+// wantRegular says whether they are regular files (a symbolic link counts as
+// what it names), in ascending byte order; the system's reason when the
+// folder cannot be listed.
+std::variant<std::vector<std::string>, variables::Error> findEntries(const std::filesystem::path& folder,
+                                                                     std::string_view pattern, bool wantRegular) {
     if (!wellFormed(pattern)) return kBadPattern;
     std::vector<std::string> names;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code type_ec;
-        if (!it->is_regular_file(type_ec)) continue;
+        if (it->is_regular_file(type_ec) != wantRegular) continue;
         std::string name = it->path().filename().string();
         if (matchFrom(pattern, name)) names.push_back(std::move(name));
     }
+    if (ec) return variables::OsError("open", folder, ec.value());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+}  // namespace
+
+std::variant<std::vector<std::string>, variables::Error> FindFiles(const std::filesystem::path& folder,
+                                                                   std::string_view pattern) {
+    return findEntries(folder, pattern, true);
+}
+
+std::variant<std::vector<std::string>, variables::Error> FindOtherEntries(const std::filesystem::path& folder,
+                                                                          std::string_view pattern) {
+    return findEntries(folder, pattern, false);
 }
 
 }  // namespace generalQLNfunction

@@ -21,8 +21,14 @@ namespace generalQLNfunction {
 std::variant<bool, variables::Error> MatchName(std::string_view pattern, std::string_view name);
 
 // The names (without folder) of the regular files in folder that match pattern,
-// in ascending byte order. A folder that cannot be listed gives no names.
+// in ascending byte order. A folder that cannot be listed fails with the
+// system's reason ("open <folder>: Permission denied").
 std::variant<std::vector<std::string>, variables::Error> FindFiles(const std::filesystem::path& folder,
                                                                    std::string_view pattern);
+
+// The same for the matching entries that are not regular files (folders,
+// FIFOs, devices, dangling links): the candidates a search passed over.
+std::variant<std::vector<std::string>, variables::Error> FindOtherEntries(const std::filesystem::path& folder,
+                                                                          std::string_view pattern);
 
 }  // namespace generalQLNfunction

@@ -24,7 +24,8 @@ StartUp Initialize() {
     }
     result.calibration = std::get<variables::Calibration>(calibration);
 
-    if (auto error = spectrumGenerator::LoadData({result.settings.Latitude}, {result.settings.Longitude})) {
+    if (auto error = spectrumGenerator::LoadData({result.settings.Latitude}, {result.settings.Longitude},
+                                                 variables::KindOfSerial(result.calibration.SerialNumber))) {
         Error.Println(error->text);
         result.error = error;
     }

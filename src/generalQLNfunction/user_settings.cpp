@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <iostream>
-#include <memory>
 
 #include "variables/executable_folder.h"
+#include "variables/input_file.h"
 #include "generalQLNfunction/format_v.h"
 #include "generalQLNfunction/logger.h"
 #include "generalQLNfunction/process_exit.h"
@@ -21,6 +21,8 @@ variables::GeoLocation GeoLocationOf(const UserSettings& settings) {
 }
 
 namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -55,6 +57,9 @@ std::variant<std::array<std::string, 4>, variables::Error> ReadSettingsLines(std
         if (std::ferror(file)) return variables::OsError("read", path, errno);
         if (!any || tooLong) break;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Editors on Windows start a UTF-8 file with a byte-order mark; it is
+        // not part of the first line's text.
+        if (&slot == &lines.front() && line.starts_with(kUtf8ByteOrderMark)) line.erase(0, kUtf8ByteOrderMark.size());
         slot = std::move(line);
         if (c == EOF) break;
     }
@@ -75,10 +80,9 @@ UserSettings ParseSettingsLines(const std::array<std::string, 4>& lines) {
 }
 
 std::variant<UserSettings, variables::Error> ReadSettingsFile(const std::filesystem::path& path) {
-    errno = 0;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return variables::OsError("open", path, errno);
-    auto lines = ReadSettingsLines(file.get(), path);
+    auto opened = variables::OpenRegularFile(path);
+    if (auto* error = std::get_if<variables::Error>(&opened)) return *error;
+    auto lines = ReadSettingsLines(std::get<variables::FilePtr>(opened).get(), path);
     if (auto* error = std::get_if<variables::Error>(&lines)) return *error;
     return ParseSettingsLines(std::get<std::array<std::string, 4>>(lines));
 }

@@ -47,15 +47,16 @@ inline constexpr SettingsTexts kBatchSettingsTexts{"Please verify your location 
 // longer line and every line after it count as missing.
 inline constexpr std::size_t kMaxSettingsLine = 65536;
 
-// The first four lines of an open file (a CR before the LF removed); missing
-// lines hold "0". Fails only when the file cannot be read.
+// The first four lines of an open file (a CR before the LF removed, and a
+// UTF-8 byte-order mark at the start of the file); missing lines hold "0". Fails only when the file cannot be read.
 std::variant<std::array<std::string, 4>, variables::Error> ReadSettingsLines(std::FILE* file,
                                                                             const std::filesystem::path& path);
 
 // Matches the four lines against their patterns.
 UserSettings ParseSettingsLines(const std::array<std::string, 4>& lines);
 
-// Opens and reads the settings file; fails when it cannot be opened or read.
+// Opens and reads the settings file; fails when it cannot be opened or read
+// or is not a regular file (a FIFO, a device, a folder).
 std::variant<UserSettings, variables::Error> ReadSettingsFile(const std::filesystem::path& path);
 
 // The first blank-delimited word of an answer line (empty for a blank line).

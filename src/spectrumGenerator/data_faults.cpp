@@ -87,8 +87,12 @@ constexpr Need Needs[] = {
     {"O3_map_04", 0, 180, 241}, {"O3_map_05", 0, 180, 241}, {"O3_map_06", 0, 180, 241},
     {"O3_map_07", 0, 180, 241}, {"O3_map_08", 0, 180, 241}, {"O3_map_09", 0, 180, 241},
     {"O3_map_10", 0, 180, 241}, {"O3_map_11", 0, 180, 241}, {"O3_map_12", 0, 180, 241},
-    // Cloud tables: every row is read at 1550 nm (column 600) and a chosen
-    // row up to 1850 nm (column 900); chosen rows go up to 50.
+};
+
+// Cloud tables, read only by the global instrument's cloud step: every row is
+// read at 1550 nm (column 600) and a chosen row up to 1850 nm (column 900);
+// chosen rows go up to 50.
+constexpr Need CloudNeeds[] = {
     {"IC", 0, AllRows, 901, 51},
     {"WC", 0, AllRows, 901, 51},
 };
@@ -112,10 +116,9 @@ std::string Shortest(double value) {
     return std::string(text, end);
 }
 
-}  // namespace
-
-variables::MaybeError CheckTables(const Data& data, std::string_view source) {
-    for (const Need& need : Needs) {
+template <std::size_t N>
+variables::MaybeError checkNeeds(const Data& data, std::string_view source, const Need (&needs)[N]) {
+    for (const Need& need : needs) {
         const numgo::Table& table = TableNamed(data, need.table);
         const std::size_t rows = need.last_row == AllRows ? need.rows : static_cast<std::size_t>(need.last_row) + 1;
         if (table.size() < rows) return TooFewRows(source, need.table, table.size(), rows);
@@ -128,6 +131,15 @@ variables::MaybeError CheckTables(const Data& data, std::string_view source) {
             }
         }
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+variables::MaybeError CheckTables(const Data& data, std::string_view source, variables::InstrumentKind kind) {
+    if (auto fault = checkNeeds(data, source, Needs)) return fault;
+    if (kind == variables::InstrumentKind::Direct) return std::nullopt;
+    if (auto fault = checkNeeds(data, source, CloudNeeds)) return fault;
     // The cloud row search walks the rows of IC and reads WC at the same rows.
     if (data.WC.size() < data.IC.size()) return TooFewRows(source, "WC", data.WC.size(), data.IC.size());
     return std::nullopt;

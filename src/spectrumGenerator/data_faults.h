@@ -7,6 +7,7 @@
 
 #include "variables/atm_data.h"
 #include "variables/error.h"
+#include "variables/records.h"
 
 namespace spectrumGenerator {
 
@@ -14,9 +15,12 @@ namespace spectrumGenerator {
 // detector responsivities over every channel window of both instrument kinds,
 // the extraterrestrial spectrum, the gas tables over their bands, the ozone
 // temperature table, the water-vapour band model, the ozone maps and the
-// cloud tables. The first fault is returned as "<source>: table <name> has
-// <n> rows, at least <m> needed" or "... row <r> has <n> values, ...".
-variables::MaybeError CheckTables(const variables::Data& data, std::string_view source);
+// cloud tables (these only for the global instrument, the only one whose
+// cloud step reads them). The first fault is returned as "<source>: table
+// <name> has <n> rows, at least <m> needed" or "... row <r> has <n> values, ...".
+// Without a kind the tables of both kinds are checked.
+variables::MaybeError CheckTables(const variables::Data& data, std::string_view source,
+                                  variables::InstrumentKind kind = variables::InstrumentKind::Global);
 
 // A cell of the monthly ozone maps: rows are 1 deg of latitude from -90 deg,
 // columns 1.5 deg of longitude from -180 deg.

@@ -1,15 +1,13 @@
 #include "spectrumGenerator/reference_data.h"
 
-#include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <system_error>
+#include <variant>
 
 #include "numgo/array.h"
 #include "spectrumGenerator/atm_param_reader.h"
 #include "spectrumGenerator/data_faults.h"
 #include "variables/executable_folder.h"
+#include "variables/input_file.h"
 
 namespace spectrumGenerator {
 
@@ -24,26 +22,24 @@ const std::vector<double>& mapRow(const variables::Data& data, int month, std::i
 
 }  // namespace
 
-variables::MaybeError LoadData(const std::vector<double>& Latitude, const std::vector<double>& Longitude) {
-    return LoadDataFrom(variables::ExecutableFolder() / "atmParam.data", Latitude, Longitude);
+variables::MaybeError LoadData(const std::vector<double>& Latitude, const std::vector<double>& Longitude,
+                               variables::InstrumentKind kind) {
+    return LoadDataFrom(variables::ExecutableFolder() / "atmParam.data", Latitude, Longitude, kind);
 }
 
 variables::MaybeError LoadDataFrom(const std::filesystem::path& path, const std::vector<double>& Latitude,
-                                   const std::vector<double>& Longitude) {
+                                   const std::vector<double>& Longitude, variables::InstrumentKind kind) {
     const std::string source = path.filename().string();
     if (Latitude.size() != Longitude.size()) {
         return variables::Error{source + ": " + std::to_string(Latitude.size()) + " latitudes but " +
                                 std::to_string(Longitude.size()) + " longitudes"};
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return variables::OsError("open", path, errno);
-    const std::string stream{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) return variables::OsError("read", path, errno);
-    file.close();
+    auto stream = variables::ReadRegularFile(path, kMaxAtmParamBytes, "an atmParam.data");
+    if (auto* error = std::get_if<variables::Error>(&stream)) return *error;
 
-    DecodedData decoded = DecodeAtmParam(stream, source);
+    DecodedData decoded = DecodeAtmParam(std::get<std::string>(stream), source);
     if (decoded.error) return decoded.error;
-    if (auto fault = CheckTables(decoded.data, source)) return fault;
+    if (auto fault = CheckTables(decoded.data, source, kind)) return fault;
     for (std::size_t k = 0; k < Latitude.size(); ++k) {
         if (auto fault = CheckSite(Latitude[k], Longitude[k], source)) return fault;
     }

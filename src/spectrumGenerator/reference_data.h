@@ -2,11 +2,13 @@
 // and then only read (except Responsivity.Si_responsivity, set per row).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
 #include "variables/atm_data.h"
 #include "variables/error.h"
+#include "variables/records.h"
 
 namespace spectrumGenerator {
 
@@ -15,14 +17,25 @@ inline variables::AtmosphericData atmosphericData;
 inline variables::Responses Responsivity;
 inline variables::Filter filter;
 
-// Decodes atmParam.data, fills the four records above and appends one row of
-// twelve monthly ozone values to atmosphericData.MonthlyO3 per site.
-variables::MaybeError LoadData(const std::vector<double>& Latitude, const std::vector<double>& Longitude);
+// The demonstration atmParam.data holds about 6 MB; an instrument's own file
+// has the same tables at the same resolution. A file of more than 64 MiB is
+// not an atmParam.data and is refused before it is read.
+inline constexpr std::uintmax_t kMaxAtmParamBytes = 64u << 20;
 
-// LoadData with the file at `path`. A file that cannot be read or decoded,
-// a table shorter than the model needs or a site outside the ozone maps is
-// returned as an error, and then nothing is filled.
+// Decodes atmParam.data, fills the four records above and appends one row of
+// twelve monthly ozone values to atmosphericData.MonthlyO3 per site. The
+// tables are checked for what the given kind of instrument reads (the cloud
+// tables IC and WC only for the global instrument).
+variables::MaybeError LoadData(const std::vector<double>& Latitude, const std::vector<double>& Longitude,
+                               variables::InstrumentKind kind);
+
+// LoadData with the file at `path`, which must be a regular file of at most
+// kMaxAtmParamBytes. A file that cannot be read or decoded, a table shorter
+// than the model needs or a site outside the ozone maps is returned as an
+// error, and then nothing is filled. Without a kind the tables of both kinds
+// are checked.
 variables::MaybeError LoadDataFrom(const std::filesystem::path& path, const std::vector<double>& Latitude,
-                                   const std::vector<double>& Longitude);
+                                   const std::vector<double>& Longitude,
+                                   variables::InstrumentKind kind = variables::InstrumentKind::Global);
 
 }  // namespace spectrumGenerator

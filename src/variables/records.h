@@ -41,6 +41,14 @@ inline constexpr std::int64_t kFirstGlobalSerial = 1000;
 
 inline bool IsDirectInstrument(std::int64_t serial) { return serial < kFirstGlobalSerial; }
 
+// The two kinds of instrument: direct normal (six channels) and global
+// horizontal (seven or nine channels, diffuse and cloud model).
+enum class InstrumentKind { Direct, Global };
+
+inline InstrumentKind KindOfSerial(std::int64_t serial) {
+    return IsDirectInstrument(serial) ? InstrumentKind::Direct : InstrumentKind::Global;
+}
+
 // The site as handed to the processing pipeline.
 struct GeoLocation {
     double Latitude = 0;   // degrees, positive north
