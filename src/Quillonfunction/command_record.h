@@ -16,6 +16,9 @@ struct RowResult {
     variables::MaybeError error;
 };
 
+// The row drivers of the two kinds. A calibration of the other kind than the
+// one asked for ("d" with a global calibration, "g" with a direct one) is an
+// error and nothing is processed.
 RowResult GetDirectProcessData(const variables::RawData& rawdata, const generalQLNfunction::UserSettings& settings,
                                const variables::Calibration& calibration, variables::ProcessedData& processedData);
 RowResult GetGlobalProcessData(const variables::RawData& rawdata, const generalQLNfunction::UserSettings& settings,

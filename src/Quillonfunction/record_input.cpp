@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "generalQLNfunction/text_scan.h"
@@ -32,6 +34,35 @@ std::vector<std::string> splitAtCommas(const std::string& text) {
     return parts;
 }
 
+// The names of the record's items after the timestamp (items 7 onward), by
+// layout; the channel readings follow them.
+constexpr std::string_view kDirectItems[] = {"time zone", "pressure", "ambient temperature", "inside temperature",
+                                             "inside humidity"};
+constexpr std::string_view kGlobalItems[] = {"time zone",          "ambient temperature", "pressure",
+                                             "ambient humidity",   "inside temperature",  "inside humidity"};
+constexpr std::size_t kTimestampItems = 6;
+
+// Why the record's matching stopped before the paths: "item 9 (pressure) is
+// not a number: \"nan\"" for the first item that was not read (items counted
+// from 1; the six timestamp items share the first comma-separated part).
+std::string unreadItem(const std::string& record, std::size_t item, bool direct) {
+    const auto parts = splitAtCommas(record);
+    const std::size_t part = item <= kTimestampItems ? 0 : item - kTimestampItems;
+    const std::span<const std::string_view> names =
+        direct ? std::span<const std::string_view>(kDirectItems) : std::span<const std::string_view>(kGlobalItems);
+    std::string name;
+    if (item <= kTimestampItems) {
+        name = "timestamp";
+    } else if (part - 1 < names.size()) {
+        name = std::string(names[part - 1]);
+    } else {
+        name = "channel " + std::to_string(part - names.size());
+    }
+    const std::string what = "item " + std::to_string(item) + " (" + name + ")";
+    if (part >= parts.size()) return what + " is missing";
+    return what + " is not a number: \"" + parts[part].substr(0, 40) + "\"";
+}
+
 }  // namespace
 
 RecordPaths GetRawData(std::span<const std::string> args, variables::RawData& rawdata) {
@@ -57,7 +88,7 @@ RecordPaths GetRawData(std::span<const std::string> args, variables::RawData& ra
     targets.push_back(&instruction);
     for (std::size_t i = 6; i + 1 < targets.size(); ++i) pattern += ",%f";  // time zone onward
     pattern += ",%s";
-    generalQLNfunction::ScanText(record, pattern, targets);
+    const std::size_t read = generalQLNfunction::ScanText(record, pattern, targets);
 
     if (direct) {
         rawdata.External_Humidity = insideHumidity;
@@ -84,6 +115,13 @@ RecordPaths GetRawData(std::span<const std::string> args, variables::RawData& ra
     rawdata.External_Temperature = ambientTemperature;
     rawdata.Pressure = pressure;
 
+    const std::size_t numbers = targets.size() - 1;  // all but the instruction text
+    if (read < numbers) {
+        return {"", "",
+                variables::Error{"The record's " + unreadItem(record, read + 1, direct) +
+                                 ", so it names no output path and calibration path (record: \"" +
+                                 record.substr(0, 200) + "\")"}};
+    }
     const auto parts = splitAtCommas(instruction);
     if (parts.size() < 2 || parts[0].empty() || parts[1].empty()) {
         return {"", "",
