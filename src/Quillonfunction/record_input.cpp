@@ -119,7 +119,7 @@ RecordPaths GetRawData(std::span<const std::string> args, variables::RawData& ra
     if (read < numbers) {
         return {"", "",
                 variables::Error{"The record's " + unreadItem(record, read + 1, direct) +
-                                 ", so it names no output path and calibration path (record: \"" +
+                                 " (record: \"" +
                                  record.substr(0, 200) + "\")"}};
     }
     const auto parts = splitAtCommas(instruction);

@@ -51,11 +51,36 @@ TEST(CommandRecord, MatchingStopsAtTheFirstMismatchLeavingZeros) {
     variables::RawData row;
     const auto paths = get("d", "2021-03-15 10:05:07,1,84.5,21,x,40,100,200,300,400,500,600,out.csv,cal.json", row);
     ASSERT_TRUE(paths.error);
-    EXPECT_NE(paths.error->text.find("no output path and calibration path"), std::string::npos);
+    EXPECT_EQ(paths.error->text.rfind("The record's item 10 (inside temperature) is not a number: \"x\"", 0), 0u)
+        << paths.error->text;
     EXPECT_EQ(row.Pressure, 84.5);
     EXPECT_EQ(row.External_Temperature, 21);
     EXPECT_EQ(row.Internal_Temperature, 0);
     EXPECT_EQ(row.Channel_Voltage, std::vector<double>(6, 0));
+}
+
+// The failure names the first item that was not read, by layout.
+TEST(CommandRecord, UnreadItemIsNamed) {
+    struct Case {
+        const char* mode;
+        std::string record;
+        const char* expected;
+    };
+    const std::string stamp = "2021-03-15 10:05:07,";
+    const Case cases[] = {
+        {"d", stamp + "1,84.5,21,23,40,100,200,300,400,500,1e309,out.csv,cal.json", "item 17 (channel 6) is not a number: \"1e309\""},
+        {"d", stamp + "1,84.5,21", "item 10 (inside temperature) is missing"},
+        {"d", "2021-03-15 10:05:xx,1,84.5,21,23,40,1,2,3,4,5,6,out.csv,cal.json", "item 6 (timestamp) is not a number: \"2021-03-15 10:05:xx\""},
+        {"g", stamp + "1,21,84.5,-inf,23,12,1,2,3,4,5,6,7,8,9,out.csv,cal.json", "item 10 (ambient humidity) is not a number: \"-inf\""},
+        {"g", stamp + "1,21,84.5,40,23,12,1,2,3,4,5,6,7,8,NaN,out.csv,cal.json", "item 21 (channel 9) is not a number: \"NaN\""},
+    };
+    for (const auto& c : cases) {
+        variables::RawData row;
+        const auto paths = get(c.mode, c.record, row);
+        ASSERT_TRUE(paths.error) << c.record;
+        EXPECT_EQ(paths.error->text.rfind(std::string("The record's ") + c.expected + " (record: ", 0), 0u)
+            << paths.error->text;
+    }
 }
 
 TEST(CommandRecord, MissingPathsAreAFailure) {
