@@ -97,6 +97,19 @@ TEST(CalibrationFile, WrongTypesAndBadTextFailTheWholeFile) {
     }
 }
 
+// Nesting is counted before the JSON library sees the text (its copy and dump
+// recurse once per level): brackets inside texts do not count.
+TEST(CalibrationFile, NestingDeeperThan64LevelsIsRefusedBeforeParsing) {
+    const auto nested = [](std::size_t depth) {
+        return "{\"SerialNumber\": 107, \"Notes\": " + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+    };
+    EXPECT_EQ(parsed(nested(64)).SerialNumber, 107);
+    EXPECT_EQ(failure(nested(65)), "cal.json: arrays and objects nested deeper than 64 levels at byte 95");
+    EXPECT_NE(failure(nested(100000)).find("nested deeper than 64 levels"), std::string::npos);
+    const std::string brackets(100, '[');
+    EXPECT_EQ(parsed("{\"SerialNumber\": 107, \"Notes\": \"" + brackets + "\\\"" + brackets + "\"}").SerialNumber, 107);
+}
+
 TEST(CalibrationFile, SerialNumberReadFromTheFileName) {
     struct Case {
         const char* name;

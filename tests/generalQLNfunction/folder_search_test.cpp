@@ -56,6 +56,16 @@ TEST(FindFiles, ListsMatchingNamesInByteOrderEvenWhenTheFolderPathHoldsWildcards
               (std::vector<std::string>{"B_VMET_Raw_Data_SN107.csv", "a_VMET_Raw_Data_SN107.csv",
                                         "b_VMET_Raw_Data_SN107.csv"}));
     EXPECT_TRUE(std::holds_alternative<variables::Error>(FindFiles(folder, "[")));
+
+    const auto others = generalQLNfunction::FindOtherEntries(folder, "*_VMET_Raw_Data_SN107.csv");
+    EXPECT_EQ(std::get<std::vector<std::string>>(others), std::vector<std::string>{"c_VMET_Raw_Data_SN107.csv"});
+}
+
+TEST(FindFiles, FolderThatCannotBeListedGivesTheSystemsReason) {
+    testsupport::ScratchFolder scratch;
+    const auto r = FindFiles(scratch.path() / "gone", "*.json");
+    ASSERT_TRUE(std::holds_alternative<variables::Error>(r));
+    EXPECT_EQ(std::get<variables::Error>(r).text, "open " + (scratch.path() / "gone").string() + ": No such file or directory");
 }
 
 }  // namespace

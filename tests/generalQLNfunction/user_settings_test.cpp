@@ -31,6 +31,9 @@ TEST(UserSettingsFile, LineEndingsMissingAndExtraLines) {
         EXPECT_EQ(s.Latitude, 47.25) << content;
         EXPECT_EQ(s.AutoMode, 1) << content;
     }
+    const auto bom = read("\xEF\xBB\xBF" + kSettings);  // UTF-8 byte-order mark of Windows editors
+    EXPECT_EQ(bom.Altitude, 1650);
+    EXPECT_EQ(bom.AutoMode, 1);
     const auto threeLines = read("Altitude <1650> m\nLongitude <-116.5> degrees\nLatitude <47.25> degrees\n");
     EXPECT_EQ(threeLines.Latitude, 47.25);
     EXPECT_EQ(threeLines.AutoMode, 0);

@@ -154,6 +154,23 @@ TEST_F(ReferenceData, DataFaultsNameTheTableAndLeaveTheRecordsUnchanged) {
     EXPECT_EQ(atmosphericData.MonthlyO3.size(), loaded_rows);
 }
 
+// Only the global instrument's cloud step reads IC and WC: for the direct
+// instrument they may be short or absent, every other table is still checked.
+TEST_F(ReferenceData, CloudTablesAreCheckedOnlyForTheGlobalInstrument) {
+    using variables::InstrumentKind;
+    variables::Data data = *demo_;
+    data.IC.clear();
+    data.WC.resize(3);
+    EXPECT_FALSE(CheckTables(data, "atmParam.data", InstrumentKind::Direct));
+    ASSERT_TRUE(CheckTables(data, "atmParam.data", InstrumentKind::Global));
+    EXPECT_EQ(CheckTables(data, "atmParam.data", InstrumentKind::Global)->text,
+              "atmParam.data: table IC has 0 rows, at least 51 needed");
+    data.O3_map_07.pop_back();
+    ASSERT_TRUE(CheckTables(data, "atmParam.data", InstrumentKind::Direct));
+    EXPECT_EQ(CheckTables(data, "atmParam.data", InstrumentKind::Direct)->text,
+              "atmParam.data: table O3_map_07 has 180 rows, at least 181 needed");
+}
+
 TEST_F(ReferenceData, SitesOutsideTheOzoneMapsAreRefused) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
