@@ -29,9 +29,12 @@
 // night), its global horizontal irradiance (global instrument; -1 at night
 // and for a direct instrument), AOD 500 nm, ozone (DU) and water (mm), for
 // comparison with quillon's daily summaries.
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,6 +58,30 @@ int fail(const std::string& text) {
     return 1;
 }
 
+// The whole argument as a finite number of at least 0 ("0.001", "1e-3").
+std::optional<double> nonNegativeNumber(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(value) || value < 0) return std::nullopt;
+    return value;
+}
+
+// The whole argument as an unsigned decimal integer.
+std::optional<unsigned long long> unsignedInteger(const char* text) {
+    if (*text < '0' || *text > '9') return std::nullopt;  // strtoull would take "-1" and " 1"
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (*end != '\0' || errno == ERANGE) return std::nullopt;
+    return value;
+}
+
+int badArgument(const std::string& option, const char* value, const char* expected) {
+    std::fprintf(stderr, "varomet-sim: %s \"%s\" is not %s\n%s", option.c_str(), value, expected, kUsage);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,9 +92,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--noise" && i + 1 < argc) {
-            noise = std::strtod(argv[++i], nullptr);
+            const auto value = nonNegativeNumber(argv[++i]);
+            if (!value) return badArgument(arg, argv[i], "a relative noise of 0 or more");
+            noise = *value;
         } else if (arg == "--seed" && i + 1 < argc) {
-            seed = std::strtoull(argv[++i], nullptr, 10);
+            const auto value = unsignedInteger(argv[++i]);
+            if (!value) return badArgument(arg, argv[i], "an unsigned integer");
+            seed = *value;
         } else if (arg == "--daylight") {
             daylight = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -96,7 +127,8 @@ int main(int argc, char** argv) {
     if (auto* e = std::get_if<variables::Error>(&read)) return fail(e->text);
     const auto& calibration = std::get<variables::Calibration>(read);
 
-    if (auto e = spectrumGenerator::LoadDataFrom(folder / "atmParam.data", {site.Latitude}, {site.Longitude})) {
+    if (auto e = spectrumGenerator::LoadDataFrom(folder / "atmParam.data", {site.Latitude}, {site.Longitude},
+                                                 variables::KindOfSerial(calibration.SerialNumber))) {
         return fail(e->text);
     }
     auto truthRows = varometsim::ReadTruthFile(positional[1]);
@@ -121,9 +153,10 @@ int main(int argc, char** argv) {
 
     const auto truthPath = folder / fmt::format("simulated_truth_SN{}.csv", calibration.SerialNumber);
     std::FILE* file = std::fopen(truthPath.c_str(), "wb");
-    if (file == nullptr) return fail("cannot create " + truthPath.string());
-    std::fputs(truthText.c_str(), file);
-    std::fclose(file);
+    if (file == nullptr) return fail(variables::OsError("create", truthPath, errno).text);
+    const bool written = std::fwrite(truthText.data(), 1, truthText.size(), file) == truthText.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) return fail(variables::OsError("write", truthPath, errno).text);
     std::printf("varomet-sim: %zu rows of SN%lld written to %s\n", rows.size(),
                 static_cast<long long>(calibration.SerialNumber), folder.string().c_str());
     return 0;
