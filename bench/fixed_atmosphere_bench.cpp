@@ -70,7 +70,7 @@ void BM_MixedGases(benchmark::State& state) {
     variables::Vmet v = f.configured();
     spectrumGenerator::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
-        atmTransmission::MixedGasesAbsorption("direct", v, f.atm, 35);
+        atmTransmission::MixedGasesAbsorption(atmTransmission::Beam::Direct, v, f.atm, 35);
         benchmark::DoNotOptimize(v.Mixed_gases_transmission.data());
     }
 }
@@ -81,7 +81,7 @@ void BM_TraceGases(benchmark::State& state) {
     variables::Vmet v = f.configured();
     spectrumGenerator::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
-        atmTransmission::TraceGasesAbsorption("direct", v, f.atm, 35);
+        atmTransmission::TraceGasesAbsorption(atmTransmission::Beam::Direct, v, f.atm, 35);
         benchmark::DoNotOptimize(v.Trace_gases_transmission.data());
     }
 }
@@ -97,8 +97,8 @@ void BM_FixedAtmosphereRow(benchmark::State& state) {
         spectrumGenerator::determineAerosolsChannelIndice(v);
         spectrumGenerator::channelBandResponsivity(v, f.cal, f.responses);
         atmTransmission::RayleighScattering(v, 35);
-        atmTransmission::MixedGasesAbsorption("direct", v, f.atm, 35);
-        atmTransmission::TraceGasesAbsorption("direct", v, f.atm, 35);
+        atmTransmission::MixedGasesAbsorption(atmTransmission::Beam::Direct, v, f.atm, 35);
+        atmTransmission::TraceGasesAbsorption(atmTransmission::Beam::Direct, v, f.atm, 35);
         benchmark::DoNotOptimize(v.Trace_gases_transmission.data());
     }
 }

@@ -37,21 +37,21 @@ void fillBand(variables::Vmet& vmet, const numgo::Vector& um, std::size_t k, std
 
 }  // namespace
 
-void ExtractAerosolExtinction(std::string_view calculation_type, variables::Vmet& vmet, double elv) {
-    const double m = calculateAirmass("Aerosols", elv, vmet.Product_type);
+void ExtractAerosolExtinction(AerosolPass calculation_type, variables::Vmet& vmet, double elv) {
+    const double m = calculateAirmass(Constituent::Aerosols, elv, vmet.Product_type);
     const std::size_t n = std::min(vmet.Default_wavelength_array.size(), vmet.Wavelength_array.size());
     std::copy_n(vmet.Default_wavelength_array.begin(), n, vmet.Wavelength_array.begin());
 
-    if (calculation_type == "water") {
+    if (calculation_type == AerosolPass::Water) {
         vmet.Number_of_aerosols_channels = 3;
         for (std::size_t k = 0; k < 2; ++k) {
             fitPair(static_cast<std::int64_t>(k), aerosolChannelPosition(vmet, k), aerosolChannelPosition(vmet, k + 1),
                     m, vmet);
         }
-    } else if (calculation_type == "IR") {
+    } else if (calculation_type == AerosolPass::IR) {
         vmet.Number_of_aerosols_channels = 4;
         fitPair(2, aerosolChannelPosition(vmet, 2), aerosolChannelPosition(vmet, 3), m, vmet);
-    } else if (calculation_type == "global") {
+    } else {  // AerosolPass::Global
         vmet.Number_of_aerosols_channels = vmet.Number_of_vmet_channels - 2;
         // Adjacent pairs of aerosol channels, as in the visible pass: band k
         // lies between aerosol channels k and k + 1. Pairing raw channel
@@ -89,7 +89,7 @@ void AerosolsExtinction(variables::Vmet& vmet, double elv) {
 
     numgo::Vector um(vmet.Wavelength_array.size());
     for (std::size_t i = 0; i < um.size(); ++i) um[i] = vmet.Wavelength_array[i] / 1000;
-    const double m = calculateAirmass("Aerosols", elv, vmet.Product_type);
+    const double m = calculateAirmass(Constituent::Aerosols, elv, vmet.Product_type);
     const auto n = static_cast<std::size_t>(std::max<std::int64_t>(vmet.N, 0));
     vmet.Aerosols_optical_depth.assign(n, 0.0);
     vmet.Aerosols_optical_depth_7ch.assign(n, 0.0);

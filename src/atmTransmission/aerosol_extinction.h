@@ -3,16 +3,18 @@
 // aerosol transmittance exp(-m * tau) with the "Aerosols" air mass.
 #pragma once
 
-#include <string_view>
-
 #include "variables/vmet.h"
 
 namespace atmTransmission {
 
-// Runs the Angstrom fits of one pass: "water" (bands 0 and 1, 3 aerosol
-// channels), "IR" (band 2, 4 aerosol channels) or "global" (every adjacent
-// channel pair). Any other text runs no fit.
-void ExtractAerosolExtinction(std::string_view calculation_type, variables::Vmet& vmet, double elv);
+// The Angstrom fit passes: the direct instrument's visible pass before the
+// water-vapour retrieval (Water: bands 0 and 1, 3 aerosol channels) and its
+// infrared pass (IR: band 2, 4 aerosol channels); the global instrument's
+// one pass over every adjacent pair of aerosol channels.
+enum class AerosolPass { Water, IR, Global };
+
+// Runs the Angstrom fits of one pass.
+void ExtractAerosolExtinction(AerosolPass calculation_type, variables::Vmet& vmet, double elv);
 
 // Builds Aerosols_optical_depth (new array) and Aerosols_transmission (in
 // place) on the grid from the fitted coefficients; the first band extends

@@ -1,19 +1,26 @@
 // Relative optical air mass of each atmospheric constituent.
 #pragma once
 
-#include <string_view>
-
 #include "atmTransmission/constants.h"
+#include "variables/instrument_kind.h"
 
 namespace atmTransmission {
 
-// Relative air mass (dimensionless) of the constituent named atmConstituent
-// (exact, case-sensitive: "Rayleigh", "O3", "H2O", "Aerosols", ...) at solar
-// elevation elv (degrees, 0 or more). For product_type "global" the zenith
-// angle is limited near the horizon (86 deg for "O4", 75 deg for every name
-// but "O3" and "Aerosols"). Unknown names get the plane-parallel 1 / cos Z.
-//
-// Looks the name up once: call it once per step, not per wavelength.
-double calculateAirmass(std::string_view atmConstituent, double elv, std::string_view product_type);
+// The constituents whose vertical profile has its own air-mass fit, in the
+// order of the fit table (airmass.cpp).
+enum class Constituent {
+    Rayleigh, O3, BrO, O2, O4, CO2, CO, N2, NO, N2O, CH2O, NO2, NO3, ClNO, HNO2, HNO3, SO2, NH3, CH4, H2O, Aerosols
+};
+
+// The path a gas absorption step weights its optical depths by: the direct
+// beam (each gas's own air mass at the sun's elevation) or the diffuse sky
+// (the fixed diffuse air mass 1.732).
+enum class Beam { Direct, Diffuse };
+
+// Relative air mass (dimensionless) of atmConstituent at solar elevation elv
+// (degrees, 0 or more). For the global instrument the zenith angle is limited
+// near the horizon (86 deg for O4, 75 deg for every constituent but O3 and
+// Aerosols).
+double calculateAirmass(Constituent atmConstituent, double elv, variables::InstrumentKind product_type);
 
 }  // namespace atmTransmission

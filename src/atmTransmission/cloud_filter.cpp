@@ -27,7 +27,7 @@ numgo::Vector notAvailable(std::int64_t n) { return numgo::Vector(static_cast<st
 void CloudFilter(variables::Vmet& vmet, const variables::ProcessedData& processedData,
                  const variables::AtmosphericData& /*atmData*/, std::int64_t /*numVMET*/) {
     const double e = processedData.Elevation;
-    const double m_aer = calculateAirmass("Aerosols", e, vmet.Product_type);
+    const double m_aer = calculateAirmass(Constituent::Aerosols, e, vmet.Product_type);
     // Turbidities of the two branches, continuous at 500 nm.
     const double beta = aod_500 * std::pow(0.5, alpha_long);
     const double betac = std::pow(2, 0.239) * beta;

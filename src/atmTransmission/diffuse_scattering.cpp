@@ -59,7 +59,7 @@ void diffuseRayleighScattering(variables::Vmet& vmet, double elv) {
 
 void diffuseIrradiance(variables::Vmet& vmet, double elv) {
     const auto n = static_cast<std::size_t>(vmet.N);
-    const double m = std::min(calculateAirmass("Aerosols", elv, vmet.Product_type), max_aerosol_airmass);
+    const double m = std::min(calculateAirmass(Constituent::Aerosols, elv, vmet.Product_type), max_aerosol_airmass);
     const double m2 = m * m;
     const double m3 = m2 * m;
     const double m4 = m3 * m;

@@ -22,8 +22,8 @@ constexpr std::int64_t normalisation_end = 374;    // nm
 
 void DiffuseTransmission(variables::Vmet& vmet, const variables::AtmosphericData& atmData,
                          numgo::Vector& Irr_spectrum, double elv) {
-    MixedGasesAbsorption("diffuse", vmet, atmData, elv);
-    TraceGasesAbsorption("diffuse", vmet, atmData, elv);
+    MixedGasesAbsorption(Beam::Diffuse, vmet, atmData, elv);
+    TraceGasesAbsorption(Beam::Diffuse, vmet, atmData, elv);
     simulateAerosolExtinction(reference_aod_500, vmet, elv);
     multipleScattering(vmet, elv);
     diffuseAerosolScattering(vmet, elv);

@@ -26,7 +26,7 @@ constexpr Band kO4{0, 1314};      // 280-1593 nm
 // Column abundances as functions of the pressure ratio P and temperature ratio
 // T from Gueymard's SMARTS2 model (1995); optical depth = coefficient x
 // abundance x air mass.
-void MixedGasesAbsorption(std::string_view beam_type, variables::Vmet& vmet, const variables::AtmosphericData& atmData,
+void MixedGasesAbsorption(Beam beam_type, variables::Vmet& vmet, const variables::AtmosphericData& atmData,
                           double elv) {
     const double p = vmet.PressureRatio;
     const double t = vmet.TemperatureRatio;
@@ -43,14 +43,14 @@ void MixedGasesAbsorption(std::string_view beam_type, variables::Vmet& vmet, con
 
     double m_ch4 = Diffuse_airmass, m_co = Diffuse_airmass, m_co2 = Diffuse_airmass, m_n2 = Diffuse_airmass,
            m_n2o = Diffuse_airmass, m_o2 = Diffuse_airmass, m_o4 = Diffuse_airmass;
-    if (beam_type == "direct") {
-        m_ch4 = calculateAirmass("CH4", elv, vmet.Product_type);
-        m_co = calculateAirmass("CO", elv, vmet.Product_type);
-        m_co2 = calculateAirmass("CO2", elv, vmet.Product_type);
-        m_n2 = calculateAirmass("N2", elv, vmet.Product_type);
-        m_n2o = calculateAirmass("N2O", elv, vmet.Product_type);
-        m_o2 = calculateAirmass("O2", elv, vmet.Product_type);
-        m_o4 = calculateAirmass("O4", elv, vmet.Product_type);
+    if (beam_type == Beam::Direct) {
+        m_ch4 = calculateAirmass(Constituent::CH4, elv, vmet.Product_type);
+        m_co = calculateAirmass(Constituent::CO, elv, vmet.Product_type);
+        m_co2 = calculateAirmass(Constituent::CO2, elv, vmet.Product_type);
+        m_n2 = calculateAirmass(Constituent::N2, elv, vmet.Product_type);
+        m_n2o = calculateAirmass(Constituent::N2O, elv, vmet.Product_type);
+        m_o2 = calculateAirmass(Constituent::O2, elv, vmet.Product_type);
+        m_o4 = calculateAirmass(Constituent::O4, elv, vmet.Product_type);
     }
 
     const std::size_t n = vmet.N > 0 ? static_cast<std::size_t>(vmet.N) : 0;

@@ -1,8 +1,7 @@
 // Absorption by the uniformly mixed gases CH4, CO, CO2, N2, N2O, O2 and O4.
 #pragma once
 
-#include <string_view>
-
+#include "atmTransmission/airmass.h"
 #include "variables/atm_data.h"
 #include "variables/error.h"
 #include "variables/vmet.h"
@@ -11,11 +10,11 @@ namespace atmTransmission {
 
 // Replaces Mixed_gases_transmission and Mixed_gases_optical_depth (N values)
 // with the product of the seven gases' transmittances and the sum of their
-// optical depths. beam_type "direct" weights each gas by its own air mass at
-// solar elevation elv (degrees); any other text (the diffuse model passes
-// "diffuse") by the diffuse air mass 1.732. Reads row 1 of Abs_ch4, Abs_co,
+// optical depths. Beam::Direct weights each gas by its own air mass at solar
+// elevation elv (degrees), Beam::Diffuse (the diffuse model) by the diffuse
+// air mass 1.732. Reads row 1 of Abs_ch4, Abs_co,
 // Abs_co2, Abs_n2, Abs_n2o, Abs_o2, Abs_o4 of atmData.
-void MixedGasesAbsorption(std::string_view beam_type, variables::Vmet& vmet, const variables::AtmosphericData& atmData,
+void MixedGasesAbsorption(Beam beam_type, variables::Vmet& vmet, const variables::AtmosphericData& atmData,
                           double elv);
 
 }  // namespace atmTransmission

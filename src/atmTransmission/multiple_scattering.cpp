@@ -248,10 +248,10 @@ void multipleScattering(variables::Vmet& vmet, double elv) {
     const double t2 = t * t;
     // (air mass - 1) is floored at 0: near the zenith the fitted aerosol air
     // mass dips a hair below 1, and its square root would not be finite.
-    const double m_aer = calculateAirmass("Aerosols", elv, vmet.Product_type);
+    const double m_aer = calculateAirmass(Constituent::Aerosols, elv, vmet.Product_type);
     const double a = std::max(0.0, m_aer - 1);
-    const double am_o3 = calculateAirmass("O3", elv, vmet.Product_type);
-    const double am_ray = calculateAirmass("Rayleigh", elv, vmet.Product_type);
+    const double am_o3 = calculateAirmass(Constituent::O3, elv, vmet.Product_type);
+    const double am_ray = calculateAirmass(Constituent::Rayleigh, elv, vmet.Product_type);
 
     const bool aerosol_terms = t > 0.03;
     // The zenith-dependent coefficients divide by sqrt(T - 0.03) only in

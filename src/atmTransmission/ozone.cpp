@@ -120,8 +120,8 @@ void ozoneAbsorption_guess(double ab_o3, double am_o3, variables::Vmet& vmet,
 
 void ExtractOzoneAbsorption(variables::Vmet& vmet, const variables::AtmosphericData& atmData, double elv,
                             std::int64_t month, std::int64_t numVMET) {
-    const double am_o3 = calculateAirmass("O3", elv, vmet.Product_type);
-    const double am_aer = calculateAirmass("Aerosols", elv, vmet.Product_type);
+    const double am_o3 = calculateAirmass(Constituent::O3, elv, vmet.Product_type);
+    const double am_aer = calculateAirmass(Constituent::Aerosols, elv, vmet.Product_type);
     copyOver(vmet.Default_wavelength_array, vmet.Wavelength_array);
 
     // Climatological first guess, DU -> atm-cm.

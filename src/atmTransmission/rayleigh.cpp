@@ -9,7 +9,7 @@ namespace atmTransmission {
 // Rayleigh optical depth at sea level as the inverse of a polynomial in the
 // wavelength (um), Gueymard's SMARTS2 fit (1995), scaled by the pressure ratio.
 void RayleighScattering(variables::Vmet& vmet, double elv) {
-    const double m = calculateAirmass("Rayleigh", elv, vmet.Product_type);
+    const double m = calculateAirmass(Constituent::Rayleigh, elv, vmet.Product_type);
     const double c_minus2 = (1.0 / 10000) * 8.7743;
     const double p = vmet.PressureRatio;
     const std::size_t n = vmet.Wavelength_array.size();

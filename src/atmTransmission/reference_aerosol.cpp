@@ -44,7 +44,7 @@ void simulateAerosolExtinction(double ado_500, variables::Vmet& vmet, double elv
     const auto n = static_cast<std::size_t>(vmet.N);
     const AerosolModel& a = diffuse_model;
 
-    const double m_aer = calculateAirmass("Aerosols", elv, vmet.Product_type);
+    const double m_aer = calculateAirmass(Constituent::Aerosols, elv, vmet.Product_type);
     // Turbidities of the two branches, which meet at 500 nm (0.5 um).
     const double beta = ado_500 * std::pow(0.5, alpha_long);
     const double betac = std::pow(2.0, alpha_long - alpha_short) * beta;

@@ -35,7 +35,7 @@ std::size_t shortest(const numgo::Vector& a, const numgo::Vector& b) { return st
 // Cross-sections with a linear temperature coefficient are taken at the
 // ambient temperature (NO2, NO3, CH2O) or at the fixed offsets of their
 // reference data (HNO3 -63.8 K, SO2 +34.1 K, ClNO -66 K, quadratic).
-void TraceGasesAbsorption(std::string_view beam_type, variables::Vmet& vmet, const variables::AtmosphericData& atmData,
+void TraceGasesAbsorption(Beam beam_type, variables::Vmet& vmet, const variables::AtmosphericData& atmData,
                           double elv) {
     const double p = vmet.PressureRatio;
     const double t = vmet.TemperatureRatio;
@@ -61,18 +61,18 @@ void TraceGasesAbsorption(std::string_view beam_type, variables::Vmet& vmet, con
     double m_hno3 = Diffuse_airmass, m_hno2 = Diffuse_airmass, m_no = Diffuse_airmass, m_no2 = Diffuse_airmass,
            m_no3 = Diffuse_airmass, m_so2u = Diffuse_airmass, m_so2i = Diffuse_airmass, m_ch2o = Diffuse_airmass,
            m_nh3 = Diffuse_airmass, m_clno = Diffuse_airmass, m_bro = Diffuse_airmass;
-    if (beam_type == "direct") {
-        m_hno3 = calculateAirmass("HNO3", elv, vmet.Product_type);
-        m_hno2 = calculateAirmass("HNO2", elv, vmet.Product_type);
-        m_no = calculateAirmass("NO", elv, vmet.Product_type);
-        m_no2 = calculateAirmass("NO2", elv, vmet.Product_type);
-        m_no3 = calculateAirmass("NO3", elv, vmet.Product_type);
-        m_so2u = calculateAirmass("SO2", elv, vmet.Product_type);
+    if (beam_type == Beam::Direct) {
+        m_hno3 = calculateAirmass(Constituent::HNO3, elv, vmet.Product_type);
+        m_hno2 = calculateAirmass(Constituent::HNO2, elv, vmet.Product_type);
+        m_no = calculateAirmass(Constituent::NO, elv, vmet.Product_type);
+        m_no2 = calculateAirmass(Constituent::NO2, elv, vmet.Product_type);
+        m_no3 = calculateAirmass(Constituent::NO3, elv, vmet.Product_type);
+        m_so2u = calculateAirmass(Constituent::SO2, elv, vmet.Product_type);
         m_so2i = m_so2u;  // one SO2 profile for both bands
-        m_ch2o = calculateAirmass("CH2O", elv, vmet.Product_type);
-        m_nh3 = calculateAirmass("NH3", elv, vmet.Product_type);
-        m_clno = calculateAirmass("ClNO", elv, vmet.Product_type);
-        m_bro = calculateAirmass("BrO", elv, vmet.Product_type);
+        m_ch2o = calculateAirmass(Constituent::CH2O, elv, vmet.Product_type);
+        m_nh3 = calculateAirmass(Constituent::NH3, elv, vmet.Product_type);
+        m_clno = calculateAirmass(Constituent::ClNO, elv, vmet.Product_type);
+        m_bro = calculateAirmass(Constituent::BrO, elv, vmet.Product_type);
     }
 
     const std::size_t n = vmet.N > 0 ? static_cast<std::size_t>(vmet.N) : 0;

@@ -2,8 +2,7 @@
 // infrared bands), CH2O, NH3, ClNO and BrO.
 #pragma once
 
-#include <string_view>
-
+#include "atmTransmission/airmass.h"
 #include "variables/atm_data.h"
 #include "variables/error.h"
 #include "variables/vmet.h"
@@ -12,12 +11,12 @@ namespace atmTransmission {
 
 // Replaces Trace_gases_transmission and Trace_gases_optical_depth (N values)
 // with the product of the eleven bands' transmittances and the sum of their
-// optical depths. beam_type "direct" weights each gas by its own air mass at
-// solar elevation elv (degrees); any other text (the diffuse model passes
-// "diffuse") by the diffuse air mass 1.732. Reads PressureRatio,
+// optical depths. Beam::Direct weights each gas by its own air mass at solar
+// elevation elv (degrees), Beam::Diffuse (the diffuse model) by the diffuse
+// air mass 1.732. Reads PressureRatio,
 // TemperatureRatio, TemperatureKelvin, Loschmidt_constant and the Apol_*
 // pollution columns of vmet; rows 1 to 3 of the trace-gas tables of atmData.
-void TraceGasesAbsorption(std::string_view beam_type, variables::Vmet& vmet, const variables::AtmosphericData& atmData,
+void TraceGasesAbsorption(Beam beam_type, variables::Vmet& vmet, const variables::AtmosphericData& atmData,
                           double elv);
 
 }  // namespace atmTransmission

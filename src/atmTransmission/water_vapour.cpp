@@ -188,7 +188,7 @@ std::size_t tableLength(const numgo::Table& abs_h2o) {
 }  // namespace
 
 void WaterVapourAbsorption(const numgo::Table& abs_h2o, double elv, double ab_h2o, bool band, variables::Vmet& vmet) {
-    const double am = calculateAirmass("H2O", elv, vmet.Product_type);
+    const double am = calculateAirmass(Constituent::H2O, elv, vmet.Product_type);
     const auto N = static_cast<std::size_t>(std::max<std::int64_t>(vmet.N, 0));
     const std::size_t n = std::min(N, static_cast<std::size_t>(std::max<std::int64_t>(band ? vmet.N_band : vmet.N, 0)));
     const double ab = maxOf(err_margin_op, ab_h2o);
@@ -234,14 +234,14 @@ void ExtractWaterVapourAbsorption(variables::Vmet& vmet, const variables::Atmosp
         weight[t] = x;
     }
     const double current = vmet.Channel_current[wv];
-    const double high = (elv < 12 && vmet.Product_type == "direct") ? column_max_low_sun : column_max;
+    const double high = (elv < 12 && vmet.Product_type == variables::InstrumentKind::Direct) ? column_max_low_sun : column_max;
 
     // Band mode: the working wavelengths start at the channel band.
     std::copy_n(vmet.Channel_wavelength[wv].begin(), std::min(n, vmet.Wavelength_array.size()),
                 vmet.Wavelength_array.begin());
 
     if (current > vmet.Current_threshold) {
-        const double am = calculateAirmass("H2O", elv, vmet.Product_type);
+        const double am = calculateAirmass(Constituent::H2O, elv, vmet.Product_type);
         const WaterVapourTerms w = termsFor(am, vmet.AmbientPressure_kpa);
         const std::size_t length = tableLength(atmData.Abs_h2o);
         const std::size_t n_band =

@@ -34,7 +34,7 @@ variables::MaybeError channelBandResponsivity(variables::Vmet& vmet, const varia
 
     TemperatureLaw law = TemperatureLaw::linear;
     if (cal.TempCoefficients.size() != kLinearLawCoefficients) {
-        if (vmet.Product_type != "global") {
+        if (vmet.Product_type != variables::InstrumentKind::Global) {
             return variables::Error{"the calibration holds " + std::to_string(cal.TempCoefficients.size()) +
                                     " temperature coefficients; the direct instrument needs " +
                                     std::to_string(kLinearLawCoefficients)};

@@ -39,7 +39,7 @@ RowOutcome ProcessDirectRawData(variables::RawData& rawData, const variables::Ca
     vmet.Channel_current =
         DirectChannelCurrents(rawData.Channel_Voltage, calibration.AdcSlope, calibration.AdcIntercept, kDirectChannels);
     vmet.Current_threshold = kDirectCurrentThreshold;
-    vmet.Product_type = "direct";
+    vmet.Product_type = variables::InstrumentKind::Direct;
     if (!IsUsableRow(vmet.Channel_current, vmet.Current_threshold, processedData.Elevation)) {
         noSpectrum(processedData);
         return {false, std::nullopt};
@@ -47,7 +47,7 @@ RowOutcome ProcessDirectRawData(variables::RawData& rawData, const variables::Ca
 
     if (auto fault = setUpInstrument(vmet, rawData, calibration, loc)) return {false, fault};
 
-    if (auto fault = getSpectrum("direct", vmet, calibration, processedData, currentVMET)) return {false, fault};
+    if (auto fault = getSpectrum(variables::InstrumentKind::Direct, vmet, calibration, processedData, currentVMET)) return {false, fault};
     broadbandIrradiance(processedData);
 
     processedData.Aod_spectrum = std::move(vmet.Aerosols_optical_depth);

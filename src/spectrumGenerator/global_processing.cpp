@@ -22,7 +22,7 @@ RowOutcome ProcessGlobalRawData(variables::RawData& rawData, const variables::Ca
     const std::size_t channels = InstrumentChannelCount(calibration.SerialNumber);
     vmet.Number_of_vmet_channels = static_cast<std::int64_t>(channels);
     vmet.Current_threshold = kGlobalCurrentThreshold;
-    vmet.Product_type = "global";
+    vmet.Product_type = variables::InstrumentKind::Global;
     vmet.Channel_current = GlobalChannelCurrents(calibration.SerialNumber, rawData.Channel_Voltage);
     if (!IsUsableRow(vmet.Channel_current, vmet.Current_threshold, processedData.Elevation)) {
         processedData.Irr_1200 = -1;
@@ -38,7 +38,7 @@ RowOutcome ProcessGlobalRawData(variables::RawData& rawData, const variables::Ca
     variables::Calibration solveCalibration = calibration;
     solveCalibration.CalibrationFactors = numgo::AdivNum(calibration.CalibrationFactors, vmet.G_vmet_factor);
 
-    if (auto fault = getSpectrum("global", vmet, solveCalibration, processedData, currentVMET)) return {false, fault};
+    if (auto fault = getSpectrum(variables::InstrumentKind::Global, vmet, solveCalibration, processedData, currentVMET)) return {false, fault};
     broadbandIrradiance(processedData);
     processedData.Channel_Current = std::move(vmet.Channel_current);
     return {true, std::nullopt};

@@ -52,15 +52,15 @@ constexpr std::int64_t kFirstInfraredChannel = 7;  // positions 7 and 8
 
 // Instrument constants by kind.
 struct Kind {
-    const char* product_type;
+    variables::InstrumentKind product_type;
     double current_threshold;  // smallest usable channel current
     std::int64_t n_half_band;  // nm
     double photodiode_area;    // silicon photodiode
     double ir_photodiode_area; // InGaAs photodiode
     double g_vmet_factor;
 };
-constexpr Kind kDirect{"direct", 0.008, 30, 8.808, 0, 0};
-constexpr Kind kGlobal{"global", 0.00001, 40, 10.179, 0.785, 2};
+constexpr Kind kDirect{variables::InstrumentKind::Direct, 0.008, 30, 8.808, 0, 0};
+constexpr Kind kGlobal{variables::InstrumentKind::Global, 0.00001, 40, 10.179, 0.785, 2};
 
 const ChannelSet& channelSetFor(std::int64_t serial) {
     for (const ChannelSet& set : kChannelSets) {

@@ -43,7 +43,7 @@ numgo::Vector clearSkySpectrum(const variables::Vmet& vmet) {
 
 }  // namespace
 
-variables::MaybeError getSpectrum(std::string_view vmet_type, variables::Vmet& vmet,
+variables::MaybeError getSpectrum(variables::InstrumentKind vmet_type, variables::Vmet& vmet,
                                   const variables::Calibration& calibration, variables::ProcessedData& processedData,
                                   std::int64_t numVMET) {
     const double elevation = processedData.Elevation;
@@ -55,32 +55,30 @@ variables::MaybeError getSpectrum(std::string_view vmet_type, variables::Vmet& v
 
     atmTransmission::RayleighScattering(vmet, elevation);
     // Both instruments take the gases along the direct beam here.
-    atmTransmission::MixedGasesAbsorption("direct", vmet, atmosphericData, elevation);
-    atmTransmission::TraceGasesAbsorption("direct", vmet, atmosphericData, elevation);
+    atmTransmission::MixedGasesAbsorption(atmTransmission::Beam::Direct, vmet, atmosphericData, elevation);
+    atmTransmission::TraceGasesAbsorption(atmTransmission::Beam::Direct, vmet, atmosphericData, elevation);
     atmTransmission::CalculateOzoneTemperature(vmet, atmosphericData);
     atmTransmission::ExtractOzoneAbsorption(vmet, atmosphericData, elevation, processedData.Timestamp.Month(), numVMET);
 
-    if (vmet_type == "direct") {
-        atmTransmission::ExtractAerosolExtinction("water", vmet, elevation);
+    if (vmet_type == variables::InstrumentKind::Direct) {
+        atmTransmission::ExtractAerosolExtinction(atmTransmission::AerosolPass::Water, vmet, elevation);
         aerosolsAndWaterVapour(vmet, elevation);
-        atmTransmission::ExtractAerosolExtinction("IR", vmet, elevation);
+        atmTransmission::ExtractAerosolExtinction(atmTransmission::AerosolPass::IR, vmet, elevation);
         aerosolsAndWaterVapour(vmet, elevation);
         processedData.Irr_spectrum = clearSkySpectrum(vmet);
         atmTransmission::CloudFilter(vmet, processedData, atmosphericData, numVMET);
         return std::nullopt;
     }
-    if (vmet_type == "global") {
-        atmTransmission::ExtractAerosolExtinction("global", vmet, elevation);
-        aerosolsAndWaterVapour(vmet, elevation);
-        // The clear-sky spectrum times G_vmet_factor (last), then the diffuse
-        // sky below 358 nm and the cloud correction in the near infrared.
-        processedData.Irr_spectrum = numgo::AmulNum(clearSkySpectrum(vmet), vmet.G_vmet_factor);
-        atmTransmission::DiffuseTransmission(vmet, atmosphericData, processedData.Irr_spectrum, elevation);
-        atmTransmission::CloudTransmission(vmet, atmosphericData, processedData.Irr_spectrum,
-                                           processedData.External_Temperature);
-        processedData.Ratio_1550nm = vmet.Ratio_1550nm;
-        return std::nullopt;
-    }
+    // The global instrument.
+    atmTransmission::ExtractAerosolExtinction(atmTransmission::AerosolPass::Global, vmet, elevation);
+    aerosolsAndWaterVapour(vmet, elevation);
+    // The clear-sky spectrum times G_vmet_factor (last), then the diffuse
+    // sky below 358 nm and the cloud correction in the near infrared.
+    processedData.Irr_spectrum = numgo::AmulNum(clearSkySpectrum(vmet), vmet.G_vmet_factor);
+    atmTransmission::DiffuseTransmission(vmet, atmosphericData, processedData.Irr_spectrum, elevation);
+    atmTransmission::CloudTransmission(vmet, atmosphericData, processedData.Irr_spectrum,
+                                       processedData.External_Temperature);
+    processedData.Ratio_1550nm = vmet.Ratio_1550nm;
     return std::nullopt;
 }
 

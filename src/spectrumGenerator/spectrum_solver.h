@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "variables/error.h"
 #include "variables/records.h"
@@ -15,18 +14,17 @@ namespace spectrumGenerator {
 // retrievals that match the modelled channel currents to the measured ones
 // (ozone with its Angstrom fit, aerosols, water vapour), then the spectrum as
 // Am0 times every transmittance.
-//   "direct": visible and infrared aerosol passes, direct normal spectrum,
-//             screened by the cloud filter;
-//   "global": one aerosol pass, the clear-sky spectrum times G_vmet_factor,
-//             corrected with the diffuse sky and for clouds;
-//   other:    the common part only, no spectrum.
+//   direct: visible and infrared aerosol passes, direct normal spectrum,
+//           screened by the cloud filter;
+//   global: one aerosol pass, the clear-sky spectrum times G_vmet_factor,
+//           corrected with the diffuse sky and for clouds.
 // vmet is prepared by the row driver (instrument, grid, currents, R,
 // Temperature, Altitude, AmbientPressure_kpa). processedData supplies
 // Timestamp, Elevation, Pressure and External_Temperature and receives
-// Irr_spectrum (and Ratio_1550nm for "global"). numVMET selects the site row
+// Irr_spectrum (and Ratio_1550nm for the global instrument). numVMET selects the site row
 // of the ozone climatology. A channel window that leaves its tables is
 // returned as an error (refused at load for a checked atmParam.data).
-variables::MaybeError getSpectrum(std::string_view vmet_type, variables::Vmet& vmet,
+variables::MaybeError getSpectrum(variables::InstrumentKind vmet_type, variables::Vmet& vmet,
                                   const variables::Calibration& calibration, variables::ProcessedData& processedData,
                                   std::int64_t numVMET);
 

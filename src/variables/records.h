@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "variables/date_time.h"
+#include "variables/instrument_kind.h"
 
 namespace variables {
 
@@ -37,17 +38,6 @@ struct Calibration {
     std::vector<double> CalibrationFactors;
 };
 
-inline constexpr std::int64_t kFirstGlobalSerial = 1000;
-
-inline bool IsDirectInstrument(std::int64_t serial) { return serial < kFirstGlobalSerial; }
-
-// The two kinds of instrument: direct normal (six channels) and global
-// horizontal (seven or nine channels, diffuse and cloud model).
-enum class InstrumentKind { Direct, Global };
-
-inline InstrumentKind KindOfSerial(std::int64_t serial) {
-    return IsDirectInstrument(serial) ? InstrumentKind::Direct : InstrumentKind::Global;
-}
 
 // The site as handed to the processing pipeline.
 struct GeoLocation {

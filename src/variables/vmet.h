@@ -12,6 +12,7 @@
 #include <string>
 
 #include "numgo/array.h"
+#include "variables/instrument_kind.h"
 
 namespace variables {
 
@@ -20,7 +21,7 @@ using numgo::Vector;
 
 struct Vmet {
     // Instrument and grid.
-    std::string Product_type;  // "direct" or "global"
+    InstrumentKind Product_type = InstrumentKind::Direct;
     double Current_threshold = 0;  // smallest usable channel current
     Vector Filter_wavelength;      // axis (nm) of the visible filter curves
     Vector Ir_Filter_wavelength;   // axis (nm) of the infrared filter curves (global)

@@ -37,7 +37,7 @@ TEST(AerosolsExtinction, DirectBandsCoverTheWholeGrid) {
     EXPECT_EQ(v.Aerosols_optical_depth[395], law(1.5, 0.05, 395));
     EXPECT_EQ(v.Aerosols_optical_depth[396], law(2.0, 0.02, 396));
     EXPECT_EQ(v.Aerosols_optical_depth[3720], law(2.0, 0.02, 3720));
-    const double m = atmTransmission::calculateAirmass("Aerosols", 45, "direct");
+    const double m = atmTransmission::calculateAirmass(atmTransmission::Constituent::Aerosols, 45, variables::InstrumentKind::Direct);
     EXPECT_EQ(v.Aerosols_transmission[1000], std::exp((-m) * v.Aerosols_optical_depth[1000]));
 }
 
@@ -77,7 +77,7 @@ TEST(AerosolsExtinction, GlobalSevenChannelVariantContinuesTheVisibleLaw) {
     EXPECT_EQ(v.Aerosols_optical_depth_7ch[395], law(1.2, 0.08, 395));
     EXPECT_EQ(v.Aerosols_optical_depth_7ch[3720], law(1.3, 0.07, 3720));
     EXPECT_EQ(v.Aerosols_transmission_7ch[3720],
-              std::exp((-atmTransmission::calculateAirmass("Aerosols", 45, "direct")) * law(1.3, 0.07, 3720)));
+              std::exp((-atmTransmission::calculateAirmass(atmTransmission::Constituent::Aerosols, 45, variables::InstrumentKind::Direct)) * law(1.3, 0.07, 3720)));
 }
 
 TEST(ExtractAerosolExtinction, PassesFitTheirBandsOnly) {
@@ -85,19 +85,16 @@ TEST(ExtractAerosolExtinction, PassesFitTheirBandsOnly) {
     auto v = testsupport::syntheticDirectVmet(atm);
     v.Channel_current = testsupport::forwardCurrents(v, atm, {1.1, 0.12, 0, 0}, 45);
     v.Wavelength_array[0] = 910;  // a borrowed grid is restored first
-    atmTransmission::ExtractAerosolExtinction("water", v, 45);
+    atmTransmission::ExtractAerosolExtinction(atmTransmission::AerosolPass::Water, v, 45);
     EXPECT_EQ(v.Wavelength_array, v.Default_wavelength_array);
     EXPECT_EQ(v.Number_of_aerosols_channels, 3);
     EXPECT_NEAR(v.Alpha_array_um[0], 1.1, 0.01);
     EXPECT_NEAR(v.Alpha_array_um[1], 1.1, 0.01);
     EXPECT_EQ(v.Alpha_array_um[2], 0);
-    atmTransmission::ExtractAerosolExtinction("IR", v, 45);
+    atmTransmission::ExtractAerosolExtinction(atmTransmission::AerosolPass::IR, v, 45);
     EXPECT_EQ(v.Number_of_aerosols_channels, 4);
     EXPECT_NEAR(v.Alpha_array_um[2], 1.1, 0.01);
     EXPECT_NEAR(v.Beta_array_um[2], 0.12, 0.001);
-    const auto before = v.Alpha_array_um;
-    atmTransmission::ExtractAerosolExtinction("other", v, 45);
-    EXPECT_EQ(v.Alpha_array_um, before);
 }
 
 }  // namespace
@@ -112,7 +109,7 @@ TEST(ExtractAerosolExtinction, GlobalPassPairsAerosolChannelsNotRawPositions) {
         auto v = testsupport::syntheticDirectVmet(atm);
         v.Channel_current = testsupport::forwardCurrents(v, atm, testsupport::Truth{}, 45);
         v.Channel_current[2] *= ozoneChannelFactor;
-        atmTransmission::ExtractAerosolExtinction("global", v, 45);
+        atmTransmission::ExtractAerosolExtinction(atmTransmission::AerosolPass::Global, v, 45);
         EXPECT_EQ(v.Number_of_aerosols_channels, 4);
         return std::pair{v.Alpha_array_um, v.Beta_array_um};
     };

@@ -26,7 +26,7 @@ variables::Vmet pairRecord(double alpha, double beta) {
 }
 
 double fit(variables::Vmet& v, std::int64_t band = 0) {
-    const double m = atmTransmission::calculateAirmass("Aerosols", elv, "direct");
+    const double m = atmTransmission::calculateAirmass(atmTransmission::Constituent::Aerosols, elv, variables::InstrumentKind::Direct);
     approximateAlphaAndBeta(1, 3, m, v);
     optimizeAlphaAndBeta(band, 1, 3, m, 0.001, v);
     return m;
@@ -55,7 +55,7 @@ TEST(AngstromFit, BetaComesFromTheLadder) {
     }
     for (double truth : {0.02, 0.11, 0.3}) {
         auto v = pairRecord(1.0, truth);
-        const double m = atmTransmission::calculateAirmass("Aerosols", elv, "direct");
+        const double m = atmTransmission::calculateAirmass(atmTransmission::Constituent::Aerosols, elv, variables::InstrumentKind::Direct);
         approximateAlphaAndBeta(1, 3, m, v);
         EXPECT_TRUE(ladder.count(v.Beta_approximated)) << v.Beta_approximated;
     }
@@ -65,7 +65,7 @@ TEST(AngstromFit, SevenAerosolChannelsNarrowTheExponentRange) {
     for (std::size_t channels : {4u, 7u}) {
         auto v = pairRecord(8, 0.002);
         v.Aerosols_channels.resize(channels, 1000);
-        const double m = atmTransmission::calculateAirmass("Aerosols", elv, "direct");
+        const double m = atmTransmission::calculateAirmass(atmTransmission::Constituent::Aerosols, elv, variables::InstrumentKind::Direct);
         approximateAlphaAndBeta(1, 3, m, v);
         if (channels == 7) {
             EXPECT_LE(v.Alpha_approximated, 5);

@@ -30,7 +30,7 @@ struct Fixture {
         vmet.Aerosols_optical_depth = numgo::ArrayOf(0.1, vmet.N);
         vmet.Ab_o3 = ozone;
         vmet.Ab_h2o = 1.2;
-        const double m = atmTransmission::calculateAirmass("Aerosols", elevation, "direct");
+        const double m = atmTransmission::calculateAirmass(atmTransmission::Constituent::Aerosols, elevation, variables::InstrumentKind::Direct);
         const double beta = 0.05 * std::pow(0.5, 1.22);
         reference = std::exp(-m * (beta / std::pow(780.0 / 1000, 1.22)));
         pd.Elevation = elevation;

@@ -86,7 +86,7 @@ TEST(DiffuseIrradiance, UltravioletCorrectionByElevationClass) {
     {
         auto v = prepared(60);
         runAll(v, 60);
-        const double m = atmTransmission::calculateAirmass("Aerosols", 60, "global");
+        const double m = atmTransmission::calculateAirmass(atmTransmission::Constituent::Aerosols, 60, variables::InstrumentKind::Global);
         const double a0 = (-405.89 + 669.51 * m - 421.72 * std::pow(m, 3) + 163.26 * std::pow(m, 4)) /
                           (1 - 1.7483 * m + 0.86666 * m * m);
         const double a1 = (1375.2 - 2268.7 * m + 1430.2 * std::pow(m, 3) - 553.82 * std::pow(m, 4)) /
@@ -97,7 +97,7 @@ TEST(DiffuseIrradiance, UltravioletCorrectionByElevationClass) {
     {
         auto v = prepared(30);
         runAll(v, 30);
-        const double m = atmTransmission::calculateAirmass("Aerosols", 30, "global");
+        const double m = atmTransmission::calculateAirmass(atmTransmission::Constituent::Aerosols, 30, variables::InstrumentKind::Global);
         const double t = v.Aerosols_optical_depth_simulated[270];
         const double a0 = (-81.197 - 42.369 * m + 1.6385 * m * m + 117.14 * std::sqrt(m)) / (1 + 0.0048737 * m * m);
         const double a1 = (287.15 + 148.6 * m - 5.6994 * m * m - 410.8 * std::sqrt(m)) / (1 + 0.005139 * m * m);
@@ -109,7 +109,7 @@ TEST(DiffuseIrradiance, UltravioletCorrectionByElevationClass) {
 }
 
 TEST(DiffuseIrradiance, CapsTheAerosolAirmassAt20) {
-    ASSERT_GT(atmTransmission::calculateAirmass("Aerosols", 1, "global"), 20);
+    ASSERT_GT(atmTransmission::calculateAirmass(atmTransmission::Constituent::Aerosols, 1, variables::InstrumentKind::Global), 20);
     const auto base = prepared(1);
     auto at1 = base, at0 = base;
     at1.Diffuse_rayleigh_transmission = at1.Diffuse_aerosols_transmission = numgo::ArrayOf(1, 3721);

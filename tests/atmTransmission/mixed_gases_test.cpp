@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kK = 1e-4;  // every absorption coefficient of the synthetic tables
 
-variables::Vmet stateAt(double pressure_ratio, double temperature_ratio, const char* kind = "direct") {
+variables::Vmet stateAt(double pressure_ratio, double temperature_ratio, variables::InstrumentKind kind = variables::InstrumentKind::Direct) {
     variables::Vmet v;
     v.Product_type = kind;
     v.N = 3721;
@@ -37,7 +37,7 @@ constexpr double kO4 = 1.3117233026131306e-07;  // 1e-46 x k x 1.8171e4 x L^2
 TEST(MixedGasesAbsorption, EachGasAbsorbsOnlyInItsBand) {
     const auto tables = testsupport::SyntheticAtmosphericData(kK);
     auto v = stateAt(1, 1);
-    atmTransmission::MixedGasesAbsorption("direct", v, tables, 90);
+    atmTransmission::MixedGasesAbsorption(atmTransmission::Beam::Direct, v, tables, 90);
     ASSERT_EQ(v.Mixed_gases_optical_depth.size(), 3721u);
     ASSERT_EQ(v.Mixed_gases_transmission.size(), 3721u);
     struct Case {
@@ -73,20 +73,20 @@ TEST(MixedGasesAbsorption, EachGasAbsorbsOnlyInItsBand) {
 TEST(MixedGasesAbsorption, WeightsEachGasByItsOwnAirmass) {
     const auto tables = testsupport::SyntheticAtmosphericData(kK);
     auto v = stateAt(1, 1);
-    atmTransmission::MixedGasesAbsorption("direct", v, tables, 30);
-    EXPECT_EQ(v.Mixed_gases_optical_depth[at(1600)], kCo2 * atmTransmission::calculateAirmass("CO2", 30, "direct"));
-    EXPECT_NEAR(v.Mixed_gases_optical_depth[at(500)], kO4 * atmTransmission::calculateAirmass("O4", 30, "direct"),
+    atmTransmission::MixedGasesAbsorption(atmTransmission::Beam::Direct, v, tables, 30);
+    EXPECT_EQ(v.Mixed_gases_optical_depth[at(1600)], kCo2 * atmTransmission::calculateAirmass(atmTransmission::Constituent::CO2, 30, variables::InstrumentKind::Direct));
+    EXPECT_NEAR(v.Mixed_gases_optical_depth[at(500)], kO4 * atmTransmission::calculateAirmass(atmTransmission::Constituent::O4, 30, variables::InstrumentKind::Direct),
                 1e-20);
 }
 
 TEST(MixedGasesAbsorption, DiffuseBeamUsesTheFixedAirmassAtAnyElevation) {
     const auto tables = testsupport::SyntheticAtmosphericData(kK);
     auto zenith = stateAt(1, 1);
-    auto low = stateAt(1, 1, "global");
-    auto high = stateAt(1, 1, "global");
-    atmTransmission::MixedGasesAbsorption("direct", zenith, tables, 90);
-    atmTransmission::MixedGasesAbsorption("diffuse", low, tables, 3);
-    atmTransmission::MixedGasesAbsorption("diffuse", high, tables, 70);
+    auto low = stateAt(1, 1, variables::InstrumentKind::Global);
+    auto high = stateAt(1, 1, variables::InstrumentKind::Global);
+    atmTransmission::MixedGasesAbsorption(atmTransmission::Beam::Direct, zenith, tables, 90);
+    atmTransmission::MixedGasesAbsorption(atmTransmission::Beam::Diffuse, low, tables, 3);
+    atmTransmission::MixedGasesAbsorption(atmTransmission::Beam::Diffuse, high, tables, 70);
     EXPECT_EQ(low.Mixed_gases_optical_depth, high.Mixed_gases_optical_depth);
     EXPECT_EQ(low.Mixed_gases_transmission, high.Mixed_gases_transmission);
     for (std::size_t i = 0; i < 3721; i += 53) {
@@ -99,7 +99,7 @@ TEST(MixedGasesAbsorption, DiffuseBeamUsesTheFixedAirmassAtAnyElevation) {
 TEST(MixedGasesAbsorption, NoPressureMeansNoAbsorption) {
     const auto tables = testsupport::SyntheticAtmosphericData(kK);
     auto v = stateAt(0, 1.05);
-    atmTransmission::MixedGasesAbsorption("direct", v, tables, 20);
+    atmTransmission::MixedGasesAbsorption(atmTransmission::Beam::Direct, v, tables, 20);
     EXPECT_EQ(v.Mixed_gases_transmission, numgo::ArrayOf(1, 3721));
     EXPECT_EQ(v.Mixed_gases_optical_depth, numgo::ArrayOf(0, 3721));
 }
@@ -109,8 +109,8 @@ TEST(MixedGasesAbsorption, CarbonDioxideEntersLinearly) {
     auto base = stateAt(0.9, 1.1);
     auto doubled = stateAt(0.9, 1.1);
     doubled.Co2_ppm = 800;
-    atmTransmission::MixedGasesAbsorption("direct", base, tables, 45);
-    atmTransmission::MixedGasesAbsorption("direct", doubled, tables, 45);
+    atmTransmission::MixedGasesAbsorption(atmTransmission::Beam::Direct, base, tables, 45);
+    atmTransmission::MixedGasesAbsorption(atmTransmission::Beam::Direct, doubled, tables, 45);
     EXPECT_EQ(doubled.Mixed_gases_optical_depth[at(1600)], 2 * base.Mixed_gases_optical_depth[at(1600)]);
     EXPECT_EQ(doubled.Mixed_gases_optical_depth[at(800)], base.Mixed_gases_optical_depth[at(800)]);
 }
@@ -123,7 +123,7 @@ TEST(MixedGasesAbsorption, ShortTablesAreNeverReadPast) {
     tables.Abs_o4.resize(1);  // no row 1 at all
 
     auto v = stateAt(1, 1);
-    atmTransmission::MixedGasesAbsorption("direct", v, tables, 90);
+    atmTransmission::MixedGasesAbsorption(atmTransmission::Beam::Direct, v, tables, 90);
     EXPECT_EQ(v.Mixed_gases_optical_depth[at(300)], 0);
     EXPECT_EQ(v.Mixed_gases_optical_depth[at(1600)], 0);
     EXPECT_EQ(v.Mixed_gases_optical_depth[at(1100)], kO2 + kCo2);

@@ -47,7 +47,7 @@ TEST(MultipleScattering, AerosolTermsApplyFrom294nmAndTheTrbLawAbove400nm) {
     const double t = v.Aerosols_optical_depth_simulated[270];
     const std::size_t i = 420;
     const double tau_r = v.Rayleigh_optical_depth[i];
-    const double x = v.Ozone_optical_depth[i] / atmTransmission::calculateAirmass("O3", 40, "global");
+    const double x = v.Ozone_optical_depth[i] / atmTransmission::calculateAirmass(atmTransmission::Constituent::O3, 40, variables::InstrumentKind::Global);
     const double taurf = std::sqrt(tau_r / (x + tau_r)) * tau_r * tau_r;
     const double trb2 = (0.017854 + 6.9189 * t + 3.1496 * t * t) / (1 + 7.1728 * t - 0.75729 * t * t);
     const double trb1 = (-2.927 - 3.5797 * t + 19.036 * t * t) / (1 + 28.266 * t + 1.4545 * t * t);
@@ -69,7 +69,7 @@ TEST(MultipleScattering, ElevationTenTakesTheHighSunRegressions) {
 TEST(MultipleScattering, NearTheZenithTheAerosolAirmassBelowOneIsFloored) {
     // The fitted aerosol air mass dips below 1 within a few tenths of a degree
     // of the zenith; its excess over 1 is then taken as 0.
-    ASSERT_LT(atmTransmission::calculateAirmass("Aerosols", 89.9, "global"), 1);
+    ASSERT_LT(atmTransmission::calculateAirmass(atmTransmission::Constituent::Aerosols, 89.9, variables::InstrumentKind::Global), 1);
     for (double elv : {89.9, 90.0}) {
         auto v = prepared(elv);
         atmTransmission::multipleScattering(v, elv);
@@ -101,7 +101,7 @@ TEST(MultipleScattering, OzoneRegressionIsFlooredAtHalfBelowFiveAndAt0002Above) 
     };
     for (const auto& c : cases) {
         auto v = prepared(c.elv);
-        const double m = atmTransmission::calculateAirmass("O3", c.elv, "global");
+        const double m = atmTransmission::calculateAirmass(atmTransmission::Constituent::O3, c.elv, variables::InstrumentKind::Global);
         const std::size_t uv = 100, vis = 1000;  // 380 nm, 1280 nm
         v.Ozone_optical_depth[uv] = c.x * m;
         v.Ozone_optical_depth[vis] = c.x * m;
@@ -125,8 +125,8 @@ TEST(MultipleScattering, HorizontalIrradianceUsesTheRayleighAirmassBelowOneDegre
     const Case cases[] = {
         {30, std::sin(numgo::Deg2Rad(30)) * 1.5},
         {1, std::sin(numgo::Deg2Rad(1)) * 1.5},
-        {0.5, 1.5 / atmTransmission::calculateAirmass("Rayleigh", 0.5, "global")},
-        {0, 1.5 / atmTransmission::calculateAirmass("Rayleigh", 0, "global")},
+        {0.5, 1.5 / atmTransmission::calculateAirmass(atmTransmission::Constituent::Rayleigh, 0.5, variables::InstrumentKind::Global)},
+        {0, 1.5 / atmTransmission::calculateAirmass(atmTransmission::Constituent::Rayleigh, 0, variables::InstrumentKind::Global)},
     };
     for (const auto& c : cases) {
         auto v = prepared(c.elv, -1, 0);  // no ozone: the ozone factor is 1 above 400 nm

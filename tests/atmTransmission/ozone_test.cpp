@@ -83,7 +83,7 @@ TEST(ExtractOzoneAbsorption, GuessRestorationAndClamp) {
         // The guess is the climatology on the full grid; the result is the
         // retrieved column on the full grid.
         auto expected = v;
-        const double am = atmTransmission::calculateAirmass("O3", 45, "direct");
+        const double am = atmTransmission::calculateAirmass(atmTransmission::Constituent::O3, 45, variables::InstrumentKind::Direct);
         atmTransmission::ozoneAbsorption(0.3, am, expected, atm);
         EXPECT_EQ(v.Ozone_transmission_guess, expected.Ozone_transmission);
         atmTransmission::ozoneAbsorption(v.Ab_o3, am, expected, atm);

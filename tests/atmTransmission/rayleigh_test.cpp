@@ -9,7 +9,7 @@
 
 namespace {
 
-variables::Vmet gridRecord(const char* kind, double pressure_ratio) {
+variables::Vmet gridRecord(variables::InstrumentKind kind, double pressure_ratio) {
     variables::Vmet v;
     v.Product_type = kind;
     v.N = 3721;
@@ -23,7 +23,7 @@ variables::Vmet gridRecord(const char* kind, double pressure_ratio) {
 constexpr std::size_t k500nm = 220;
 
 TEST(RayleighScattering, GivesThePublishedOpticalDepthAndZenithTransmittance) {
-    auto v = gridRecord("direct", 1);
+    auto v = gridRecord(variables::InstrumentKind::Direct, 1);
     atmTransmission::RayleighScattering(v, 90);
     // 1 / (117.3405 * 0.5^4 - 1.5107 * 0.5^2 + 0.017535 - 8.7743e-4 * 0.5^-2), by hand.
     EXPECT_NEAR(v.Rayleigh_optical_depth[k500nm], 0.1434693155639776, 1e-15);
@@ -36,9 +36,9 @@ TEST(RayleighScattering, GivesThePublishedOpticalDepthAndZenithTransmittance) {
 }
 
 TEST(RayleighScattering, ScalesLinearlyWithPressureAndVanishesWithoutIt) {
-    auto one = gridRecord("direct", 1);
-    auto half = gridRecord("direct", 0.5);
-    auto none = gridRecord("direct", 0);
+    auto one = gridRecord(variables::InstrumentKind::Direct, 1);
+    auto half = gridRecord(variables::InstrumentKind::Direct, 0.5);
+    auto none = gridRecord(variables::InstrumentKind::Direct, 0);
     atmTransmission::RayleighScattering(one, 40);
     atmTransmission::RayleighScattering(half, 40);
     atmTransmission::RayleighScattering(none, 40);
@@ -50,11 +50,11 @@ TEST(RayleighScattering, ScalesLinearlyWithPressureAndVanishesWithoutIt) {
 }
 
 TEST(RayleighScattering, UsesTheKindsAirmassAtLowSun) {
-    auto global = gridRecord("global", 1);
-    auto direct = gridRecord("direct", 1);
+    auto global = gridRecord(variables::InstrumentKind::Global, 1);
+    auto direct = gridRecord(variables::InstrumentKind::Direct, 1);
     atmTransmission::RayleighScattering(global, 0);
     atmTransmission::RayleighScattering(direct, 0);
-    const double m75 = atmTransmission::calculateAirmass("Rayleigh", 15, "direct");
+    const double m75 = atmTransmission::calculateAirmass(atmTransmission::Constituent::Rayleigh, 15, variables::InstrumentKind::Direct);
     EXPECT_EQ(global.Rayleigh_transmission[k500nm], std::exp(-global.Rayleigh_optical_depth[k500nm] * m75));
     EXPECT_LT(direct.Rayleigh_transmission[k500nm], global.Rayleigh_transmission[k500nm]);
 }

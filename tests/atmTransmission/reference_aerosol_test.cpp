@@ -29,7 +29,7 @@ TEST(SimulateAerosolExtinction, IsTheSameReferenceAerosolAtEveryElevation) {
     }
     // The scattered part travels the aerosol air mass: more extinction at low sun.
     EXPECT_LT(low.Aerosols_transmission_scattered[k500nm], high.Aerosols_transmission_scattered[k500nm]);
-    const double m_aer = atmTransmission::calculateAirmass("Aerosols", 60, "global");
+    const double m_aer = atmTransmission::calculateAirmass(atmTransmission::Constituent::Aerosols, 60, variables::InstrumentKind::Global);
     EXPECT_DOUBLE_EQ(high.Aerosols_transmission_scattered[k500nm],
                      std::exp(-m_aer * high.Aerosols_optical_depth_scattered[k500nm]));
     EXPECT_DOUBLE_EQ(high.Aerosols_transmission_absorbed_diffuse[k500nm],

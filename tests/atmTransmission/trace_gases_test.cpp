@@ -14,7 +14,7 @@ using testsupport::GasTable;
 
 constexpr double kL = 1e19 * 2.6867775;
 
-variables::Vmet stateAt(double pressure_ratio, double celsius, const char* kind = "direct") {
+variables::Vmet stateAt(double pressure_ratio, double celsius, variables::InstrumentKind kind = variables::InstrumentKind::Direct) {
     variables::Vmet v;
     v.Product_type = kind;
     v.N = 3721;
@@ -66,7 +66,7 @@ TEST(TraceGasesAbsorption, FollowsEachGasFormula) {
     for (const auto& c : cases) {
         const auto tables = onlyGas(c.tables);
         auto v = stateAt(1, 20);
-        atmTransmission::TraceGasesAbsorption("direct", v, tables, 90);
+        atmTransmission::TraceGasesAbsorption(atmTransmission::Beam::Direct, v, tables, 90);
         EXPECT_NEAR(v.Trace_gases_optical_depth[at(c.nm)], c.depth, c.depth * 1e-12) << c.gas;
         EXPECT_NEAR(v.Trace_gases_transmission[at(c.nm)], std::exp(-c.depth), 1e-14) << c.gas;
     }
@@ -75,7 +75,7 @@ TEST(TraceGasesAbsorption, FollowsEachGasFormula) {
 TEST(TraceGasesAbsorption, NitricOxideSwitchesToThePressureProportionalColumnAtLowPressure) {
     const auto tables = onlyGas([](auto& d) { d.Abs_no = GasTable(2365, 101, {0.5}); });
     auto v = stateAt(0.01, 20);
-    atmTransmission::TraceGasesAbsorption("direct", v, tables, 90);
+    atmTransmission::TraceGasesAbsorption(atmTransmission::Beam::Direct, v, tables, 90);
     EXPECT_NEAR(v.Trace_gases_optical_depth[at(2700)], 0.5 * 1e-4 * 57.314 * 0.01, 1e-18);
 }
 
@@ -87,8 +87,8 @@ TEST(TraceGasesAbsorption, OnlyNitrogenOxidesAndFormaldehydeFollowTheAmbientTemp
     }
     auto cold = stateAt(1, -10);
     auto warm = stateAt(1, 30);
-    atmTransmission::TraceGasesAbsorption("direct", cold, tables, 90);
-    atmTransmission::TraceGasesAbsorption("direct", warm, tables, 90);
+    atmTransmission::TraceGasesAbsorption(atmTransmission::Beam::Direct, cold, tables, 90);
+    atmTransmission::TraceGasesAbsorption(atmTransmission::Beam::Direct, warm, tables, 90);
     // 650 nm: NO2 and NO3 only, both at the ambient temperature.
     EXPECT_GT(warm.Trace_gases_optical_depth[at(650)], cold.Trace_gases_optical_depth[at(650)]);
     // 2700 nm: NO and NH3; 3960 nm: SO2 (infrared) and NH3: no temperature term.
@@ -99,7 +99,7 @@ TEST(TraceGasesAbsorption, OnlyNitrogenOxidesAndFormaldehydeFollowTheAmbientTemp
 TEST(TraceGasesAbsorption, BandCoverage) {
     const auto tables = testsupport::SyntheticAtmosphericData(1);
     auto v = stateAt(1, 20);
-    atmTransmission::TraceGasesAbsorption("direct", v, tables, 90);
+    atmTransmission::TraceGasesAbsorption(atmTransmission::Beam::Direct, v, tables, 90);
     const double nh3 = 0.00017561789047092427;
     const double no = 0.000315579;
     const double so2 = 0.00011035497709546905;
@@ -117,14 +117,14 @@ TEST(TraceGasesAbsorption, DirectUsesEachGasAirmassDiffuseTheFixedOne) {
     const auto tables = onlyGas([](auto& d) { d.Abs_no2 = GasTable(0, 647, {2e-19, 0}); });
     auto zenith = stateAt(1, 20);
     auto direct = stateAt(1, 20);
-    auto diffuse_low = stateAt(1, 20, "global");
-    auto diffuse_high = stateAt(1, 20, "global");
-    atmTransmission::TraceGasesAbsorption("direct", zenith, tables, 90);
-    atmTransmission::TraceGasesAbsorption("direct", direct, tables, 10);
-    atmTransmission::TraceGasesAbsorption("diffuse", diffuse_low, tables, 2);
-    atmTransmission::TraceGasesAbsorption("diffuse", diffuse_high, tables, 80);
+    auto diffuse_low = stateAt(1, 20, variables::InstrumentKind::Global);
+    auto diffuse_high = stateAt(1, 20, variables::InstrumentKind::Global);
+    atmTransmission::TraceGasesAbsorption(atmTransmission::Beam::Direct, zenith, tables, 90);
+    atmTransmission::TraceGasesAbsorption(atmTransmission::Beam::Direct, direct, tables, 10);
+    atmTransmission::TraceGasesAbsorption(atmTransmission::Beam::Diffuse, diffuse_low, tables, 2);
+    atmTransmission::TraceGasesAbsorption(atmTransmission::Beam::Diffuse, diffuse_high, tables, 80);
     const double tau = zenith.Trace_gases_optical_depth[at(500)];
-    EXPECT_EQ(direct.Trace_gases_optical_depth[at(500)], tau * atmTransmission::calculateAirmass("NO2", 10, "direct"));
+    EXPECT_EQ(direct.Trace_gases_optical_depth[at(500)], tau * atmTransmission::calculateAirmass(atmTransmission::Constituent::NO2, 10, variables::InstrumentKind::Direct));
     EXPECT_EQ(diffuse_low.Trace_gases_optical_depth[at(500)], tau * 1.732);
     EXPECT_EQ(diffuse_low.Trace_gases_optical_depth, diffuse_high.Trace_gases_optical_depth);
     EXPECT_EQ(diffuse_low.Trace_gases_transmission, diffuse_high.Trace_gases_transmission);
@@ -134,7 +134,7 @@ TEST(TraceGasesAbsorption, PollutionColumnsAddToTheBackground) {
     const auto tables = onlyGas([](auto& d) { d.Abs_hno2 = GasTable(20, 98, {3e-19}); });
     auto v = stateAt(1, 20);
     v.Apol_hno2 = 1e-4;
-    atmTransmission::TraceGasesAbsorption("direct", v, tables, 90);
+    atmTransmission::TraceGasesAbsorption(atmTransmission::Beam::Direct, v, tables, 90);
     EXPECT_NEAR(v.Trace_gases_optical_depth[at(350)], 3e-19 * 2e-4 * kL, 1e-15);
 }
 
@@ -144,7 +144,7 @@ TEST(TraceGasesAbsorption, ShortTablesAreNeverReadPast) {
     auto tables = testsupport::SyntheticAtmosphericData(1e-20);
     tables.Abs_clno.resize(3);  // no row 3
     auto v = stateAt(1, 20);
-    atmTransmission::TraceGasesAbsorption("direct", v, tables, 90);
+    atmTransmission::TraceGasesAbsorption(atmTransmission::Beam::Direct, v, tables, 90);
     EXPECT_EQ(v.Trace_gases_optical_depth.size(), 3721u);
 }
 

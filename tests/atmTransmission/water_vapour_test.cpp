@@ -54,7 +54,7 @@ TEST(WaterVapourAbsorption, TableElementAdvancesWithTheWavelength) {
 }
 
 TEST(WaterVapourAbsorption, ColumnFloorPressureOneAndDepthLimits) {
-    const double am = atmTransmission::calculateAirmass("H2O", 45, "direct");
+    const double am = atmTransmission::calculateAirmass(atmTransmission::Constituent::H2O, 45, variables::InstrumentKind::Direct);
     auto v = record();
     v.Wavelength_array[0] = 440;
     // Bypass row (no scaling) at standard pressure: tau = (am * ab)^0.9426 * c1.
@@ -81,7 +81,7 @@ TEST(WaterVapourAbsorption, ScalingFactorsCombineAsPublished) {
     const double ab = 2.5, elv = 30;
     WaterVapourAbsorption(tableWith(0, c), elv, ab, true, v);
 
-    const double am = atmTransmission::calculateAirmass("H2O", elv, "direct");
+    const double am = atmTransmission::calculateAirmass(atmTransmission::Constituent::H2O, elv, variables::InstrumentKind::Direct);
     const double w0 = 2.92232, wd = ab - w0;
     const double bw = ((c[4] * wd + 1) + (c[5] * wd) * wd) / (c[6] * wd + 1);
     const double x = am - 1;
@@ -123,7 +123,7 @@ TEST(WaterVapourAbsorption, EveryBranchIsFiniteIncludingNearTheZenith) {
 }
 
 TEST(WaterVapourAbsorption, AirMassJustBelowOneActsAsOne) {
-    ASSERT_LT(atmTransmission::calculateAirmass("H2O", 89.8, "direct"), 1);
+    ASSERT_LT(atmTransmission::calculateAirmass(atmTransmission::Constituent::H2O, 89.8, variables::InstrumentKind::Direct), 1);
     auto v = record();
     v.Wavelength_array[0] = 440;
     // Fractional-power form 5 gives factor 1 at (air mass - 1) = 0, like form 4.

@@ -83,7 +83,7 @@ TEST_F(InstrumentConfig, ClassifiesTheChannelsOfEveryInstrument) {
         EXPECT_EQ(v.Filter_wavelength, data.T610nm_10nm[0]) << c.serial;
         EXPECT_EQ(v.Ir_Filter_wavelength, direct ? Vector{} : data.T1250nm_25nm[0]) << c.serial;
 
-        EXPECT_EQ(v.Product_type, direct ? "direct" : "global");
+        EXPECT_EQ(v.Product_type, direct ? variables::InstrumentKind::Direct : variables::InstrumentKind::Global);
         EXPECT_EQ(v.Current_threshold, direct ? 0.008 : 0.00001);
         EXPECT_EQ(v.N_half_band, direct ? 30 : 40);
         EXPECT_EQ(v.N_band, direct ? 61 : 81);

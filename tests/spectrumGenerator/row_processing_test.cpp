@@ -167,7 +167,7 @@ TEST_F(RowDrivers, DirectSpectrumIsTheProductOfTheSolvedTransmittances) {
     spectrumGenerator::Responsivity.Si_responsivity = &spectrumGenerator::Responsivity.Si_responsivity_BPW20RF;
     spectrumGenerator::initVMET(vmet);
     spectrumGenerator::determineAerosolsChannelIndice(vmet);
-    ASSERT_FALSE(spectrumGenerator::getSpectrum("direct", vmet, cal, pd, 0));
+    ASSERT_FALSE(spectrumGenerator::getSpectrum(variables::InstrumentKind::Direct, vmet, cal, pd, 0));
     ASSERT_EQ(pd.Irr_spectrum.size(), 3721u);
     const bool ozoneMarked = vmet.Ab_o3 == -1;
     const bool waterMarked = vmet.Ab_h2o == -1;

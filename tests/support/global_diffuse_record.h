@@ -20,7 +20,7 @@ namespace testsupport {
 // it times the ozone air mass, as the ozone retrieval leaves it.
 inline variables::Vmet GlobalDiffuseRecord(double elv, double ozone_column = 0.3, double e0 = 1.5) {
     variables::Vmet v;
-    v.Product_type = "global";
+    v.Product_type = variables::InstrumentKind::Global;
     v.N = 3721;
     v.Wavelength_array = numgo::Array(280, 4000, 1);
     v.Default_wavelength_array = v.Wavelength_array;
@@ -35,7 +35,7 @@ inline variables::Vmet GlobalDiffuseRecord(double elv, double ozone_column = 0.3
     v.Rayleigh_transmission = numgo::ArrayOf(1, v.N);
     atmTransmission::RayleighScattering(v, elv);
 
-    const double m_o3 = atmTransmission::calculateAirmass("O3", elv, v.Product_type);
+    const double m_o3 = atmTransmission::calculateAirmass(atmTransmission::Constituent::O3, elv, v.Product_type);
     v.Ozone_optical_depth.resize(v.N);
     for (std::size_t i = 0; i < v.Ozone_optical_depth.size(); ++i) {
         v.Ozone_optical_depth[i] = ozone_column * 40 * std::exp(-static_cast<double>(i) / 12) * m_o3;

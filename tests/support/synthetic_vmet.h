@@ -85,7 +85,7 @@ inline variables::AtmosphericData syntheticAtmosphere(double monthly_ozone_du = 
 // transmittance and neutral mixed and trace gases.
 inline variables::Vmet syntheticDirectVmet(const variables::AtmosphericData& atm, double elv = 45) {
     variables::Vmet v;
-    v.Product_type = "direct";
+    v.Product_type = variables::InstrumentKind::Direct;
     v.Current_threshold = 0.008;
     v.Channels = {420, 492, 610, 676, 880, 940};
     v.Number_of_vmet_channels = 6;
@@ -115,7 +115,7 @@ inline variables::Vmet syntheticDirectVmet(const variables::AtmosphericData& atm
     v.AmbientPressure_kpa = 95;
     v.Am0 = {atm.Am0_ref[0], atm.Am0_ref[1]};
 
-    const double m_r = atmTransmission::calculateAirmass("Rayleigh", elv, v.Product_type);
+    const double m_r = atmTransmission::calculateAirmass(atmTransmission::Constituent::Rayleigh, elv, v.Product_type);
     v.Rayleigh_transmission.resize(grid_length);
     v.Rayleigh_optical_depth.resize(grid_length);
     for (std::size_t i = 0; i < grid_length; ++i) {
@@ -162,10 +162,10 @@ inline numgo::Vector forwardCurrents(const variables::Vmet& instrument, const va
                                      const Truth& truth, double elv) {
     variables::Vmet v = instrument;
     atmTransmission::CalculateOzoneTemperature(v, atm);
-    atmTransmission::ozoneAbsorption(truth.ozone, atmTransmission::calculateAirmass("O3", elv, v.Product_type), v,
+    atmTransmission::ozoneAbsorption(truth.ozone, atmTransmission::calculateAirmass(atmTransmission::Constituent::O3, elv, v.Product_type), v,
                                      atm);
     atmTransmission::WaterVapourAbsorption(atm.Abs_h2o, elv, truth.water, false, v);
-    const double m_aer = atmTransmission::calculateAirmass("Aerosols", elv, v.Product_type);
+    const double m_aer = atmTransmission::calculateAirmass(atmTransmission::Constituent::Aerosols, elv, v.Product_type);
     numgo::Vector currents;
     for (std::size_t c = 0; c < v.Channels.size(); ++c) {
         const auto first = static_cast<std::size_t>(v.Channels[c]) - 30 - 280;
@@ -188,9 +188,9 @@ inline void runDirectRetrievals(variables::Vmet& v, const variables::Atmospheric
                                 std::int64_t month) {
     atmTransmission::CalculateOzoneTemperature(v, atm);
     atmTransmission::ExtractOzoneAbsorption(v, atm, elv, month, 0);
-    atmTransmission::ExtractAerosolExtinction("water", v, elv);
+    atmTransmission::ExtractAerosolExtinction(atmTransmission::AerosolPass::Water, v, elv);
     for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) atmTransmission::ExtractAerosolExtinction("IR", v, elv);
+        if (pass == 1) atmTransmission::ExtractAerosolExtinction(atmTransmission::AerosolPass::IR, v, elv);
         atmTransmission::AerosolsExtinction(v, elv);
         atmTransmission::ExtractWaterVapourAbsorption(v, atm, elv);
         atmTransmission::WaterVapourAbsorption(atm.Abs_h2o, elv, v.Ab_h2o, false, v);

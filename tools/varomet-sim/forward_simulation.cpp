@@ -96,18 +96,18 @@ std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, con
     // diffuse model puts the sun's horizontal irradiance at E0 / m_Rayleigh,
     // which with the stopped air mass would jump from E0 / 57 to E0 / 3.8
     // there, with the direct one to E0 / 26.)
-    vmet.Product_type = "direct";
+    vmet.Product_type = variables::InstrumentKind::Direct;
     const double elv = processed.Elevation;
     vmet.PressureRatio = processed.Pressure / kStandardPressureKpa;
     vmet.TemperatureRatio = (processed.External_Temperature + kZeroCelsiusKelvin) / kZeroCelsiusKelvin;
     vmet.TemperatureKelvin = processed.External_Temperature + kZeroCelsiusKelvin;
     at::RayleighScattering(vmet, elv);
-    at::MixedGasesAbsorption("direct", vmet, sg::atmosphericData, elv);
-    at::TraceGasesAbsorption("direct", vmet, sg::atmosphericData, elv);
+    at::MixedGasesAbsorption(at::Beam::Direct, vmet, sg::atmosphericData, elv);
+    at::TraceGasesAbsorption(at::Beam::Direct, vmet, sg::atmosphericData, elv);
 
     // The true ozone, aerosol and water columns through the same model steps.
     at::CalculateOzoneTemperature(vmet, sg::atmosphericData);
-    at::ozoneAbsorption(truth.ozone / 1000, at::calculateAirmass("O3", elv, vmet.Product_type), vmet,
+    at::ozoneAbsorption(truth.ozone / 1000, at::calculateAirmass(at::Constituent::O3, elv, vmet.Product_type), vmet,
                         sg::atmosphericData);
     // One Angstrom law over the whole spectrum: the same alpha and beta in every band.
     const double beta = truth.aod500 * std::pow(0.5, truth.angstrom);
@@ -142,8 +142,8 @@ std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, con
     // the reference aerosol model scaled to the true optical depth at 500 nm,
     // multiple scattering, aerosol and Rayleigh diffuse parts) on the true
     // Rayleigh, ozone and water-vapour state left by the beam steps.
-    at::MixedGasesAbsorption("diffuse", vmet, sg::atmosphericData, elv);
-    at::TraceGasesAbsorption("diffuse", vmet, sg::atmosphericData, elv);
+    at::MixedGasesAbsorption(at::Beam::Diffuse, vmet, sg::atmosphericData, elv);
+    at::TraceGasesAbsorption(at::Beam::Diffuse, vmet, sg::atmosphericData, elv);
     at::simulateAerosolExtinction(truth.aod500, vmet, elv);
     at::multipleScattering(vmet, elv);
     at::diffuseAerosolScattering(vmet, elv);
