@@ -77,6 +77,11 @@ bool buildBand(const variables::Vmet& vmet, std::int64_t index_c, Order order, C
     return true;
 }
 
+void noteMissingBand(variables::Vmet& vmet, std::int64_t index_ch1, std::int64_t index_ch2) {
+    variables::NoteStepFault(vmet, "Angstrom fit: no band data for the channels at positions " +
+                                       std::to_string(index_ch1) + " and " + std::to_string(index_ch2));
+}
+
 double simulatedCurrent(const ChannelBand& band, double alpha, double beta, double am_aer) {
     const double k = -(beta * am_aer);
     double s = 0;
@@ -106,8 +111,10 @@ struct Vertex {
 
 void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, double am_aer, variables::Vmet& vmet) {
     ChannelBand b1, b2;
-    if (!buildBand(vmet, index_ch1, Order::WaterThenOzone, b1) || !buildBand(vmet, index_ch2, Order::WaterThenOzone, b2))
+    if (!buildBand(vmet, index_ch1, Order::WaterThenOzone, b1) || !buildBand(vmet, index_ch2, Order::WaterThenOzone, b2)) {
+        noteMissingBand(vmet, index_ch1, index_ch2);
         return;
+    }
     if (!usable(b1, b2, vmet.Current_threshold)) return;
 
     constexpr std::size_t ladder_length = 100;
@@ -150,8 +157,10 @@ void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, dou
 void optimizeAlphaAndBeta(std::int64_t band_index, std::int64_t index_ch1, std::int64_t index_ch2, double am_aer,
                           double err_margin, variables::Vmet& vmet) {
     ChannelBand b1, b2;
-    if (!buildBand(vmet, index_ch1, Order::OzoneThenWater, b1) || !buildBand(vmet, index_ch2, Order::OzoneThenWater, b2))
+    if (!buildBand(vmet, index_ch1, Order::OzoneThenWater, b1) || !buildBand(vmet, index_ch2, Order::OzoneThenWater, b2)) {
+        noteMissingBand(vmet, index_ch1, index_ch2);
         return;
+    }
     if (!usable(b1, b2, vmet.Current_threshold)) return;
     if (band_index < 0 || static_cast<std::size_t>(band_index) >= vmet.Alpha_array_um.size() ||
         static_cast<std::size_t>(band_index) >= vmet.Beta_array_um.size())

@@ -126,8 +126,11 @@ void ExtractOzoneAbsorption(variables::Vmet& vmet, const variables::AtmosphericD
 
     // Climatological first guess, DU -> atm-cm.
     if (numVMET < 0 || static_cast<std::size_t>(numVMET) >= atmData.MonthlyO3.size() || month < 1 ||
-        static_cast<std::size_t>(month) > atmData.MonthlyO3[static_cast<std::size_t>(numVMET)].size())
-        return;  // no climatology for this site and month: a data fault caught at loading
+        static_cast<std::size_t>(month) > atmData.MonthlyO3[static_cast<std::size_t>(numVMET)].size()) {
+        variables::NoteStepFault(vmet, "ozone retrieval: no ozone climatology for site " + std::to_string(numVMET) +
+                                           ", month " + std::to_string(month));
+        return;
+    }
     const double ab_clim = atmData.MonthlyO3[static_cast<std::size_t>(numVMET)][static_cast<std::size_t>(month - 1)] / 1000;
     ozoneAbsorption(ab_clim, am_o3, vmet, atmData);
     ozoneAbsorption_guess(ab_clim, am_o3, vmet, atmData);
@@ -144,8 +147,11 @@ void ExtractOzoneAbsorption(variables::Vmet& vmet, const variables::AtmosphericD
     const std::int64_t first = vmet.Ozone_channel - h - 280;
     if (n > max_band || first < 0 || oz >= vmet.Channel_responsivity.size() || oz >= vmet.Channel_wavelength.size() ||
         oz >= vmet.Channel_current.size() || vmet.Channel_responsivity[oz].size() < n ||
-        vmet.Channel_wavelength[oz].size() < n || vmet.Alpha_array_um.empty() || vmet.Beta_array_um.empty())
-        return;  // no band data for the ozone channel: keep the climatological guess
+        vmet.Channel_wavelength[oz].size() < n || vmet.Alpha_array_um.empty() || vmet.Beta_array_um.empty()) {
+        variables::NoteStepFault(vmet, "ozone retrieval: no band data for the " + std::to_string(vmet.Ozone_channel) +
+                                           " nm channel");
+        return;
+    }
     std::array<double, max_band> weight{};
     const double alpha0 = vmet.Alpha_array_um[0];
     const double beta0 = vmet.Beta_array_um[0];

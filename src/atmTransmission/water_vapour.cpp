@@ -218,8 +218,11 @@ void ExtractWaterVapourAbsorption(variables::Vmet& vmet, const variables::Atmosp
     if (n > max_band || first < 0 || wv >= vmet.Channel_responsivity.size() ||
         wv >= vmet.Channel_wavelength.size() || wv >= vmet.Channel_current.size() ||
         vmet.Channel_responsivity[wv].size() < n || vmet.Channel_wavelength[wv].size() < n || vmet.Am0.size() < 2 ||
-        static_cast<std::size_t>(first) + n > vmet.Am0[1].size())
-        return;  // no band data for the water-vapour channel
+        static_cast<std::size_t>(first) + n > vmet.Am0[1].size()) {
+        variables::NoteStepFault(vmet, "water-vapour retrieval: no band data for the " +
+                                           std::to_string(vmet.Water_vapour_channel) + " nm channel");
+        return;
+    }
 
     std::array<double, max_band> weight{};
     for (std::size_t t = 0; t < n; ++t) {

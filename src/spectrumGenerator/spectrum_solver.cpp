@@ -67,7 +67,7 @@ variables::MaybeError getSpectrum(variables::InstrumentKind vmet_type, variables
         aerosolsAndWaterVapour(vmet, elevation);
         processedData.Irr_spectrum = clearSkySpectrum(vmet);
         atmTransmission::CloudFilter(vmet, processedData, atmosphericData, numVMET);
-        return std::nullopt;
+        return vmet.Step_fault;
     }
     // The global instrument.
     atmTransmission::ExtractAerosolExtinction(atmTransmission::AerosolPass::Global, vmet, elevation);
@@ -79,7 +79,7 @@ variables::MaybeError getSpectrum(variables::InstrumentKind vmet_type, variables
     atmTransmission::CloudTransmission(vmet, atmosphericData, processedData.Irr_spectrum,
                                        processedData.External_Temperature);
     processedData.Ratio_1550nm = vmet.Ratio_1550nm;
-    return std::nullopt;
+    return vmet.Step_fault;
 }
 
 }  // namespace spectrumGenerator

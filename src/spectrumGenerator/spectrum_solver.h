@@ -22,8 +22,9 @@ namespace spectrumGenerator {
 // Temperature, Altitude, AmbientPressure_kpa). processedData supplies
 // Timestamp, Elevation, Pressure and External_Temperature and receives
 // Irr_spectrum (and Ratio_1550nm for the global instrument). numVMET selects the site row
-// of the ozone climatology. A channel window that leaves its tables is
-// returned as an error (refused at load for a checked atmParam.data).
+// of the ozone climatology. A channel window that leaves its tables, and a
+// retrieval step that found no band data for its channels, is returned as an
+// error (refused at load for a checked atmParam.data).
 variables::MaybeError getSpectrum(variables::InstrumentKind vmet_type, variables::Vmet& vmet,
                                   const variables::Calibration& calibration, variables::ProcessedData& processedData,
                                   std::int64_t numVMET);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "numgo/array.h"
+#include "variables/error.h"
 #include "variables/instrument_kind.h"
 
 namespace variables {
@@ -107,6 +108,16 @@ struct Vmet {
     double Ratio_1250nm = 0;
     double Ratio_1550nm = 0;
     bool Cloudy = false;
+
+    // The first model step that could not run for want of band data (a
+    // channel window outside the record's arrays); the solver returns it as
+    // the row's error instead of a spectrum built without that step.
+    MaybeError Step_fault;
 };
+
+// Records a step's fault unless an earlier step already recorded one.
+inline void NoteStepFault(Vmet& vmet, std::string text) {
+    if (!vmet.Step_fault) vmet.Step_fault = Error{std::move(text)};
+}
 
 }  // namespace variables
