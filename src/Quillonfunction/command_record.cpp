@@ -14,10 +14,11 @@ constexpr std::int64_t kCurrentVMET = 0;
 variables::MaybeError checkKind(variables::InstrumentKind kind, const variables::Calibration& calibration) {
     const auto serial = calibration.SerialNumber;
     if (variables::KindOfSerial(serial) == kind) return std::nullopt;
-    const bool direct = kind == variables::InstrumentKind::Direct;
-    return variables::Error{std::string("The record is given as \"") + (direct ? "d" : "g") + "\" (" +
-                            (direct ? "direct" : "global") + " instrument) but the calibration is of the " +
-                            (direct ? "global" : "direct") + " instrument SN" + std::to_string(serial)};
+    const std::string mode = kind == variables::InstrumentKind::Direct ? "d" : "g";
+    return variables::Error{"The record is given as \"" + mode + "\" (" + std::string(variables::KindName(kind)) +
+                            " instrument) but the calibration is of the " +
+                            std::string(variables::KindName(variables::KindOfSerial(serial))) + " instrument SN" +
+                            std::to_string(serial)};
 }
 
 }  // namespace

@@ -118,8 +118,7 @@ RecordPaths GetRawData(std::span<const std::string> args, variables::RawData& ra
     const std::size_t numbers = targets.size() - 1;  // all but the instruction text
     if (read < numbers) {
         return {"", "",
-                variables::Error{"The record's " + unreadItem(record, read + 1, direct) +
-                                 " (record: \"" +
+                variables::Error{"The record's " + unreadItem(record, read + 1, direct) + " (record: \"" +
                                  record.substr(0, 200) + "\")"}};
     }
     const auto parts = splitAtCommas(instruction);

@@ -87,7 +87,7 @@ void check(const ProgramRun& run, const Expect& expect) {
     }
 }
 
-TEST(HostileInput, BatchStartUpRefusesWhatIsNoFileWithTheReason) {
+TEST(HostileInput, BatchStartUpRefusesABadInputInOneClearLine) {
     Installation nested(0, {{e2e::calibrationName(107), deeplyNested(107, 100000)}});
     Installation fifoReference(107);
     makeFifo(fifoReference.folder / "atmParam.data");
