@@ -131,7 +131,9 @@ TEST(HostileInput, BatchStartUpRefusesABadInputInOneClearLine) {
 TEST(HostileInput, ByteOrderMarkAndMissingCloudTablesStillRun) {
     const Installation bom(107, {}, "\xEF\xBB\xBF" "Altitude <1650> m\r\nLongitude <-116.5> degrees\r\n"
                                     "Latitude <47.25> degrees\r\nAutoMode <0>\r\n");
-    Installation directWithoutClouds(107);
+    const std::string raw = "2021-06-15_VMET_Raw_Data_SN107.csv";
+    Installation directWithoutClouds(107, {{raw, e2e::kDirectHeader + "\n" + kNoon + ", -8, 20, 84.5, 25, 30, " +
+                                                     "600, 1200, 1700, 1800, 1800, 1200\n"}});
     std::filesystem::copy_file(referenceDataWithoutCloudTables(), directWithoutClouds.folder / "atmParam.data",
                                std::filesystem::copy_options::overwrite_existing);
     const auto runs = e2e::runAll({&bom, &directWithoutClouds, &directWithoutClouds},
@@ -141,7 +143,9 @@ TEST(HostileInput, ByteOrderMarkAndMissingCloudTablesStillRun) {
     EXPECT_NE(runs[0].output.find("The Varomet SN107 is detected."), std::string::npos);
 
     check(runs[1], {"direct batch, no cloud tables", "", true});
-    EXPECT_NE(runs[1].output.find("The Varomet SN107 is detected."), std::string::npos);
+    EXPECT_NE(runs[1].output.find("All data has been processed"), std::string::npos);
+    EXPECT_TRUE(directWithoutClouds.Exists("archive/" + raw));
+    EXPECT_EQ(directWithoutClouds.Files("Processed Data/Direct/spectra").size(), 1u);
     check(runs[2], {"direct command, no cloud tables", "", false});
     const auto result = e2e::fields(e2e::lines(runs[2].output).at(0));
     ASSERT_GT(result.size(), 2u) << runs[2].output;
