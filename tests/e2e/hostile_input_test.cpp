@@ -207,9 +207,12 @@ TEST(HostileInput, FolderThatCannotBeListedGivesTheSystemsReason) {
     std::filesystem::path program = q.program;
     std::vector<std::string> args;
     if (::geteuid() == 0) {
-        if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "running as root without setpriv";
         program = "/usr/bin/setpriv";
-        args = {"--bounding-set", "-dac_override,-dac_read_search", q.program.string()};
+        args = {"--bounding-set", "-dac_override,-dac_read_search"};
+        if (testsupport::RunProgram(program, {args[0], args[1], "true"}, "/").exit_status != 0) {
+            GTEST_SKIP() << "running as root, and setpriv cannot drop the capabilities that read any folder";
+        }
+        args.push_back(q.program.string());
     }
     ASSERT_EQ(::chmod(q.folder.c_str(), 0300), 0);
     const auto run = testsupport::RunProgram(program, args, "/");
