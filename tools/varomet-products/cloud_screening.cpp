@@ -1,0 +1,207 @@
+#include "cloud_screening.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace products {
+
+namespace {
+
+bool valid(double v) { return std::isfinite(v); }
+
+// Rows the aerosol tests can look at: a spectrum, retrievals kept by
+// quillon, a positive AOD(500) and an Angstrom exponent.
+bool hasAerosol(const ScreeningRow& r) {
+    return r.hasSpectrum && !r.rejectedByClearness && valid(r.aod[kAod500]) && r.aod[kAod500] > 0 &&
+           valid(r.angstrom);
+}
+
+double mean(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / v.size(); }
+
+double standardDeviation(const std::vector<double>& v) {
+    const double m = mean(v);
+    double sum = 0;
+    for (double x : v) sum += (x - m) * (x - m);
+    return v.size() > 1 ? std::sqrt(sum / (v.size() - 1)) : 0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Triplet test over the rows in `candidates` (indices into rows, time order):
+// each row is judged by the triplet centred on it, or at the ends of a run of
+// rows by the triplet it opens or closes. A row that forms no triplet with
+// rows at most kMaxTripletGapSeconds apart cannot be judged and is flagged.
+void tripletTest(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& candidates,
+                 std::vector<std::uint32_t>& flags) {
+    const std::size_t n = candidates.size();
+    auto close = [&](std::size_t a, std::size_t b) {  // positions in candidates, a < b
+        return rows[candidates[b]].utcSeconds - rows[candidates[a]].utcSeconds <= kMaxTripletGapSeconds;
+    };
+    auto stable = [&](std::size_t first) {
+        for (std::size_t w = 0; w < kAodWavelengths.size(); ++w) {
+            double lo = INFINITY, hi = -INFINITY, sum = 0;
+            for (std::size_t k = first; k < first + 3; ++k) {
+                const double v = rows[candidates[k]].aod[w];
+                if (!valid(v)) return false;
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+                sum += v;
+            }
+            if (hi - lo >= std::max(kTripletAbsolute, kTripletRelative * sum / 3)) return false;
+        }
+        return true;
+    };
+    for (std::size_t p = 0; p < n; ++p) {
+        std::size_t first = n;  // the triplet that judges row p, none yet
+        if (p > 0 && p + 1 < n && close(p - 1, p) && close(p, p + 1)) {
+            first = p - 1;
+        } else if (p + 2 < n && close(p, p + 1) && close(p + 1, p + 2)) {
+            first = p;
+        } else if (p >= 2 && close(p - 2, p - 1) && close(p - 1, p)) {
+            first = p - 2;
+        }
+        if (first == n || !stable(first)) flags[candidates[p]] |= kTripletUnstable;
+    }
+}
+
+// Removes, largest first, rows whose AOD(500) departs from the line through
+// their remaining neighbours by more than kMaxAodChangePerMinute per minute of
+// the neighbours' spacing.
+void smoothnessTest(const std::vector<ScreeningRow>& rows, std::vector<std::size_t>& remaining,
+                    std::vector<std::uint32_t>& flags) {
+    while (remaining.size() >= 3) {
+        double worst = 0;
+        std::size_t worstAt = 0;
+        for (std::size_t p = 1; p + 1 < remaining.size(); ++p) {
+            const auto& a = rows[remaining[p - 1]];
+            const auto& b = rows[remaining[p]];
+            const auto& c = rows[remaining[p + 1]];
+            const double span = c.utcSeconds - a.utcSeconds;
+            const double w = span > 0 ? (b.utcSeconds - a.utcSeconds) / span : 0.5;
+            const double line = a.aod[kAod500] + w * (c.aod[kAod500] - a.aod[kAod500]);
+            const double excess = std::fabs(b.aod[kAod500] - line) / (kMaxAodChangePerMinute * (span / 120));
+            if (excess > worst) {
+                worst = excess;
+                worstAt = p;
+            }
+        }
+        if (worst <= 1) return;
+        flags[remaining[worstAt]] |= kNotSmooth;
+        remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(worstAt));
+    }
+}
+
+// The spectral test over every row with aerosol; the baseline exponent comes
+// from the rows in `clear` (those that passed the temporal tests).
+void spectralTest(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& withAerosol,
+                  const std::vector<std::size_t>& clear, std::vector<std::uint32_t>& flags) {
+    if (clear.empty()) return;
+    std::vector<double> dayAlphas;
+    for (std::size_t i : clear) dayAlphas.push_back(rows[i].angstrom);
+    const double dayBaseline = median(dayAlphas);
+    std::vector<double> wavelengths;
+    for (std::size_t w : kSpectralTestAods) wavelengths.push_back(kAodWavelengths[w]);
+
+    for (std::size_t i : withAerosol) {
+        std::vector<double> near;
+        for (std::size_t j : clear)
+            if (std::fabs(rows[j].utcSeconds - rows[i].utcSeconds) <= kBaselineHalfWindowSeconds)
+                near.push_back(rows[j].angstrom);
+        const double baseline = near.size() >= kMinBaselineRows ? median(near) : dayBaseline;
+        std::vector<double> aod;
+        for (std::size_t w : kSpectralTestAods) aod.push_back(rows[i].aod[w]);
+        const double c = FlatOffset(wavelengths, aod, baseline);
+        if (valid(c) && c > kMaxFlatOffset) flags[i] |= kSpectrallyFlat;
+    }
+}
+
+void threeSigmaTest(const std::vector<ScreeningRow>& rows, std::vector<std::size_t>& remaining,
+                    std::vector<std::uint32_t>& flags) {
+    if (remaining.size() < 2) return;
+    std::vector<double> aod, alpha;
+    for (std::size_t i : remaining) {
+        aod.push_back(rows[i].aod[kAod500]);
+        alpha.push_back(rows[i].angstrom);
+    }
+    const double aodMean = mean(aod), aodSd = standardDeviation(aod);
+    const double alphaMean = mean(alpha), alphaSd = standardDeviation(alpha);
+    std::vector<std::size_t> kept;
+    for (std::size_t i : remaining) {
+        if (std::fabs(rows[i].aod[kAod500] - aodMean) > kSigmaLimit * aodSd ||
+            std::fabs(rows[i].angstrom - alphaMean) > kSigmaLimit * alphaSd) {
+            flags[i] |= kOutsideThreeSigma;
+        } else {
+            kept.push_back(i);
+        }
+    }
+    remaining = kept;
+}
+
+}  // namespace
+
+double FlatOffset(const std::vector<double>& wavelengths, const std::vector<double>& aod, double alpha) {
+    // Normal equations of aod_k = beta x_k + c, x_k = (lambda_k/1000)^-alpha.
+    double sx = 0, sxx = 0, sy = 0, sxy = 0;
+    const double n = static_cast<double>(wavelengths.size());
+    for (std::size_t k = 0; k < wavelengths.size(); ++k) {
+        if (!valid(aod[k])) return NAN;
+        const double x = std::pow(wavelengths[k] / 1000, -alpha);
+        sx += x;
+        sxx += x * x;
+        sy += aod[k];
+        sxy += x * aod[k];
+    }
+    const double det = n * sxx - sx * sx;
+    if (!(std::fabs(det) > 0)) return NAN;
+    return (sxx * sy - sx * sxy) / det;
+}
+
+std::vector<std::uint32_t> ScreenDirectDay(const std::vector<ScreeningRow>& rows) {
+    std::vector<std::uint32_t> flags(rows.size(), 0);
+    std::vector<std::size_t> withAerosol;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& r = rows[i];
+        if (!r.hasSpectrum) flags[i] |= kNoSpectrum;
+        if (r.hasSpectrum && r.rejectedByClearness) flags[i] |= kRejectedByClearness;
+        if (!hasAerosol(r)) continue;
+        if (!(r.airMass <= kMaxAirMass)) flags[i] |= kAirMassLimit;
+        withAerosol.push_back(i);
+    }
+
+    std::vector<std::size_t> inAirMass;
+    for (std::size_t i : withAerosol)
+        if (!(flags[i] & kAirMassLimit)) inAirMass.push_back(i);
+    tripletTest(rows, inAirMass, flags);
+
+    std::vector<std::size_t> remaining;
+    for (std::size_t i : inAirMass)
+        if (!(flags[i] & kTripletUnstable)) remaining.push_back(i);
+
+    std::vector<double> aod500;
+    for (std::size_t i : remaining) aod500.push_back(rows[i].aod[kAod500]);
+    const bool stableDay = remaining.size() < 2 || standardDeviation(aod500) < kDiurnalStableSd;
+    if (!stableDay) smoothnessTest(rows, remaining, flags);
+
+    spectralTest(rows, withAerosol, remaining, flags);
+    std::erase_if(remaining, [&](std::size_t i) { return (flags[i] & kSpectrallyFlat) != 0; });
+
+    if (!stableDay) threeSigmaTest(rows, remaining, flags);
+
+    if (remaining.size() < kMinPointsPerDay)
+        for (std::size_t i : remaining) flags[i] |= kTooFewPoints;
+    return flags;
+}
+
+std::vector<std::uint32_t> ScreenGlobalDay(const std::vector<ScreeningRow>& rows) {
+    std::vector<std::uint32_t> flags(rows.size(), 0);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].hasSpectrum) flags[i] |= kNoSpectrum;
+    return flags;
+}
+
+}  // namespace products

@@ -1,0 +1,102 @@
+// Cloud screening of one day of a direct instrument's aerosol retrievals,
+// adapted from the aerosol network's published screening (Smirnov et al.
+// 2000, Remote Sens. Environ. 73, 337-349; revised in Giles et al. 2019,
+// Atmos. Meas. Tech. 12, 169-209) to one-minute rows, with a spectral test
+// for thin smooth cloud that the temporal tests let through.
+//
+// Pure functions over the day's series: nothing is read or written here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "quality_flags.h"
+
+namespace products {
+
+// The six summary wavelengths (nm) of the direct instrument's AOD columns.
+inline constexpr std::array<double, 6> kAodWavelengths{368, 412, 500, 675, 862, 1024};
+inline constexpr std::size_t kAod500 = 2;
+
+// What the screening needs of one row. NaN stands for a missing value.
+struct ScreeningRow {
+    double utcSeconds = 0;
+    double airMass = 0;
+    std::array<double, 6> aod{};  // at kAodWavelengths
+    double angstrom = 0;          // least squares over 412-862 nm
+    bool hasSpectrum = false;
+    bool rejectedByClearness = false;  // quillon's clearness screen: the retrievals are -1
+};
+
+// --- Thresholds -------------------------------------------------------------
+
+// Smirnov et al. (2000), data quality: measurements at air mass above 5 are
+// left out (low sun, more cloud in the path, Langley sequences).
+inline constexpr double kMaxAirMass = 5;
+
+// Smirnov et al. (2000), triplet stability: the AOD of a triplet (three
+// measurements 30 s apart) varies by less than max(0.02, 0.03 AOD) at every
+// wavelength. One-minute rows give a triplet of three consecutive rows over
+// 2 minutes; the published limits are kept (a triplet twice as long sees
+// somewhat more aerosol change, which at 0.02 is still far above it). Rows
+// more than 90 s apart do not form a triplet.
+inline constexpr double kTripletAbsolute = 0.02;
+inline constexpr double kTripletRelative = 0.03;
+inline constexpr double kMaxTripletGapSeconds = 90;
+
+// Smirnov et al. (2000), diurnal stability: when the standard deviation of
+// AOD(500) over the day's remaining rows is below 0.015, the day counts as
+// stable and the smoothness and 3-sigma tests are not applied.
+inline constexpr double kDiurnalStableSd = 0.015;
+
+// Smirnov et al. (2000), smoothness: AOD(500) may change by at most 0.01 per
+// minute; the published test removes, one by one, the point with the largest
+// second derivative until the day's series is smooth. With one-minute rows we
+// apply it directly: a row whose AOD(500) departs from the line through its
+// remaining neighbours by more than 0.01 per minute of their spacing is
+// removed, the largest departure first.
+inline constexpr double kMaxAodChangePerMinute = 0.01;
+
+// Smirnov et al. (2000): AOD(500) and the Angstrom exponent within the day's
+// mean +- 3 standard deviations.
+inline constexpr double kSigmaLimit = 3;
+
+// Smirnov et al. (2000) drop a day with fewer than 3 measurements left, at
+// their sampling of about four an hour. At one row a minute, 3 rows are only
+// 3 minutes of sky; we ask for 10 (10 minutes, about three of their
+// triplets' worth of time), so that a day's statistics rest on more than a
+// brief gap in the cloud.
+inline constexpr std::size_t kMinPointsPerDay = 10;
+
+// Spectral test (ours): cloud extinction is nearly wavelength independent,
+// so thin cloud adds the same optical depth c at every wavelength, which
+// raises AOD and lowers the Angstrom exponent. Each row's AOD at 412, 500,
+// 675 and 862 nm is fitted as beta (lambda/1000 nm)^-alpha_b + c with the
+// clear baseline exponent alpha_b (the median Angstrom exponent of the rows
+// that passed the temporal tests within +- 3 h, or of the whole day when
+// fewer than 10 such rows lie that close); a row whose offset c exceeds
+// 0.004 is flagged. A cloud of transmittance T adds -ln(T) / m to the AOD at
+// air mass m: 0.004 is T = 0.98 at m = 5, the limit of kMaxAirMass, and
+// still about 10 times the offset noise of clear simulated days (the
+// validation script reports the figures).
+inline constexpr std::array<std::size_t, 4> kSpectralTestAods{1, 2, 3, 4};  // 412, 500, 675, 862 nm
+inline constexpr double kMaxFlatOffset = 0.004;
+inline constexpr double kBaselineHalfWindowSeconds = 3 * 3600;
+inline constexpr std::size_t kMinBaselineRows = 10;
+
+// --- Tests ------------------------------------------------------------------
+
+// Least-squares fit of aod = beta (lambda/1000)^-alpha + c at the given
+// wavelengths (nm) for a fixed alpha: the offset c (NaN when the fit is
+// singular or a value is missing).
+double FlatOffset(const std::vector<double>& wavelengths, const std::vector<double>& aod, double alpha);
+
+// The flags of each row of a direct instrument's day, rows in time order.
+std::vector<std::uint32_t> ScreenDirectDay(const std::vector<ScreeningRow>& rows);
+
+// The global instrument retrieves no aerosol optical depth, so none of the
+// aerosol tests applies: its rows carry only kNoSpectrum.
+std::vector<std::uint32_t> ScreenGlobalDay(const std::vector<ScreeningRow>& rows);
+
+}  // namespace products
