@@ -26,23 +26,18 @@ double standardDeviation(const std::vector<double>& v) {
     return v.size() > 1 ? std::sqrt(sum / (v.size() - 1)) : 0;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // Triplet test over the rows in `candidates` (indices into rows, time order):
-// each row is judged by the triplet centred on it, or at the ends of a run of
-// rows by the triplet it opens or closes. A row that forms no triplet with
-// rows at most kMaxTripletGapSeconds apart cannot be judged and is flagged.
+// every run of three consecutive candidates at most kMaxTripletGapSeconds
+// apart is a triplet; a row passes when at least one triplet it belongs to
+// is stable, so a clear row beside a cloud keeps its clear triplet. A row in
+// no stable triplet (or in none at all) is flagged.
 void tripletTest(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& candidates,
                  std::vector<std::uint32_t>& flags) {
     const std::size_t n = candidates.size();
-    auto close = [&](std::size_t a, std::size_t b) {  // positions in candidates, a < b
-        return rows[candidates[b]].utcSeconds - rows[candidates[a]].utcSeconds <= kMaxTripletGapSeconds;
-    };
     auto stable = [&](std::size_t first) {
+        for (std::size_t k = first; k + 1 < first + 3; ++k)
+            if (rows[candidates[k + 1]].utcSeconds - rows[candidates[k]].utcSeconds > kMaxTripletGapSeconds)
+                return false;
         for (std::size_t w = 0; w < kAodWavelengths.size(); ++w) {
             double lo = INFINITY, hi = -INFINITY, sum = 0;
             for (std::size_t k = first; k < first + 3; ++k) {
@@ -56,17 +51,11 @@ void tripletTest(const std::vector<ScreeningRow>& rows, const std::vector<std::s
         }
         return true;
     };
-    for (std::size_t p = 0; p < n; ++p) {
-        std::size_t first = n;  // the triplet that judges row p, none yet
-        if (p > 0 && p + 1 < n && close(p - 1, p) && close(p, p + 1)) {
-            first = p - 1;
-        } else if (p + 2 < n && close(p, p + 1) && close(p + 1, p + 2)) {
-            first = p;
-        } else if (p >= 2 && close(p - 2, p - 1) && close(p - 1, p)) {
-            first = p - 2;
-        }
-        if (first == n || !stable(first)) flags[candidates[p]] |= kTripletUnstable;
-    }
+    std::vector<bool> inStableTriplet(n, false);
+    for (std::size_t first = 0; first + 2 < n; ++first)
+        if (stable(first)) inStableTriplet[first] = inStableTriplet[first + 1] = inStableTriplet[first + 2] = true;
+    for (std::size_t p = 0; p < n; ++p)
+        if (!inStableTriplet[p]) flags[candidates[p]] |= kTripletUnstable;
 }
 
 // Removes, largest first, rows whose AOD(500) departs from the line through
@@ -96,6 +85,36 @@ void smoothnessTest(const std::vector<ScreeningRow>& rows, std::vector<std::size
     }
 }
 
+// The clear Angstrom exponent at time t: a straight line in time fitted to
+// the exponents of the clear candidates within kBaselineHalfWindowSeconds,
+// refitted kBaselineRefits times without the points more than
+// kBaselineLowResidual below it (cloud only lowers the exponent, so the line
+// settles on the clear upper envelope and still follows a changing aerosol).
+// NaN with fewer than kMinBaselineRows candidates in the window.
+double clearBaseline(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& clear, double t) {
+    std::vector<std::pair<double, double>> points;  // hours from t, exponent
+    for (std::size_t j : clear)
+        if (std::fabs(rows[j].utcSeconds - t) <= kBaselineHalfWindowSeconds)
+            points.emplace_back((rows[j].utcSeconds - t) / 3600, rows[j].angstrom);
+    double intercept = NAN;
+    for (int pass = 0; pass <= kBaselineRefits; ++pass) {
+        if (points.size() < kMinBaselineRows) return NAN;
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        const double n = static_cast<double>(points.size());
+        for (const auto& [x, y] : points) {
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+        }
+        const double det = n * sxx - sx * sx;
+        const double slope = std::fabs(det) > 0 ? (n * sxy - sx * sy) / det : 0;
+        intercept = (sy - slope * sx) / n;
+        std::erase_if(points, [&](const auto& p) { return p.second < intercept + slope * p.first - kBaselineLowResidual; });
+    }
+    return intercept;
+}
+
 // The spectral test over every row with aerosol; the baseline exponent comes
 // from the rows in `clear` (those that passed the temporal tests).
 void spectralTest(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& withAerosol,
@@ -103,20 +122,18 @@ void spectralTest(const std::vector<ScreeningRow>& rows, const std::vector<std::
     if (clear.empty()) return;
     std::vector<double> dayAlphas;
     for (std::size_t i : clear) dayAlphas.push_back(rows[i].angstrom);
-    const double dayBaseline = median(dayAlphas);
+    std::sort(dayAlphas.begin(), dayAlphas.end());
+    const double dayBaseline = dayAlphas[dayAlphas.size() * 3 / 4];  // upper quartile
     std::vector<double> wavelengths;
     for (std::size_t w : kSpectralTestAods) wavelengths.push_back(kAodWavelengths[w]);
 
     for (std::size_t i : withAerosol) {
-        std::vector<double> near;
-        for (std::size_t j : clear)
-            if (std::fabs(rows[j].utcSeconds - rows[i].utcSeconds) <= kBaselineHalfWindowSeconds)
-                near.push_back(rows[j].angstrom);
-        const double baseline = near.size() >= kMinBaselineRows ? median(near) : dayBaseline;
+        double baseline = clearBaseline(rows, clear, rows[i].utcSeconds);
+        if (!valid(baseline)) baseline = dayBaseline;
         std::vector<double> aod;
         for (std::size_t w : kSpectralTestAods) aod.push_back(rows[i].aod[w]);
         const double c = FlatOffset(wavelengths, aod, baseline);
-        if (valid(c) && c > kMaxFlatOffset) flags[i] |= kSpectrallyFlat;
+        if (valid(c) && c * rows[i].airMass > kMaxSlantFlatOffset) flags[i] |= kSpectrallyFlat;
     }
 }
 
@@ -185,10 +202,10 @@ std::vector<std::uint32_t> ScreenDirectDay(const std::vector<ScreeningRow>& rows
     std::vector<double> aod500;
     for (std::size_t i : remaining) aod500.push_back(rows[i].aod[kAod500]);
     const bool stableDay = remaining.size() < 2 || standardDeviation(aod500) < kDiurnalStableSd;
-    if (!stableDay) smoothnessTest(rows, remaining, flags);
-
     spectralTest(rows, withAerosol, remaining, flags);
     std::erase_if(remaining, [&](std::size_t i) { return (flags[i] & kSpectrallyFlat) != 0; });
+
+    if (!stableDay) smoothnessTest(rows, remaining, flags);
 
     if (!stableDay) threeSigmaTest(rows, remaining, flags);
 

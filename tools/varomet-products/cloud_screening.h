@@ -73,16 +73,24 @@ inline constexpr std::size_t kMinPointsPerDay = 10;
 // so thin cloud adds the same optical depth c at every wavelength, which
 // raises AOD and lowers the Angstrom exponent. Each row's AOD at 412, 500,
 // 675 and 862 nm is fitted as beta (lambda/1000 nm)^-alpha_b + c with the
-// clear baseline exponent alpha_b (the median Angstrom exponent of the rows
-// that passed the temporal tests within +- 3 h, or of the whole day when
-// fewer than 10 such rows lie that close); a row whose offset c exceeds
-// 0.004 is flagged. A cloud of transmittance T adds -ln(T) / m to the AOD at
-// air mass m: 0.004 is T = 0.98 at m = 5, the limit of kMaxAirMass, and
-// still about 10 times the offset noise of clear simulated days (the
-// validation script reports the figures).
+// clear baseline exponent alpha_b: a straight line in time through the
+// Angstrom exponents of the rows that passed the triplet test within +- 1 h,
+// refitted twice without the points more than 0.05 (about 1.5 standard
+// deviations of clear one-minute exponents) below it. Cloud only lowers the
+// exponent, so the line settles on the clear upper envelope while up to
+// about half of the window is thin cloud, and it follows a changing aerosol.
+// With fewer than 10 such rows the day's upper quartile stands in. A cloud
+// of transmittance T adds -ln(T) / m to the AOD at air mass m, so the test
+// compares the slant offset c m with 0.012: 0.6 of the 0.0202 of T = 0.98
+// (the goal), and about 7 standard deviations of the slant offset of clear
+// simulated rows (0.0015 with 0.1 % current noise; the validation script
+// reports the figures). The test runs before the smoothness test, so that
+// the thin cloud it finds does not bend the smooth course of the clear rows.
 inline constexpr std::array<std::size_t, 4> kSpectralTestAods{1, 2, 3, 4};  // 412, 500, 675, 862 nm
-inline constexpr double kMaxFlatOffset = 0.004;
-inline constexpr double kBaselineHalfWindowSeconds = 3 * 3600;
+inline constexpr double kMaxSlantFlatOffset = 0.012;
+inline constexpr double kBaselineHalfWindowSeconds = 3600;
+inline constexpr double kBaselineLowResidual = 0.05;
+inline constexpr int kBaselineRefits = 2;
 inline constexpr std::size_t kMinBaselineRows = 10;
 
 // --- Tests ------------------------------------------------------------------

@@ -32,11 +32,11 @@ std::string screeningComment(bool direct) {
         "Cloud screening after Smirnov et al. (2000, Remote Sens. Environ. 73) and Giles et al. (2019, Atmos. Meas. "
         "Tech. 12) on one-minute rows: air mass <= {}; triplet of consecutive rows (<= {} s apart) with AOD range < "
         "max({}, {} AOD) at every wavelength; diurnal stability exemption when the day's AOD(500) standard deviation "
-        "< {}; AOD(500) within {} per minute of its neighbours' line; spectrally flat extinction offset <= {} against "
-        "the clear Angstrom baseline of +-{} h; AOD(500) and Angstrom exponent within mean +- {} sigma; at least {} "
+        "< {}; AOD(500) within {} per minute of its neighbours' line; spectrally flat slant extinction offset <= {} "
+        "against the clear Angstrom baseline (upper quartile within +-{} h); AOD(500) and Angstrom exponent within mean +- {} sigma; at least {} "
         "screened rows per day. 0 = screened.",
         kMaxAirMass, kMaxTripletGapSeconds, kTripletAbsolute, kTripletRelative, kDiurnalStableSd,
-        kMaxAodChangePerMinute, kMaxFlatOffset, kBaselineHalfWindowSeconds / 3600, kSigmaLimit, kMinPointsPerDay);
+        kMaxAodChangePerMinute, kMaxSlantFlatOffset, kBaselineHalfWindowSeconds / 3600, kSigmaLimit, kMinPointsPerDay);
 }
 
 void describe(NcFile& f, int var, const ColumnMetadata& m) {

@@ -49,12 +49,14 @@ std::variant<SpectrumColumnsRead, variables::Error> ReadSpectrumFile(const std::
             return variables::Error{fmt::format("{}: line {}: {} fields, the header has {}", path.string(),
                                                 lineNumber, fields.size(), spectrum.header.size())};
         for (std::size_t c = 0; c < fields.size(); ++c) {
-            float value = 0;
+            // As a double first: values below float's range (1E-153 in the UV
+            // at low sun) become 0 or a subnormal instead of failing.
+            double value = 0;
             const auto [p, ec] = std::from_chars(fields[c].data(), fields[c].data() + fields[c].size(), value);
             if (ec != std::errc() || p != fields[c].data() + fields[c].size() || fields[c].empty())
                 return variables::Error{
                     fmt::format("{}: line {}: \"{}\" is not a number", path.string(), lineNumber, fields[c])};
-            spectrum.columns[c].push_back(value);
+            spectrum.columns[c].push_back(static_cast<float>(value));
         }
     }
     if (spectrum.columns.empty() || spectrum.columns[0].size() != kGridPoints)
