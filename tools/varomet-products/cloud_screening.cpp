@@ -115,11 +115,12 @@ double clearBaseline(const std::vector<ScreeningRow>& rows, const std::vector<st
     return intercept;
 }
 
-// The spectral test over every row with aerosol; the baseline exponent comes
-// from the rows in `clear` (those that passed the temporal tests).
-void spectralTest(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& withAerosol,
-                  const std::vector<std::size_t>& clear, std::vector<std::uint32_t>& flags) {
-    if (clear.empty()) return;
+// Whether each row of withAerosol shows a flat offset above the limit; the
+// baseline exponent comes from the rows in `clear`.
+std::vector<bool> flatRows(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& withAerosol,
+                           const std::vector<std::size_t>& clear) {
+    std::vector<bool> flat(withAerosol.size(), false);
+    if (clear.empty()) return flat;
     std::vector<double> dayAlphas;
     for (std::size_t i : clear) dayAlphas.push_back(rows[i].angstrom);
     std::sort(dayAlphas.begin(), dayAlphas.end());
@@ -127,14 +128,32 @@ void spectralTest(const std::vector<ScreeningRow>& rows, const std::vector<std::
     std::vector<double> wavelengths;
     for (std::size_t w : kSpectralTestAods) wavelengths.push_back(kAodWavelengths[w]);
 
-    for (std::size_t i : withAerosol) {
+    for (std::size_t k = 0; k < withAerosol.size(); ++k) {
+        const std::size_t i = withAerosol[k];
         double baseline = clearBaseline(rows, clear, rows[i].utcSeconds);
         if (!valid(baseline)) baseline = dayBaseline;
         std::vector<double> aod;
         for (std::size_t w : kSpectralTestAods) aod.push_back(rows[i].aod[w]);
         const double c = FlatOffset(wavelengths, aod, baseline);
-        if (valid(c) && c * rows[i].airMass > kMaxSlantFlatOffset) flags[i] |= kSpectrallyFlat;
+        flat[k] = valid(c) && c * rows[i].airMass > kMaxSlantFlatOffset;
     }
+    return flat;
+}
+
+// The spectral test over every row with aerosol, in two passes: the rows the
+// first pass finds flat leave the baseline of the second, so that thin cloud
+// passing the temporal tests does not pull the clear baseline down.
+void spectralTest(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& withAerosol,
+                  const std::vector<std::size_t>& clear, std::vector<std::uint32_t>& flags) {
+    const auto first = flatRows(rows, withAerosol, clear);
+    std::vector<std::size_t> cleaner;
+    for (std::size_t i : clear) {
+        const auto at = std::lower_bound(withAerosol.begin(), withAerosol.end(), i) - withAerosol.begin();
+        if (!first[static_cast<std::size_t>(at)]) cleaner.push_back(i);
+    }
+    const auto second = flatRows(rows, withAerosol, cleaner.empty() ? clear : cleaner);
+    for (std::size_t k = 0; k < withAerosol.size(); ++k)
+        if (second[k]) flags[withAerosol[k]] |= kSpectrallyFlat;
 }
 
 void threeSigmaTest(const std::vector<ScreeningRow>& rows, std::vector<std::size_t>& remaining,
@@ -145,8 +164,8 @@ void threeSigmaTest(const std::vector<ScreeningRow>& rows, std::vector<std::size
         aod.push_back(rows[i].aod[kAod500]);
         alpha.push_back(rows[i].angstrom);
     }
-    const double aodMean = mean(aod), aodSd = standardDeviation(aod);
-    const double alphaMean = mean(alpha), alphaSd = standardDeviation(alpha);
+    const double aodMean = mean(aod), aodSd = std::max(standardDeviation(aod), kMinSigmaAod);
+    const double alphaMean = mean(alpha), alphaSd = std::max(standardDeviation(alpha), kMinSigmaAngstrom);
     std::vector<std::size_t> kept;
     for (std::size_t i : remaining) {
         if (std::fabs(rows[i].aod[kAod500] - aodMean) > kSigmaLimit * aodSd ||

@@ -59,8 +59,14 @@ inline constexpr double kDiurnalStableSd = 0.015;
 inline constexpr double kMaxAodChangePerMinute = 0.01;
 
 // Smirnov et al. (2000): AOD(500) and the Angstrom exponent within the day's
-// mean +- 3 standard deviations.
+// mean +- 3 standard deviations. On a very steady day the standard deviation
+// shrinks toward the rounding of the retrievals and any row would become an
+// outlier, so it is taken as at least 0.003 for AOD (3 sigma then stays
+// below the network's AOD uncertainty of 0.01) and 0.01 for the exponent
+// (ours, not published).
 inline constexpr double kSigmaLimit = 3;
+inline constexpr double kMinSigmaAod = 0.003;
+inline constexpr double kMinSigmaAngstrom = 0.01;
 
 // Smirnov et al. (2000) drop a day with fewer than 3 measurements left, at
 // their sampling of about four an hour. At one row a minute, 3 rows are only
@@ -79,7 +85,9 @@ inline constexpr std::size_t kMinPointsPerDay = 10;
 // deviations of clear one-minute exponents) below it. Cloud only lowers the
 // exponent, so the line settles on the clear upper envelope while up to
 // about half of the window is thin cloud, and it follows a changing aerosol.
-// With fewer than 10 such rows the day's upper quartile stands in. A cloud
+// With fewer than 10 such rows the day's upper quartile stands in. The test
+// runs twice: the rows the first pass finds flat leave the baseline of the
+// second, so that a long thin cloud does not tilt the line. A cloud
 // of transmittance T adds -ln(T) / m to the AOD at air mass m, so the test
 // compares the slant offset c m with 0.012: 0.6 of the 0.0202 of T = 0.98
 // (the goal), and about 7 standard deviations of the slant offset of clear

@@ -40,6 +40,17 @@ variables::MaybeError writeText(const std::filesystem::path& path, const std::st
     return std::nullopt;
 }
 
+// Removes the temporary files of a day unless the day completed.
+struct PartFiles {
+    std::vector<std::filesystem::path> paths;
+    bool completed = false;
+    ~PartFiles() {
+        std::error_code ec;
+        if (!completed)
+            for (const auto& p : paths) std::filesystem::remove(p, ec);
+    }
+};
+
 variables::MaybeError moveInto(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::error_code ec;
     std::filesystem::rename(from, to, ec);
@@ -74,11 +85,14 @@ std::variant<DayWritten, variables::Error> ProduceDay(const Station& station, co
         return variables::Error{summaryFile.string() + ": line 1: not a summary of SN" + std::to_string(station.serial)};
 
     const std::string stem = fmt::format("{}_VMET_SN{}", day.date, station.serial);
-    std::filesystem::create_directories(outputFolder);
+    std::error_code ec;
+    std::filesystem::create_directories(outputFolder, ec);
+    if (ec) return variables::Error{"cannot create " + outputFolder.string() + ": " + ec.message()};
     written.netcdf = outputFolder / (stem + ".nc");
     written.csv = outputFolder / (stem + "_screened.csv");
     const auto netcdfPart = outputFolder / (stem + ".nc.part");
     const auto csvPart = outputFolder / (stem + "_screened.csv.part");
+    PartFiles parts{{netcdfPart, csvPart}};
 
     const auto spectrumHeader = expectedSpectrumHeader(station.serial);
     NetcdfDay netcdf(netcdfPart, station, day, spectrumHeader,
@@ -106,7 +120,6 @@ std::variant<DayWritten, variables::Error> ProduceDay(const Station& station, co
         variables::ProcessedData stamp;
         stamp.Timestamp = row.local;
         const auto path = generalQLNfunction::SpectrumFilePath(station.folder, stamp, station.serial);
-        std::error_code ec;
         if (!std::filesystem::exists(path, ec)) {
             std::fprintf(stderr, "varomet-products: %s: no spectrum file %s; the row is flagged no_spectrum\n",
                          summaryFile.string().c_str(), path.string().c_str());
@@ -135,6 +148,7 @@ std::variant<DayWritten, variables::Error> ProduceDay(const Station& station, co
     if (auto e = writeText(csvPart, ScreenedCsvText(day, station.direct))) return *e;
     if (auto e = moveInto(netcdfPart, written.netcdf)) return *e;
     if (auto e = moveInto(csvPart, written.csv)) return *e;
+    parts.completed = true;
     return written;
 }
 

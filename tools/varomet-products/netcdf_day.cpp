@@ -96,12 +96,14 @@ NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, 
         describe(f, airMass_, {"air_mass", "1", "relative optical air mass, 1/sin(elevation)", "", true});
     }
 
-    angstrom_ = f.Var("angstrom_exponent", NC_DOUBLE, {timeDim});
-    f.Double(angstrom_, "_FillValue", NAN);
-    describe(f, angstrom_,
-             {"", "1",
-              "Angstrom exponent, least squares of ln AOD against ln wavelength over 412-862 nm of the spectral AOD",
-              station.direct ? "angstrom_exponent_of_ambient_aerosol_in_air" : "", true});
+    if (station.direct) {  // the global instrument retrieves no AOD
+        angstrom_ = f.Var("angstrom_exponent", NC_DOUBLE, {timeDim});
+        f.Double(angstrom_, "_FillValue", NAN);
+        describe(f, angstrom_,
+                 {"", "1",
+                  "Angstrom exponent, least squares of ln AOD against ln wavelength over 412-862 nm of the spectral AOD",
+                  "angstrom_exponent_of_ambient_aerosol_in_air", true});
+    }
 
     flags_ = f.Var("quality_flags", NC_INT, {timeDim});
     f.Text(flags_, "long_name", "quality flags, one bit per test; 0: screened (no test failed)");
@@ -202,7 +204,7 @@ variables::MaybeError NetcdfDay::Finish(const DaySeries& day) {
         file_.Put(summaryVars_[c], series);
     }
     if (airMass_ >= 0) file_.Put(airMass_, day.airMass);
-    file_.Put(angstrom_, day.angstrom);
+    if (angstrom_ >= 0) file_.Put(angstrom_, day.angstrom);
     std::vector<int> flags(day.flags.begin(), day.flags.end());
     file_.Put(flags_, flags);
     return file_.Close();

@@ -54,15 +54,16 @@ def aerosol_change_day(h):
 
 
 def _broken_clouds(seed=7):
-    """Cumulus passing from 10:00 to 15:00: clouds of 2-12 minutes
-    (transmittance 0.2-0.95, soft edges) between clear gaps of 3-25 minutes."""
+    """Cumulus passing from 10:00 to 15:00: clouds of 2-12 minutes (soft
+    edges) between clear gaps of 3-25 minutes; a third of them thin wisps
+    (transmittance 0.97-0.995), the others 0.2-0.95."""
     rng = random.Random(seed)
     cloud = {}
     m = 10 * 60
     while m < 15 * 60:
         m += rng.randint(3, 25)
         length = rng.randint(2, 12)
-        depth = rng.uniform(0.05, 0.8)
+        depth = rng.uniform(0.005, 0.03) if rng.random() < 1 / 3 else rng.uniform(0.05, 0.8)
         for k in range(length):
             edge = min(k + 1, length - k)  # thinner at the edges
             cloud[m + k] = 1 - depth * min(1.0, edge / 2)
@@ -85,9 +86,11 @@ DAYS = {
 }
 
 
-def truth_text(day, first_minute=0, last_minute=1440, date="2021-06-15"):
+def truth_text(day, first_minute=0, last_minute=1440, date="2021-06-15", minutes=None):
+    """The truth rows of a day, one a minute from first_minute to before
+    last_minute, or at the given minutes of the day."""
     lines = [TRUTH_HEADER]
-    for minute in range(first_minute, last_minute):
+    for minute in minutes if minutes is not None else range(first_minute, last_minute):
         aod, alpha, cloud = DAYS[day](minute / 60)
         lines.append(_row(date, minute, aod, alpha, cloud))
     return "\n".join(lines) + "\n"
@@ -100,8 +103,9 @@ def run(cmd, cwd=None):
     return done.stdout
 
 
-def make_station(bin_dir, folder, serial, truth, products_folder):
-    """Builds and processes a station; returns the products folder."""
+def make_station(bin_dir, folder, serial, truth, products_folder, daylight=True):
+    """Builds and processes a station; returns the products folder. With
+    daylight False the night rows stay in the raw data."""
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     run([os.path.join(bin_dir, "atmparam-build"), os.path.join(folder, "atmParam.data")])
@@ -112,7 +116,8 @@ def make_station(bin_dir, folder, serial, truth, products_folder):
     truth_path = os.path.join(folder, "truth.csv")
     with open(truth_path, "w") as f:
         f.write(truth)
-    run([os.path.join(bin_dir, "varomet-sim"), folder, truth_path, "--noise", "0.001", "--seed", "1", "--daylight"])
+    run([os.path.join(bin_dir, "varomet-sim"), folder, truth_path, "--noise", "0.001", "--seed", "1"]
+        + (["--daylight"] if daylight else []))
     shutil.copy(os.path.join(bin_dir, "quillon"), folder)
     log = run([os.path.join(folder, "quillon")], cwd=folder)
     if "ERROR: " in log:
