@@ -18,6 +18,7 @@ import os
 import subprocess
 import sys
 import tempfile
+from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 import xarray as xr
@@ -25,9 +26,12 @@ import xarray as xr
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "varomet-products"))
 import simulated_station  # noqa: E402
 
-# 16:35-16:50 (the thick cloud of the demonstration day), 20:00-20:45 (sunset
-# near 20:30: low sun, then rows without spectrum).
-MINUTES = list(range(16 * 60 + 35, 16 * 60 + 50)) + list(range(20 * 60, 20 * 60 + 45))
+# Minutes of the demonstration day: 16:38-16:46 (its thick cloud), 18:20-18:34
+# (low sun: air mass above 5, then retrievals the clearness screen rejects)
+# and 19:26-19:32 (sunset near 19:30 on the site's standard time: rows
+# without spectrum).
+MINUTES = [m for first, last in ((16 * 60 + 38, 16 * 60 + 46), (18 * 60 + 20, 18 * 60 + 34), (19 * 60 + 26, 19 * 60 + 32))
+           for m in range(first, last)]
 
 
 def check(condition, text):
@@ -49,11 +53,14 @@ def same(a, b, what, rtol=1e-12):
     check(np.allclose(a[ok], b[ok], rtol=rtol, atol=0), "%s: values differ:\n%s\n%s" % (what, a[ok], b[ok]))
 
 
-def check_station(bin_dir, work, serial):
+def build_station(bin_dir, work, serial):
+    return simulated_station.make_station(bin_dir, os.path.join(work, "SN%d" % serial), serial,
+                                          simulated_station.truth_text("demonstration", minutes=MINUTES),
+                                          os.path.join(work, "products-SN%d" % serial), daylight=False)
+
+
+def check_station(bin_dir, work, serial, products):
     station = os.path.join(work, "SN%d" % serial)
-    products = simulated_station.make_station(bin_dir, station, serial,
-                                              simulated_station.truth_text("demonstration", minutes=MINUTES),
-                                              os.path.join(work, "products-SN%d" % serial), daylight=False)
     kind = "Direct" if serial < 1000 else "Global"
     summaries = glob.glob(os.path.join(station, "Processed Data", kind, "daily summary files", "*.csv"))
     check(len(summaries) == 1, "one daily summary expected: %s" % summaries)
@@ -93,6 +100,7 @@ def check_station(bin_dir, work, serial):
         def cells(name):
             return np.array([float(r[name]) if r[name] else np.nan for r in screened])
         flags = ds["quality_flags"].values
+        screened_flags = [int(f) for f in flags]
         same(flags, cells("Quality flags"), "quality flags")
         check(len(ds["quality_flags"].attrs["flag_masks"]) == len(ds["quality_flags"].attrs["flag_meanings"].split()),
               "flag_masks and flag_meanings")
@@ -135,15 +143,19 @@ def check_station(bin_dir, work, serial):
         check(version == "quillon %s\n" % a["program_version"], "version %r vs %r" % (version, a["program_version"]))
         check(len(a["atmparam_sha256"]) == 64, "SHA-256")
         check(float(a["station_latitude"]) == 39.74 and float(ds["lon"]) == -105.18, "site")
-    print("SN%d: %d rows, %d spectrum files checked" % (serial, len(summary), len(glob.glob(os.path.join(
-        station, "Processed Data", kind, "spectra", "*", "*.csv")))))
+    print("SN%d: %d rows, %d spectrum files, flags %s" % (serial, len(summary), len(glob.glob(os.path.join(
+        station, "Processed Data", kind, "spectra", "*", "*.csv"))), sorted(set(screened_flags))))
 
 
 def main():
     bin_dir = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory(prefix="products-read-back-") as work:
-        for serial in (120, 1012):
-            check_station(bin_dir, work, serial)
+        # Side by side: each batch run of quillon ends with its 5 s pause.
+        serials = (120, 1012)
+        with ThreadPoolExecutor(len(serials)) as pool:
+            products = list(pool.map(lambda s: build_station(bin_dir, work, s), serials))
+        for serial, folder in zip(serials, products):
+            check_station(bin_dir, work, serial, folder)
     return 0
 
 
