@@ -33,7 +33,7 @@ std::string screeningComment(bool direct) {
         "Tech. 12) on one-minute rows: air mass <= {}; triplet of consecutive rows (<= {} s apart) with AOD range < "
         "max({}, {} AOD) at every wavelength; diurnal stability exemption when the day's AOD(500) standard deviation "
         "< {}; AOD(500) within {} per minute of its neighbours' line; spectrally flat slant extinction offset <= {} "
-        "against the clear Angstrom baseline (upper quartile within +-{} h); AOD(500) and Angstrom exponent within mean +- {} sigma; at least {} "
+        "against the clear Angstrom baseline (its upper envelope, a line within +-{} h); AOD(500) and Angstrom exponent within mean +- {} sigma; at least {} "
         "screened rows per day. 0 = screened.",
         kMaxAirMass, kMaxTripletGapSeconds, kTripletAbsolute, kTripletRelative, kDiurnalStableSd,
         kMaxAodChangePerMinute, kMaxSlantFlatOffset, kBaselineHalfWindowSeconds / 3600, kSigmaLimit, kMinPointsPerDay);
@@ -87,6 +87,16 @@ NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, 
         summaryVars_[c] = f.Var(m.name, NC_DOUBLE, {timeDim});
         f.Double(summaryVars_[c], "_FillValue", NAN);
         describe(f, summaryVars_[c], m);
+        if (m.standardName == "atmosphere_optical_thickness_due_to_ambient_aerosol_particles") {
+            // The wavelength of a single-wavelength AOD as a scalar coordinate (CF 5.7).
+            const std::string nm = m.name.substr(m.name.find('_') + 1);
+            const int w = f.Var("wavelength_" + nm, NC_DOUBLE, {});
+            f.Text(w, "units", "nm");
+            f.Text(w, "standard_name", "radiation_wavelength");
+            f.Text(w, "long_name", "wavelength of " + m.name);
+            f.Text(summaryVars_[c], "coordinates", std::string(kSiteCoordinates) + " wavelength_" + nm);
+            aodWavelengths_.emplace_back(w, std::stod(nm));
+        }
         f.Text(summaryVars_[c], "source", "daily summary column \"" + header[c] + "\"");
         summaryMissing_[c] = m.minusOneIsMissing;
     }
@@ -179,6 +189,7 @@ NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, 
     f.Put(lat_, std::span<const double>(&station.site.Latitude, 1));
     f.Put(lon_, std::span<const double>(&station.site.Longitude, 1));
     f.Put(alt_, std::span<const double>(&station.site.Altitude, 1));
+    for (const auto& [var, nm] : aodWavelengths_) f.Put(var, std::span<const double>(&nm, 1));
 }
 
 void NetcdfDay::PutSpectra(std::size_t row, const std::vector<std::vector<float>>& columns) {

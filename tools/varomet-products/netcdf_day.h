@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "day_series.h"
@@ -37,6 +38,7 @@ private:
     std::vector<bool> spectrumMissing_;
     int time_ = -1, wavelength_ = -1, airMass_ = -1, angstrom_ = -1, flags_ = -1;
     int lat_ = -1, lon_ = -1, alt_ = -1;
+    std::vector<std::pair<int, double>> aodWavelengths_;  // scalar coordinate, nm
     std::vector<float> scratch_;
 };
 
