@@ -9,7 +9,9 @@ minutes of the demonstration day around its thick cloud and from the evening
 into the night, so that rows with low sun and without spectrum are in it) it
 checks that times, wavelengths, fill values and values equal quillon's daily
 summary, its spectrum files and the screened CSV, and that `ncdump -h` reads
-the file. Exits 1 on the first difference.
+the file; then that a second run leaves the station folder untouched and
+that bad usage and a damaged spectrum file fail with a message and leave no
+half-written file. Exits 1 on the first difference.
 """
 import csv
 import datetime
@@ -147,6 +149,43 @@ def check_station(bin_dir, work, serial, products):
         station, "Processed Data", kind, "spectra", "*", "*.csv"))), sorted(set(screened_flags))))
 
 
+def tree(folder):
+    """Every file below folder with its size and modification time."""
+    listing = {}
+    for root, _, files in os.walk(folder):
+        for name in files:
+            st = os.stat(os.path.join(root, name))
+            listing[os.path.relpath(os.path.join(root, name), folder)] = (st.st_size, st.st_mtime_ns)
+    return listing
+
+
+def check_failures(bin_dir, work):
+    """Bad usage, a missing station and a damaged spectrum file: a message, a
+    non-zero exit, the station folder untouched and no half-written product."""
+    program = os.path.join(bin_dir, "varomet-products")
+    usage = subprocess.run([program], capture_output=True, text=True)
+    check(usage.returncode == 2 and "usage: varomet-products" in usage.stderr, "usage: %r" % (usage,))
+    missing = subprocess.run([program, os.path.join(work, "nowhere"), os.path.join(work, "out")],
+                             capture_output=True, text=True)
+    check(missing.returncode == 1 and "nowhere" in missing.stderr, "missing station: %r" % (missing,))
+
+    station = os.path.join(work, "SN120")
+    before = tree(station)
+    again = os.path.join(work, "again")
+    done = subprocess.run([program, station, again], capture_output=True, text=True)
+    check(done.returncode == 0, "second run: %r" % (done,))
+    check(tree(station) == before, "the station folder changed")
+
+    spectra = sorted(glob.glob(os.path.join(station, "Processed Data", "Direct", "spectra", "*", "*.csv")))
+    with open(spectra[3], "a") as f:
+        f.write("1.000E+00,x,1.000E+00,1.000E+00\n")
+    damaged = os.path.join(work, "damaged")
+    failed = subprocess.run([program, station, damaged], capture_output=True, text=True)
+    check(failed.returncode == 1 and spectra[3] in failed.stderr and "line 3723" in failed.stderr,
+          "damaged spectrum file: %r" % (failed,))
+    check(os.listdir(damaged) == [], "left behind: %s" % os.listdir(damaged))
+
+
 def main():
     bin_dir = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory(prefix="products-read-back-") as work:
@@ -156,6 +195,7 @@ def main():
             products = list(pool.map(lambda s: build_station(bin_dir, work, s), serials))
         for serial, folder in zip(serials, products):
             check_station(bin_dir, work, serial, folder)
+        check_failures(bin_dir, work)
     return 0
 
 

@@ -6,7 +6,6 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
-#include "angstrom_exponent.h"
 #include "cloud_screening.h"
 #include "column_metadata.h"
 #include "spectrum_reader.h"
