@@ -114,12 +114,14 @@ TEST(CloudScreening, RowsWithoutRetrievalsAtLowSunOrInTooShortADayAreFlaggedAndN
     for (auto& v : rows[20].aod) v = NAN;
     rows[20].angstrom = NAN;
     rows[30].airMass = 5.5;
+    rows[40] = row(40, -0.02, 1.35);  // kept by quillon, but no positive AOD
     auto flags = ScreenDirectDay(rows);
     ASSERT_EQ(flags.size(), rows.size());
     EXPECT_EQ(flags[10], static_cast<std::uint32_t>(kNoSpectrum));
     EXPECT_EQ(flags[20], static_cast<std::uint32_t>(kRejectedByClearness));
     EXPECT_EQ(flags[30], static_cast<std::uint32_t>(kAirMassLimit));
-    EXPECT_EQ(countWith(flags, ~0u), 3u);
+    EXPECT_EQ(flags[40], static_cast<std::uint32_t>(kAerosolNotPositive));
+    EXPECT_EQ(countWith(flags, ~0u), 4u);
 
     // Fewer rows than a day needs: every remaining row carries the bit.
     rows.resize(kMinPointsPerDay - 1);

@@ -204,7 +204,12 @@ std::vector<std::uint32_t> ScreenDirectDay(const std::vector<ScreeningRow>& rows
         const auto& r = rows[i];
         if (!r.hasSpectrum) flags[i] |= kNoSpectrum;
         if (r.hasSpectrum && r.rejectedByClearness) flags[i] |= kRejectedByClearness;
-        if (!hasAerosol(r)) continue;
+        if (!hasAerosol(r)) {
+            // Smirnov et al. (2000) reject AOD below -0.01; without a positive
+            // AOD there is no Angstrom exponent and no test can clear the row.
+            if (r.hasSpectrum && !r.rejectedByClearness) flags[i] |= kAerosolNotPositive;
+            continue;
+        }
         if (!(r.airMass <= kMaxAirMass)) flags[i] |= kAirMassLimit;
         withAerosol.push_back(i);
     }
@@ -218,15 +223,19 @@ std::vector<std::uint32_t> ScreenDirectDay(const std::vector<ScreeningRow>& rows
     for (std::size_t i : inAirMass)
         if (!(flags[i] & kTripletUnstable)) remaining.push_back(i);
 
+    // Diurnal stability is judged on the rows that passed the triplet test,
+    // as in the published order (triplet, diurnal stability, smoothness, 3 sigma).
     std::vector<double> aod500;
     for (std::size_t i : remaining) aod500.push_back(rows[i].aod[kAod500]);
     const bool stableDay = remaining.size() < 2 || standardDeviation(aod500) < kDiurnalStableSd;
+
     spectralTest(rows, withAerosol, remaining, flags);
     std::erase_if(remaining, [&](std::size_t i) { return (flags[i] & kSpectrallyFlat) != 0; });
 
-    if (!stableDay) smoothnessTest(rows, remaining, flags);
-
-    if (!stableDay) threeSigmaTest(rows, remaining, flags);
+    if (!stableDay) {
+        smoothnessTest(rows, remaining, flags);
+        threeSigmaTest(rows, remaining, flags);
+    }
 
     if (remaining.size() < kMinPointsPerDay)
         for (std::size_t i : remaining) flags[i] |= kTooFewPoints;

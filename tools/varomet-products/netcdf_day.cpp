@@ -29,7 +29,7 @@ std::string screeningComment(bool direct) {
                "apply: only no_spectrum is set.";
     return fmt::format(
         "Cloud screening after Smirnov et al. (2000, Remote Sens. Environ. 73) and Giles et al. (2019, Atmos. Meas. "
-        "Tech. 12) on one-minute rows: air mass <= {}; triplet of consecutive rows (<= {} s apart) with AOD range < "
+        "Tech. 12) on one-minute rows: AOD positive; air mass <= {}; triplet of consecutive rows (<= {} s apart) with AOD range < "
         "max({}, {} AOD) at every wavelength; diurnal stability exemption when the day's AOD(500) standard deviation "
         "< {}; AOD(500) within {} per minute of its neighbours' line; spectrally flat slant extinction offset <= {} "
         "against the clear Angstrom baseline (its upper envelope, a line within +-{} h); AOD(500) and Angstrom exponent within mean +- {} sigma; at least {} "

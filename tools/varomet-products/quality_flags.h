@@ -18,6 +18,7 @@ enum QualityBit : std::uint32_t {
     kSpectrallyFlat = 1u << 5,        // a wavelength-independent extinction rides on the aerosol
     kOutsideThreeSigma = 1u << 6,     // AOD(500) or Angstrom exponent beyond the day's mean +- 3 sigma
     kTooFewPoints = 1u << 7,          // too few screened rows left in the day
+    kAerosolNotPositive = 1u << 8,    // retrievals kept, but AOD not positive: no Angstrom exponent
 };
 
 struct FlagMeaning {
@@ -26,7 +27,7 @@ struct FlagMeaning {
 };
 
 // In bit order; the NetCDF flag_masks/flag_meanings and the documentation follow it.
-inline constexpr std::array<FlagMeaning, 8> kFlagMeanings{{
+inline constexpr std::array<FlagMeaning, 9> kFlagMeanings{{
     {kNoSpectrum, "no_spectrum"},
     {kRejectedByClearness, "retrievals_rejected_by_clearness_screen"},
     {kAirMassLimit, "air_mass_above_limit"},
@@ -35,6 +36,7 @@ inline constexpr std::array<FlagMeaning, 8> kFlagMeanings{{
     {kSpectrallyFlat, "spectrally_flat_extinction"},
     {kOutsideThreeSigma, "outside_three_sigma"},
     {kTooFewPoints, "too_few_points_in_day"},
+    {kAerosolNotPositive, "aod_not_positive"},
 }};
 
 }  // namespace products
