@@ -61,6 +61,14 @@ TEST(CloudScreening, ClearDaysKeepEveryRowEvenWhenTheAerosolChangesStrongly) {
     }
 }
 
+// A noisier instrument: a flat jitter of +-0.006 at air mass 3 gives slant
+// offsets of +-0.018, above the fixed limit; the day's own noise raises it.
+TEST(CloudScreening, TheNoiseOfANoisierInstrumentIsNotTakenForCloud) {
+    std::vector<ScreeningRow> rows;
+    for (int i = 0; i < 240; ++i) rows.push_back(row(i, 0.1, 1.35, 0.006 * std::sin(i * 2.3), 3));
+    EXPECT_EQ(countWith(ScreenDirectDay(rows), ~0u), 0u);
+}
+
 // Thin cirrus changing slowly passes the temporal tests; it is spectrally
 // flat, which the spectral test sees. The clear rows around it stay clear.
 TEST(CloudScreening, ThinSmoothCloudIsFlaggedByTheSpectralTestAlone) {

@@ -115,6 +115,26 @@ double clearBaseline(const std::vector<ScreeningRow>& rows, const std::vector<st
     return intercept;
 }
 
+// The noise of the slant offsets: the standard deviation that the median
+// absolute second difference of rows a minute apart implies for one row
+// (c[k-1] - 2 c[k] + c[k+1] of independent values: sigma sqrt 6; median
+// absolute value of a normal deviate: 0.6745 sigma). A cloud that changes
+// steadily from minute to minute cancels in the second difference, and the
+// median ignores cloud edges.
+double slantNoise(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& withAerosol,
+                  const std::vector<double>& slant) {
+    auto close = [&](std::size_t k) {
+        return rows[withAerosol[k]].utcSeconds - rows[withAerosol[k - 1]].utcSeconds <= kMaxTripletGapSeconds;
+    };
+    std::vector<double> differences;
+    for (std::size_t k = 1; k + 1 < withAerosol.size(); ++k)
+        if (close(k) && close(k + 1) && valid(slant[k - 1]) && valid(slant[k]) && valid(slant[k + 1]))
+            differences.push_back(std::fabs(slant[k - 1] - 2 * slant[k] + slant[k + 1]));
+    if (differences.empty()) return 0;
+    std::nth_element(differences.begin(), differences.begin() + differences.size() / 2, differences.end());
+    return differences[differences.size() / 2] / (0.6745 * std::sqrt(6.0));
+}
+
 // Whether each row of withAerosol shows a flat offset above the limit; the
 // baseline exponent comes from the rows in `clear`.
 std::vector<bool> flatRows(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& withAerosol,
@@ -128,15 +148,17 @@ std::vector<bool> flatRows(const std::vector<ScreeningRow>& rows, const std::vec
     std::vector<double> wavelengths;
     for (std::size_t w : kSpectralTestAods) wavelengths.push_back(kAodWavelengths[w]);
 
+    std::vector<double> slant(withAerosol.size(), NAN);  // c m of each row
     for (std::size_t k = 0; k < withAerosol.size(); ++k) {
         const std::size_t i = withAerosol[k];
         double baseline = clearBaseline(rows, clear, rows[i].utcSeconds);
         if (!valid(baseline)) baseline = dayBaseline;
         std::vector<double> aod;
         for (std::size_t w : kSpectralTestAods) aod.push_back(rows[i].aod[w]);
-        const double c = FlatOffset(wavelengths, aod, baseline);
-        flat[k] = valid(c) && c * rows[i].airMass > kMaxSlantFlatOffset;
+        slant[k] = FlatOffset(wavelengths, aod, baseline) * rows[i].airMass;
     }
+    const double limit = std::max(kMaxSlantFlatOffset, kFlatNoiseSigmas * slantNoise(rows, withAerosol, slant));
+    for (std::size_t k = 0; k < withAerosol.size(); ++k) flat[k] = valid(slant[k]) && slant[k] > limit;
     return flat;
 }
 

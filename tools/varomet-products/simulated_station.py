@@ -103,7 +103,7 @@ def run(cmd, cwd=None):
     return done.stdout
 
 
-def make_station(bin_dir, folder, serial, truth, products_folder, daylight=True):
+def make_station(bin_dir, folder, serial, truth, products_folder, daylight=True, noise=0.001):
     """Builds and processes a station; returns the products folder. With
     daylight False the night rows stay in the raw data."""
     shutil.rmtree(folder, ignore_errors=True)
@@ -116,7 +116,7 @@ def make_station(bin_dir, folder, serial, truth, products_folder, daylight=True)
     truth_path = os.path.join(folder, "truth.csv")
     with open(truth_path, "w") as f:
         f.write(truth)
-    run([os.path.join(bin_dir, "varomet-sim"), folder, truth_path, "--noise", "0.001", "--seed", "1"]
+    run([os.path.join(bin_dir, "varomet-sim"), folder, truth_path, "--noise", str(noise), "--seed", "1"]
         + (["--daylight"] if daylight else []))
     shutil.copy(os.path.join(bin_dir, "quillon"), folder)
     log = run([os.path.join(folder, "quillon")], cwd=folder)
