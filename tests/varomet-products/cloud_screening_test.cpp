@@ -36,7 +36,8 @@ std::vector<ScreeningRow> clearDay(int minutes, double tauStart, double tauEnd, 
     std::vector<ScreeningRow> rows;
     for (int i = 0; i < minutes; ++i) {
         const double f = static_cast<double>(i) / minutes;
-        rows.push_back(row(i, tauStart + f * (tauEnd - tauStart) + jitter(i), alphaStart + f * (alphaEnd - alphaStart)));
+        rows.push_back(
+            row(i, tauStart + f * (tauEnd - tauStart) + jitter(i), alphaStart + f * (alphaEnd - alphaStart)));
     }
     return rows;
 }
@@ -48,7 +49,10 @@ std::size_t countWith(const std::vector<std::uint32_t>& flags, std::uint32_t bit
 }
 
 TEST(CloudScreening, ClearDaysKeepEveryRowEvenWhenTheAerosolChangesStrongly) {
-    struct Case { const char* what; double tau0, tau1, alpha0, alpha1; };
+    struct Case {
+        const char* what;
+        double tau0, tau1, alpha0, alpha1;
+    };
     const Case cases[] = {
         {"steady", 0.08, 0.08, 1.35, 1.35},
         {"haze rising, same particles", 0.06, 0.30, 1.35, 1.35},
@@ -105,7 +109,10 @@ TEST(CloudScreening, ACloudSpikeFailsItsTripletsButItsNeighboursKeepTheirClearOn
 // triplet test; the smoothness test removes it unless the day is stable
 // (standard deviation of AOD(500) below 0.015), when it is exempt.
 TEST(CloudScreening, SmoothnessAppliesOnlyToDaysThatAreNotDiurnallyStable) {
-    struct Case { double tauEnd; bool stable; };
+    struct Case {
+        double tauEnd;
+        bool stable;
+    };
     for (const Case c : {Case{0.1, true}, Case{0.2, false}}) {
         auto rows = clearDay(240, 0.1, c.tauEnd);
         rows[100] = row(100, rows[100].aod[kAod500] + 0.012, 1.35);

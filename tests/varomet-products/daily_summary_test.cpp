@@ -13,10 +13,14 @@ namespace {
 using namespace products;
 
 TEST(DailySummary, LocalTimeAndZoneGiveUtc) {
-    struct Case { const char* local; double zone; const char* utc; };
+    struct Case {
+        const char* local;
+        double zone;
+        const char* utc;
+    };
     const Case cases[] = {
         {"2021-06-15 13:00:00", -7, "2021-06-15T20:00:00Z"},
-        {"2021-06-15 19:30:00", -7, "2021-06-16T02:30:00Z"},  // the next UTC day
+        {"2021-06-15 19:30:00", -7, "2021-06-16T02:30:00Z"},   // the next UTC day
         {"2021-01-01 05:10:00", 5.5, "2020-12-31T23:40:00Z"},  // half-hour zone, the previous year
         {"1970-01-01 00:00:00", 0, "1970-01-01T00:00:00Z"},
     };
@@ -30,8 +34,9 @@ TEST(DailySummary, LocalTimeAndZoneGiveUtc) {
 TEST(DailySummary, ReadsRowsAndNamesTheLineOfABadValue) {
     testsupport::ScratchFolder folder;
     const std::string header = "Time stamp,Time zone (hr),Elevation (deg),DNI (W/m2),AOD 500 nm\n";
-    const auto good = folder.Write("good.csv", header + "2021-06-15 13:00:00,-7.0,69.446,956.29,9.502E-02\n"
-                                                        "2021-06-15 13:01:00,-7.0,-0.500,-1.00,-1.000E+00\n");
+    const auto good = folder.Write("good.csv", header +
+                                                   "2021-06-15 13:00:00,-7.0,69.446,956.29,9.502E-02\n"
+                                                   "2021-06-15 13:01:00,-7.0,-0.500,-1.00,-1.000E+00\n");
     auto read = ReadDailySummary(good);
     ASSERT_TRUE(std::holds_alternative<DailySummary>(read)) << std::get<variables::Error>(read).text;
     const auto& s = std::get<DailySummary>(read);
@@ -41,7 +46,10 @@ TEST(DailySummary, ReadsRowsAndNamesTheLineOfABadValue) {
     EXPECT_DOUBLE_EQ(s.rows[1].utcSeconds - s.rows[0].utcSeconds, 60);
     EXPECT_EQ(s.Column("Ozone"), s.header.size());
 
-    struct Case { const char* content; const char* expected; };
+    struct Case {
+        const char* content;
+        const char* expected;
+    };
     const Case bad[] = {
         {"2021-06-15 13:00:00,-7.0,69.446,956.29,9.502E-02\n", "line 1: not a daily summary"},
         {"Time stamp,Time zone (hr),DNI (W/m2)\n2021-06-15 13:00:00,-7.0,n/a\n", "line 2: column \"DNI (W/m2)\""},
@@ -59,7 +67,11 @@ TEST(DailySummary, ReadsRowsAndNamesTheLineOfABadValue) {
 
 // -1 means "missing" where it cannot be a value, and stays a value where it can.
 TEST(DailySummary, MinusOneIsMissingOnlyWhereItCannotBeAValue) {
-    struct Case { const char* header; bool missing; const char* standardName; };
+    struct Case {
+        const char* header;
+        bool missing;
+        const char* standardName;
+    };
     const Case cases[] = {
         {"AOD 500 nm", true, "atmosphere_optical_thickness_due_to_ambient_aerosol_particles"},
         {"O3 (DU)", true, "atmosphere_mole_content_of_ozone"},

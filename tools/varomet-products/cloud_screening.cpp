@@ -13,8 +13,7 @@ bool valid(double v) { return std::isfinite(v); }
 // Rows the aerosol tests can look at: a spectrum, retrievals kept by
 // quillon, a positive AOD(500) and an Angstrom exponent.
 bool hasAerosol(const ScreeningRow& r) {
-    return r.hasSpectrum && !r.rejectedByClearness && valid(r.aod[kAod500]) && r.aod[kAod500] > 0 &&
-           valid(r.angstrom);
+    return r.hasSpectrum && !r.rejectedByClearness && valid(r.aod[kAod500]) && r.aod[kAod500] > 0 && valid(r.angstrom);
 }
 
 double mean(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / v.size(); }
@@ -110,7 +109,8 @@ double clearBaseline(const std::vector<ScreeningRow>& rows, const std::vector<st
         const double det = n * sxx - sx * sx;
         const double slope = std::fabs(det) > 0 ? (n * sxy - sx * sy) / det : 0;
         intercept = (sy - slope * sx) / n;
-        std::erase_if(points, [&](const auto& p) { return p.second < intercept + slope * p.first - kBaselineLowResidual; });
+        std::erase_if(points,
+                      [&](const auto& p) { return p.second < intercept + slope * p.first - kBaselineLowResidual; });
     }
     return intercept;
 }

@@ -95,8 +95,8 @@ inline constexpr std::size_t kMinPointsPerDay = 10;
 // reports the figures). A noisier instrument raises the limit to 6 times the
 // day's own noise of c m (estimated from the second differences of rows a
 // minute apart, in which a steadily changing cloud cancels), so that noise is
-// not taken for cloud; thin cloud below that noise cannot be told from it. The test runs before the smoothness test, so that
-// the thin cloud it finds does not bend the smooth course of the clear rows.
+// not taken for cloud; thin cloud below that noise cannot be told from it. The test runs before the smoothness test, so
+// that the thin cloud it finds does not bend the smooth course of the clear rows.
 inline constexpr std::array<std::size_t, 4> kSpectralTestAods{1, 2, 3, 4};  // 412, 500, 675, 862 nm
 inline constexpr double kMaxSlantFlatOffset = 0.012;
 inline constexpr double kFlatNoiseSigmas = 6;

@@ -59,7 +59,8 @@ ColumnMetadata SummaryColumnMetadata(std::string_view header) {
     // "AOD 500 nm"
     if (header.starts_with("AOD ") && header.ends_with(" nm")) {
         const std::string nm(header.substr(4, header.size() - 7));
-        return {"aod_" + nm, "1", "aerosol optical depth at " + nm + " nm", std::string(kAerosolOpticalThickness), true};
+        return {"aod_" + nm, "1", "aerosol optical depth at " + nm + " nm", std::string(kAerosolOpticalThickness),
+                true};
     }
     // "I1 (uA)", "I9 (nA)"
     if (header.size() > 5 && header[0] == 'I' && header.ends_with("A)")) {

@@ -24,10 +24,10 @@
 namespace products {
 
 struct ColumnMetadata {
-    std::string name;           // NetCDF variable name
+    std::string name;  // NetCDF variable name
     std::string units;
     std::string longName;
-    std::string standardName;   // empty: none
+    std::string standardName;  // empty: none
     bool minusOneIsMissing = false;
 };
 

@@ -20,11 +20,11 @@ std::size_t DailySummary::Column(const std::string& name) const {
 
 double UtcSeconds(const variables::DateTime& local, double zoneHours) {
     using namespace std::chrono;
-    const auto days = sys_days(year_month_day(year(static_cast<int>(local.Year())),
-                                              month(static_cast<unsigned>(local.Month())),
-                                              day(static_cast<unsigned>(local.Day()))))
-                          .time_since_epoch()
-                          .count();
+    const auto days =
+        sys_days(year_month_day(year(static_cast<int>(local.Year())), month(static_cast<unsigned>(local.Month())),
+                                day(static_cast<unsigned>(local.Day()))))
+            .time_since_epoch()
+            .count();
     const double clock = static_cast<double>(local.Hour() * 3600 + local.Minute() * 60 + local.Second()) +
                          static_cast<double>(local.Nanosecond()) / 1e9;
     return static_cast<double>(days) * 86400 + clock - zoneHours * 3600;
@@ -69,8 +69,9 @@ std::variant<DailySummary, variables::Error> ReadDailySummary(const std::filesys
         row.values.assign(fields.size(), NAN);
         for (std::size_t c = 1; c < fields.size(); ++c) {
             const auto value = ParseNumber(fields[c]);
-            if (!value) return variables::Error{where + "column \"" + summary.header[c] + "\": \"" + fields[c] +
-                                                "\" is not a number"};
+            if (!value)
+                return variables::Error{where + "column \"" + summary.header[c] + "\": \"" + fields[c] +
+                                        "\" is not a number"};
             row.values[c] = *value;
         }
         row.timeZoneHours = row.values[1];

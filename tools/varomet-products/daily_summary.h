@@ -15,11 +15,11 @@
 namespace products {
 
 struct SummaryRow {
-    std::string localText;        // "Time stamp" as written (site clock)
-    variables::DateTime local;    // the same, as clock fields
-    double timeZoneHours = 0;     // "Time zone (hr)"
-    double utcSeconds = 0;        // seconds since 1970-01-01 00:00:00 UTC
-    std::vector<double> values;   // one per header column; values[0] (the time stamp) is NaN
+    std::string localText;       // "Time stamp" as written (site clock)
+    variables::DateTime local;   // the same, as clock fields
+    double timeZoneHours = 0;    // "Time zone (hr)"
+    double utcSeconds = 0;       // seconds since 1970-01-01 00:00:00 UTC
+    std::vector<double> values;  // one per header column; values[0] (the time stamp) is NaN
 };
 
 struct DailySummary {

@@ -82,7 +82,8 @@ std::variant<DayWritten, variables::Error> ProduceDay(const Station& station, co
     const std::size_t airMassColumn = day.summary.Column("Air mass");
     const std::size_t irradiance = day.summary.Column(station.direct ? "DNI (W/m2)" : "Global irradiance (W/m2)");
     if (elevation == header.size() || irradiance == header.size())
-        return variables::Error{summaryFile.string() + ": line 1: not a summary of SN" + std::to_string(station.serial)};
+        return variables::Error{summaryFile.string() + ": line 1: not a summary of SN" +
+                                std::to_string(station.serial)};
 
     const std::string stem = fmt::format("{}_VMET_SN{}", day.date, station.serial);
     std::error_code ec;

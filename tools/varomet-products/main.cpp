@@ -41,16 +41,16 @@ int main(int argc, char** argv) {
     const std::filesystem::path outputFolder = argv[2];
     std::error_code ec;
     if (!std::filesystem::is_directory(stationFolder, ec)) return fail(stationFolder.string() + " is not a folder");
-    if (std::filesystem::exists(outputFolder, ec) &&
-        std::filesystem::equivalent(stationFolder, outputFolder, ec))
+    if (std::filesystem::exists(outputFolder, ec) && std::filesystem::equivalent(stationFolder, outputFolder, ec))
         return fail("the output folder must not be the station folder");
 
     auto station = products::ReadStation(stationFolder);
     if (auto* e = std::get_if<variables::Error>(&station)) return fail(e->text);
     const auto& s = std::get<products::Station>(station);
     const auto days = products::DailySummaryFiles(s);
-    if (days.empty()) return fail("no daily summary files of SN" + std::to_string(s.serial) + " under " +
-                                  (stationFolder / "Processed Data").string());
+    if (days.empty())
+        return fail("no daily summary files of SN" + std::to_string(s.serial) + " under " +
+                    (stationFolder / "Processed Data").string());
     std::filesystem::create_directories(outputFolder, ec);
     if (ec) return fail("cannot create " + outputFolder.string() + ": " + ec.message());
 

@@ -29,10 +29,12 @@ std::string screeningComment(bool direct) {
                "apply: only no_spectrum is set.";
     return fmt::format(
         "Cloud screening after Smirnov et al. (2000, Remote Sens. Environ. 73) and Giles et al. (2019, Atmos. Meas. "
-        "Tech. 12) on one-minute rows: AOD positive; air mass <= {}; triplet of consecutive rows (<= {} s apart) with AOD range < "
+        "Tech. 12) on one-minute rows: AOD positive; air mass <= {}; triplet of consecutive rows (<= {} s apart) with "
+        "AOD range < "
         "max({}, {} AOD) at every wavelength; diurnal stability exemption when the day's AOD(500) standard deviation "
         "< {}; AOD(500) within {} per minute of its neighbours' line; spectrally flat slant extinction offset <= {} "
-        "against the clear Angstrom baseline (its upper envelope, a line within +-{} h); AOD(500) and Angstrom exponent within mean +- {} sigma; at least {} "
+        "against the clear Angstrom baseline (its upper envelope, a line within +-{} h); AOD(500) and Angstrom "
+        "exponent within mean +- {} sigma; at least {} "
         "screened rows per day. 0 = screened.",
         kMaxAirMass, kMaxTripletGapSeconds, kTripletAbsolute, kTripletRelative, kDiurnalStableSd,
         kMaxAodChangePerMinute, kMaxSlantFlatOffset, kBaselineHalfWindowSeconds / 3600, kSigmaLimit, kMinPointsPerDay);
@@ -67,7 +69,13 @@ NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, 
     f.Text(wavelength_, "standard_name", "radiation_wavelength");
     f.Text(wavelength_, "long_name", "wavelength of the 1 nm grid");
 
-    struct Site { int* var; const char* name; const char* units; const char* standard; double value; };
+    struct Site {
+        int* var;
+        const char* name;
+        const char* units;
+        const char* standard;
+        double value;
+    };
     for (const Site& s : {Site{&lat_, "lat", "degrees_north", "latitude", station.site.Latitude},
                           Site{&lon_, "lon", "degrees_east", "longitude", station.site.Longitude},
                           Site{&alt_, "alt", "m", "altitude", station.site.Altitude}}) {
@@ -108,10 +116,11 @@ NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, 
     if (station.direct) {  // the global instrument retrieves no AOD
         angstrom_ = f.Var("angstrom_exponent", NC_DOUBLE, {timeDim});
         f.Double(angstrom_, "_FillValue", NAN);
-        describe(f, angstrom_,
-                 {"", "1",
-                  "Angstrom exponent, least squares of ln AOD against ln wavelength over 412-862 nm of the spectral AOD",
-                  "angstrom_exponent_of_ambient_aerosol_in_air", true});
+        describe(
+            f, angstrom_,
+            {"", "1",
+             "Angstrom exponent, least squares of ln AOD against ln wavelength over 412-862 nm of the spectral AOD",
+             "angstrom_exponent_of_ambient_aerosol_in_air", true});
     }
 
     flags_ = f.Var("quality_flags", NC_INT, {timeDim});
@@ -144,7 +153,10 @@ NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, 
         first = day.summary.rows.front().utcSeconds;
         last = day.summary.rows.back().utcSeconds;
     }
-    struct Attribute { const char* name; std::string value; };
+    struct Attribute {
+        const char* name;
+        std::string value;
+    };
     for (const Attribute& a : std::vector<Attribute>{
              {"Conventions", "CF-1.8, ACDD-1.3"},
              {"title", "Varomet " + kind + " solar spectral irradiance, SN" + serial + ", " + day.date},
@@ -175,8 +187,10 @@ NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, 
     f.Double(NC_GLOBAL, "station_latitude", station.site.Latitude);
     f.Double(NC_GLOBAL, "station_longitude", station.site.Longitude);
     f.Double(NC_GLOBAL, "station_altitude", station.site.Altitude);
-    for (const char* bound : {"geospatial_lat_min", "geospatial_lat_max"}) f.Double(NC_GLOBAL, bound, station.site.Latitude);
-    for (const char* bound : {"geospatial_lon_min", "geospatial_lon_max"}) f.Double(NC_GLOBAL, bound, station.site.Longitude);
+    for (const char* bound : {"geospatial_lat_min", "geospatial_lat_max"})
+        f.Double(NC_GLOBAL, bound, station.site.Latitude);
+    for (const char* bound : {"geospatial_lon_min", "geospatial_lon_max"})
+        f.Double(NC_GLOBAL, bound, station.site.Longitude);
     for (const char* bound : {"geospatial_vertical_min", "geospatial_vertical_max"})
         f.Double(NC_GLOBAL, bound, station.site.Altitude);
     f.EndDefine();

@@ -17,7 +17,8 @@ NcFile::~NcFile() {
 }
 
 void NcFile::check(int status, std::string_view what) {
-    if (status != NC_NOERR && !error_) error_ = variables::Error{path_ + ": " + std::string(what) + ": " + nc_strerror(status)};
+    if (status != NC_NOERR && !error_)
+        error_ = variables::Error{path_ + ": " + std::string(what) + ": " + nc_strerror(status)};
 }
 
 int NcFile::Dim(std::string_view name, std::size_t length) {

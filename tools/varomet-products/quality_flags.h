@@ -10,15 +10,15 @@
 namespace products {
 
 enum QualityBit : std::uint32_t {
-    kNoSpectrum = 1u << 0,            // quillon produced no spectrum (sun down, a current below threshold)
-    kRejectedByClearness = 1u << 1,   // quillon's own clearness screen set the retrievals to -1
-    kAirMassLimit = 1u << 2,          // air mass above the limit
-    kTripletUnstable = 1u << 3,       // AOD varies too much within three consecutive rows
-    kNotSmooth = 1u << 4,             // AOD leaves the smooth course of its neighbours
-    kSpectrallyFlat = 1u << 5,        // a wavelength-independent extinction rides on the aerosol
-    kOutsideThreeSigma = 1u << 6,     // AOD(500) or Angstrom exponent beyond the day's mean +- 3 sigma
-    kTooFewPoints = 1u << 7,          // too few screened rows left in the day
-    kAerosolNotPositive = 1u << 8,    // retrievals kept, but AOD not positive: no Angstrom exponent
+    kNoSpectrum = 1u << 0,           // quillon produced no spectrum (sun down, a current below threshold)
+    kRejectedByClearness = 1u << 1,  // quillon's own clearness screen set the retrievals to -1
+    kAirMassLimit = 1u << 2,         // air mass above the limit
+    kTripletUnstable = 1u << 3,      // AOD varies too much within three consecutive rows
+    kNotSmooth = 1u << 4,            // AOD leaves the smooth course of its neighbours
+    kSpectrallyFlat = 1u << 5,       // a wavelength-independent extinction rides on the aerosol
+    kOutsideThreeSigma = 1u << 6,    // AOD(500) or Angstrom exponent beyond the day's mean +- 3 sigma
+    kTooFewPoints = 1u << 7,         // too few screened rows left in the day
+    kAerosolNotPositive = 1u << 8,   // retrievals kept, but AOD not positive: no Angstrom exponent
 };
 
 struct FlagMeaning {

@@ -18,9 +18,10 @@ std::string cell(double v) { return std::isfinite(v) ? fmt::format("{}", v) : ""
 std::string ScreenedCsvText(const DaySeries& day, bool direct) {
     const auto& s = day.summary;
     const std::string irradiance = direct ? "DNI (W/m2)" : "Global irradiance (W/m2)";
-    const std::vector<std::string> aods{"AOD 368 nm", "AOD 412 nm", "AOD 500 nm", "AOD 675 nm", "AOD 862 nm",
-                                        "AOD 1024 nm"};
-    std::string text = fmt::format("Time (UTC),Local time,Elevation (deg),Air mass,{},", direct ? "DNI (W/m2)" : "GHI (W/m2)");
+    const std::vector<std::string> aods{"AOD 368 nm", "AOD 412 nm", "AOD 500 nm",
+                                        "AOD 675 nm", "AOD 862 nm", "AOD 1024 nm"};
+    std::string text =
+        fmt::format("Time (UTC),Local time,Elevation (deg),Air mass,{},", direct ? "DNI (W/m2)" : "GHI (W/m2)");
     for (const auto& a : aods) text += a + ",";
     text += "Angstrom exponent,O3 (DU),H2O (mm),Quality flags\n";
 

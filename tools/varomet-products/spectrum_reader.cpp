@@ -46,8 +46,8 @@ std::variant<SpectrumColumnsRead, variables::Error> ReadSpectrumFile(const std::
             continue;
         }
         if (fields.size() != spectrum.header.size())
-            return variables::Error{fmt::format("{}: line {}: {} fields, the header has {}", path.string(),
-                                                lineNumber, fields.size(), spectrum.header.size())};
+            return variables::Error{fmt::format("{}: line {}: {} fields, the header has {}", path.string(), lineNumber,
+                                                fields.size(), spectrum.header.size())};
         for (std::size_t c = 0; c < fields.size(); ++c) {
             // As a double first: values below float's range (1E-153 in the UV
             // at low sun) become 0 or a subnormal instead of failing.

@@ -43,8 +43,8 @@ std::variant<Station, variables::Error> ReadStation(const std::filesystem::path&
     if (auto* e = std::get_if<variables::Error>(&names)) return *e;
     const auto& found = std::get<std::vector<std::string>>(names);
     if (found.size() != 1)
-        return variables::Error{fmt::format("{}: expected exactly one VMET_Calibration_SN*.json, found {}",
-                                            folder.string(), found.size())};
+        return variables::Error{
+            fmt::format("{}: expected exactly one VMET_Calibration_SN*.json, found {}", folder.string(), found.size())};
     auto calibration = generalQLNfunction::ReadCalibrationFile(folder / found[0]);
     if (auto* e = std::get_if<variables::Error>(&calibration)) return *e;
     const auto& c = std::get<variables::Calibration>(calibration);
@@ -61,8 +61,8 @@ std::variant<Station, variables::Error> ReadStation(const std::filesystem::path&
 }
 
 std::vector<std::filesystem::path> DailySummaryFiles(const Station& station) {
-    const auto dir = station.folder / "Processed Data" / generalQLNfunction::KindWord(station.serial) /
-                     "daily summary files";
+    const auto dir =
+        station.folder / "Processed Data" / generalQLNfunction::KindWord(station.serial) / "daily summary files";
     auto names = generalQLNfunction::FindFiles(dir, fmt::format("*_VMET_Data_SN{}.csv", station.serial));
     std::vector<std::filesystem::path> files;
     if (auto* found = std::get_if<std::vector<std::string>>(&names))
