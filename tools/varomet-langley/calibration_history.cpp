@@ -1,7 +1,9 @@
 #include "calibration_history.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -44,18 +46,54 @@ ProposedFactor robustMean(const std::vector<double>& factors) {
     return p;
 }
 
+std::int64_t dayCount(const HalfDay& d) {
+    const std::chrono::year_month_day ymd{std::chrono::year(static_cast<int>(d.year)),
+                                          std::chrono::month(static_cast<unsigned>(d.month)),
+                                          std::chrono::day(static_cast<unsigned>(d.day))};
+    return std::chrono::sys_days(ymd).time_since_epoch().count();
+}
+
+// Per half-day and channel: the deviation (%) of its factor from the median
+// of the other accepted factors of the channel within kNeighbourDays.
+std::vector<std::vector<std::optional<double>>> deviations(const std::vector<HalfDay>& days) {
+    std::vector<std::int64_t> when;
+    for (const auto& d : days) when.push_back(dayCount(d));
+    std::vector<std::vector<std::optional<double>>> out(days.size());
+    std::size_t lo = 0;  // days are in time order: a sliding window
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        while (when[lo] < when[i] - kNeighbourDays) ++lo;
+        out[i].resize(days[i].channels.size());
+        for (std::size_t k = 0; k < days[i].channels.size(); ++k) {
+            std::vector<double> others;
+            for (std::size_t j = lo; j < days.size() && when[j] <= when[i] + kNeighbourDays; ++j) {
+                if (j != i && k < days[j].channels.size() && days[j].channels[k].accepted) {
+                    others.push_back(days[j].channels[k].factor);
+                }
+            }
+            if (!others.empty() && !days[i].channels[k].x.empty()) {
+                out[i][k] = (days[i].channels[k].factor / median(others) - 1) * 100;
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string HistoryCsv(const std::vector<HalfDay>& days) {
-    std::string out = "Date,Half day,Channel (nm),Points in range,Points used,Slope,Factor,Uncertainty,Status\n";
-    for (const auto& d : days) {
+    std::string out =
+        "Date,Half day,Channel (nm),Points in range,Points used,Slope,Factor,Uncertainty,Deviation (%),Status\n";
+    const auto deviation = deviations(days);
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        const HalfDay& d = days[i];
         for (const auto& c : d.channels) {
             const bool fitted = !c.x.empty();
+            const auto& dev = deviation[i][c.channel];
             generalQLNfunction::AppendCsvLine(
                 out, {fmt::format("{:04}-{:02}-{:02}", d.year, d.month, d.day), d.morning ? "morning" : "afternoon",
                       fmt::format("{:.0f}", c.wavelength), fmt::format("{}", c.x.size()), fmt::format("{}", c.used),
                       fitted ? fmt::format("{:.6f}", c.slope) : "", fitted ? fmt::format("{:.6f}", c.factor) : "",
-                      fitted ? fmt::format("{:.6f}", c.uncertainty) : "",
+                      fitted ? fmt::format("{:.6f}", c.uncertainty) : "", dev ? fmt::format("{:.3f}", *dev) : "",
                       c.accepted ? "accepted" : "rejected: " + c.reason});
         }
     }

@@ -13,10 +13,22 @@
 
 namespace langley {
 
+// Half-days whose accepted factors a half-day is compared with: those within
+// this many days of it (own choice: a month of history, short against the
+// drift of a filter, long enough to hold several clear half-days).
+inline constexpr std::int64_t kNeighbourDays = 15;
+
 // The history as CSV text: a header, then per half-day and channel
 //   Date, Half day (morning/afternoon), Channel (nm), Points in range,
-//   Points used, Slope, Factor, Uncertainty, Status ("accepted" or
-//   "rejected: <why>").
+//   Points used, Slope, Factor, Uncertainty, Deviation (%), Status
+//   ("accepted" or "rejected: <why>").
+// Deviation is the factor's departure from the median of the channel's
+// other accepted factors within kNeighbourDays (empty without any): a
+// Langley biased by a changing atmosphere that the objective criteria let
+// through (aerosol rising or falling steadily over the half-day keeps the
+// points on a line) shows here against the other half of the day and its
+// neighbours. Slope is d ln(I / I_model) / d(abscissa), minus the fitted
+// optical depth.
 std::string HistoryCsv(const std::vector<HalfDay>& days);
 
 // A period of site dates, both ends included, as yyyymmdd numbers (0: open).
