@@ -62,7 +62,13 @@ protected:
         const auto truth = trueCalibration().CalibrationFactors;
         std::printf("%s\n", title.c_str());
         for (const auto& d : days) {
+            std::printf("  %s: water column found %.3f cm\n", d.morning ? "morning" : "afternoon", d.waterColumn);
             for (const auto& c : d.channels) {
+                if (c.x.empty()) {
+                    std::printf("  %s %4.0f nm  true %.4f  rejected: %s\n", d.morning ? "morning  " : "afternoon",
+                                c.wavelength, truth[c.channel], c.reason.c_str());
+                    continue;
+                }
                 std::printf("  %s %4.0f nm  true %.4f  recovered %.6f +- %.6f  error %+.3f %%  %zu/%zu  %s\n",
                             d.morning ? "morning  " : "afternoon", c.wavelength, truth[c.channel], c.factor,
                             c.uncertainty, (c.factor / truth[c.channel] - 1) * 100, c.used, c.x.size(),
@@ -74,17 +80,22 @@ protected:
 
 // Without noise every half-day is accepted and recovers the factors within
 // 0.3 % (2 % on the water-vapour channel); with 0.1 % current noise within
-// 0.5 % (2 %).
+// 0.5 % (2 %). The humid day (2 cm) checks the water absorbed in the 880 nm
+// channel's band, which left alone biases that factor by almost 2 %.
 TEST_F(LangleyClosure, ClearStableDayRecoversTheFactors) {
     struct Case {
         const char* name;
-        double noise, tolerance, waterTolerance;
+        double water, noise, tolerance, waterTolerance;
     };
-    const Case cases[] = {{"without noise", 0, 0.003, 0.02}, {"with 0.1 % current noise", 0.001, 0.005, 0.02}};
+    const Case cases[] = {{"without noise", 0.3, 0, 0.003, 0.02},
+                          {"with 0.1 % current noise", 0.3, 0.001, 0.005, 0.02},
+                          {"2 cm of water, without noise", 2, 0, 0.003, 0.02}};
     const auto truth = trueCalibration().CalibrationFactors;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto days = calibrate(clearDay(), c.noise);
+        auto rows = clearDay();
+        for (auto& t : rows) t.water = c.water;
+        const auto days = calibrate(rows, c.noise);
         print(std::string("Langley closure, clear stable day, ") + c.name, days);
         ASSERT_EQ(days.size(), 2u) << "a morning and an afternoon";
         EXPECT_TRUE(days[0].morning);

@@ -82,7 +82,7 @@ std::vector<std::vector<std::optional<double>>> deviations(const std::vector<Hal
 
 std::string HistoryCsv(const std::vector<HalfDay>& days) {
     std::string out =
-        "Date,Half day,Channel (nm),Points in range,Points used,Slope,Factor,Uncertainty,Deviation (%),Status\n";
+        "Date,Half day,Channel (nm),Points in range,Points used,Slope,Factor,Uncertainty,Deviation (%),Water (cm),Status\n";
     const auto deviation = deviations(days);
     for (std::size_t i = 0; i < days.size(); ++i) {
         const HalfDay& d = days[i];
@@ -94,6 +94,7 @@ std::string HistoryCsv(const std::vector<HalfDay>& days) {
                       fmt::format("{:.0f}", c.wavelength), fmt::format("{}", c.x.size()), fmt::format("{}", c.used),
                       fitted ? fmt::format("{:.6f}", c.slope) : "", fitted ? fmt::format("{:.6f}", c.factor) : "",
                       fitted ? fmt::format("{:.6f}", c.uncertainty) : "", dev ? fmt::format("{:.3f}", *dev) : "",
+                      d.waterColumn > 0 ? fmt::format("{:.3f}", d.waterColumn) : "",
                       c.accepted ? "accepted" : "rejected: " + c.reason});
         }
     }

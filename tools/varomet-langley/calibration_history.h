@@ -20,8 +20,10 @@ inline constexpr std::int64_t kNeighbourDays = 15;
 
 // The history as CSV text: a header, then per half-day and channel
 //   Date, Half day (morning/afternoon), Channel (nm), Points in range,
-//   Points used, Slope, Factor, Uncertainty, Deviation (%), Status
-//   ("accepted" or "rejected: <why>").
+//   Points used, Slope, Factor, Uncertainty, Deviation (%), Water (cm),
+//   Status ("accepted" or "rejected: <why>").
+// Water is the half-day's column found by the water-vapour channel (empty
+// when it found none).
 // Deviation is the factor's departure from the median of the channel's
 // other accepted factors within kNeighbourDays (empty without any): a
 // Langley biased by a changing atmosphere that the objective criteria let

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -57,17 +59,56 @@ double aerosolDepthAt(double wavelength, const ChannelLangley& a, const ChannelL
 
 }  // namespace
 
-HalfDay CalibrateHalfDay(const std::vector<LangleyPoint>& points, const ChannelRoles& roles,
-                         const ObjectiveCriteria& criteria) {
-    HalfDay day;
-    if (!points.empty()) {
-        day.year = points[0].timestamp.Year();
-        day.month = points[0].timestamp.Month();
-        day.day = points[0].timestamp.Day();
-        day.morning = points[0].morning;
+namespace {
+
+// Slant optical depth of u cm of water in channel k at point p: linear
+// between the sampled columns (and from 0 at no water), extended linearly
+// beyond the last.
+double waterDepthAt(const LangleyPoint& p, std::size_t k, double u) {
+    const auto& depth = p.waterDepth[k];
+    double u0 = 0, d0 = 0;
+    for (std::size_t j = 0; j < std::size(kWaterGridCm); ++j) {
+        if (u <= kWaterGridCm[j] || j + 1 == std::size(kWaterGridCm)) {
+            return d0 + (depth[j] - d0) * (u - u0) / (kWaterGridCm[j] - u0);
+        }
+        u0 = kWaterGridCm[j];
+        d0 = depth[j];
     }
+    return 0;
+}
+
+// The water column whose model depth in the water-vapour channel, at the
+// half-day's middle point, equals the fitted one (-slope * x there); none
+// when the column would leave 0 to the last sampled column.
+std::optional<double> waterColumn(const std::vector<LangleyPoint>& points, const ChannelLangley& water,
+                                  std::size_t k) {
+    const std::size_t mid = points.size() / 2;
+    const double fitted = -water.slope * water.x[mid];
+    const auto& depth = points[mid].waterDepth[k];
+    double u0 = 0, d0 = 0;
+    for (std::size_t j = 0; j < std::size(kWaterGridCm); ++j) {
+        if (fitted <= depth[j]) {
+            if (fitted < 0 || depth[j] <= d0) return std::nullopt;
+            return u0 + (kWaterGridCm[j] - u0) * (fitted - d0) / (depth[j] - d0);
+        }
+        u0 = kWaterGridCm[j];
+        d0 = depth[j];
+    }
+    return std::nullopt;
+}
+
+// Passes of the regressions: the first without water in the aerosol and
+// ozone channels, the next ones with the column the water-vapour channel
+// found in the pass before (the aerosol slopes and the column depend on
+// each other only weakly, so two refinements settle them).
+constexpr int kWaterPasses = 3;
+
+// One pass of every channel's regression, with water column u (cm) added to
+// the known atmosphere of the aerosol and ozone channels.
+void regressAll(HalfDay& day, const std::vector<LangleyPoint>& points, const ChannelRoles& roles,
+                const ObjectiveCriteria& criteria, double u) {
     const std::size_t n = roles.wavelengths.size();
-    day.channels.resize(n);
+    day.channels.assign(n, ChannelLangley{});
     std::vector<double> airmass;
     for (const auto& p : points) airmass.push_back(p.aerosolAirmass);
 
@@ -77,7 +118,7 @@ HalfDay CalibrateHalfDay(const std::vector<LangleyPoint>& points, const ChannelR
         c.wavelength = roles.wavelengths[k];
         c.abscissa = "air mass";
         c.x = airmass;
-        for (const auto& p : points) c.y.push_back(p.logRatio[k]);
+        for (const auto& p : points) c.y.push_back(p.logRatio[k] + waterDepthAt(p, k, u));
         regress(c, airmass, criteria);
     }
 
@@ -98,7 +139,7 @@ HalfDay CalibrateHalfDay(const std::vector<LangleyPoint>& points, const ChannelR
                 const double weight = tauA + p.ozoneDepth;
                 c.x.push_back(weight > 0 ? (tauA * p.aerosolAirmass + p.ozoneDepth * p.ozoneAirmass) / weight
                                          : p.ozoneAirmass);
-                c.y.push_back(p.logRatio[k]);
+                c.y.push_back(p.logRatio[k] + waterDepthAt(p, k, u));
             }
             regress(c, airmass, criteria);
         }
@@ -119,12 +160,12 @@ HalfDay CalibrateHalfDay(const std::vector<LangleyPoint>& points, const ChannelR
             c.wavelength = roles.wavelengths[k];
             const double tauA =
                 std::max(0.0, aerosolDepthAt(c.wavelength, *accepted[accepted.size() - 2], *accepted.back()));
-            std::vector<double> lnM, lnPath;
+            std::vector<double> lnM, lnDepth;
             for (const auto& p : points) {
                 lnM.push_back(std::log(p.waterAirmass));
-                lnPath.push_back(std::log(p.waterPath));
+                lnDepth.push_back(std::log(p.waterDepth[k][kReferenceWater]));
             }
-            const double b = FitLine(lnM, lnPath).slope;
+            const double b = FitLine(lnM, lnDepth).slope;
             c.abscissa = fmt::format("m_H2O^{:.3f}", b);
             for (const auto& p : points) {
                 c.x.push_back(std::pow(p.waterAirmass, b));
@@ -132,6 +173,27 @@ HalfDay CalibrateHalfDay(const std::vector<LangleyPoint>& points, const ChannelR
             }
             regress(c, airmass, criteria);
         }
+    }
+}
+
+}  // namespace
+
+HalfDay CalibrateHalfDay(const std::vector<LangleyPoint>& points, const ChannelRoles& roles,
+                         const ObjectiveCriteria& criteria) {
+    HalfDay day;
+    if (points.empty()) return day;
+    day.year = points[0].timestamp.Year();
+    day.month = points[0].timestamp.Month();
+    day.day = points[0].timestamp.Day();
+    day.morning = points[0].morning;
+    regressAll(day, points, roles, criteria, 0);
+    for (int pass = 1; pass < kWaterPasses; ++pass) {
+        const ChannelLangley& water = day.channels[roles.water];
+        if (!water.accepted) break;
+        const auto u = waterColumn(points, water, roles.water);
+        if (!u) break;
+        day.waterColumn = *u;
+        regressAll(day, points, roles, criteria, *u);
     }
     return day;
 }

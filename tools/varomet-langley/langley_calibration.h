@@ -20,6 +20,12 @@
 //   water band law implies for the channel: the slope of ln(water optical
 //   path) against ln(m_H2O) over the half-day's rows at the reference column.
 //
+// - Water in the other channels' bands (the 880 nm window reaches 910 nm):
+//   the model's water depth for the half-day's column is added to their
+//   known atmosphere. The column is the one whose modelled depth in the
+//   water-vapour channel matches that channel's fitted one; the regressions
+//   run again with it (kWaterPasses in all).
+//
 // In every case F = exp(-intercept) and its standard uncertainty is
 // F * sigma(intercept).
 #pragma once
@@ -52,6 +58,7 @@ struct ChannelLangley {
 struct HalfDay {
     std::int64_t year = 0, month = 0, day = 0;  // site date
     bool morning = false;
+    double waterColumn = 0;                     // cm, found by the water-vapour channel (0: none)
     std::vector<ChannelLangley> channels;       // channel order
 };
 

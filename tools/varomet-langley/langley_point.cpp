@@ -1,6 +1,7 @@
 #include "langley_point.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "atmTransmission/airmass.h"
@@ -96,7 +97,6 @@ std::variant<std::optional<LangleyPoint>, variables::Error> LangleyPointOf(const
     at::TraceGasesAbsorption(kDirect, vmet, sg::atmosphericData, elv);
 
     const auto ozoneChannel = static_cast<std::size_t>(vmet.Ozone_channel_index);
-    const auto waterChannel = static_cast<std::size_t>(vmet.Water_vapour_channel_index);
     const double withoutOzone = sg::ModelledChannelCurrent(vmet, ozoneChannel);
 
     const auto ozone = climatologicalOzone(processed.Timestamp.Month());
@@ -119,8 +119,13 @@ std::variant<std::optional<LangleyPoint>, variables::Error> LangleyPointOf(const
     }
     point.ozoneDepth = -std::log(known[ozoneChannel] / withoutOzone) / point.ozoneAirmass;
 
-    at::WaterVapourAbsorption(sg::atmosphericData.Abs_h2o, elv, kReferenceWaterCm, false, vmet);
-    point.waterPath = -std::log(sg::ModelledChannelCurrent(vmet, waterChannel) / known[waterChannel]);
+    point.waterDepth.assign(channels, std::vector<double>(std::size(kWaterGridCm)));
+    for (std::size_t j = 0; j < std::size(kWaterGridCm); ++j) {
+        at::WaterVapourAbsorption(sg::atmosphericData.Abs_h2o, elv, kWaterGridCm[j], false, vmet);
+        for (std::size_t k = 0; k < channels; ++k) {
+            point.waterDepth[k][j] = -std::log(sg::ModelledChannelCurrent(vmet, k) / known[k]);
+        }
+    }
     return point;
 }
 

@@ -37,9 +37,14 @@ struct AirMassRange {
     double high = 6;
 };
 
-// Water column (cm) at which the model's band law of the water-vapour
-// channel is sampled to find its air-mass exponent (langley_calibration.h).
-inline constexpr double kReferenceWaterCm = 1.0;
+// Water columns (cm) at which the model's water band law is sampled in
+// every channel: the water-vapour channel's air-mass exponent is taken at
+// kReferenceWaterCm, and the weak water absorption in the other channels'
+// bands (850-910 nm of the 880 nm window) is interpolated between them for
+// the half-day's column (langley_calibration.h). They span the model's
+// retrieval range of 0 to 6 cm.
+inline constexpr double kWaterGridCm[] = {0.1, 0.3, 1, 3, 6};
+inline constexpr std::size_t kReferenceWater = 2;  // kWaterGridCm[2] = 1 cm
 
 // Positions in the instrument's channel list.
 struct ChannelRoles {
@@ -68,9 +73,10 @@ struct LangleyPoint {
     // Vertical optical depth of the climatological ozone column in the ozone
     // channel, as the band sum sees it: -ln(I_with_ozone / I_without) / m_O3.
     double ozoneDepth = 0;
-    // Slant optical depth of kReferenceWaterCm of water in the water-vapour
-    // channel, as the band sum sees it.
-    double waterPath = 0;
+    // Per channel and column of kWaterGridCm: the slant optical depth of
+    // that water column as the channel's band sum sees it,
+    // -ln(I_known_with_water / I_known).
+    std::vector<std::vector<double>> waterDepth;
 };
 
 // The point of one raw row (as read, after the plausibility test), or none
