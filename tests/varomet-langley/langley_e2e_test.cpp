@@ -83,7 +83,6 @@ protected:
         fs::copy_file(testsupport::DemoReferenceData(), station / "atmParam.data");
         scratch.Write("station/user_settings.ini", siteSettings());
         scratch.Write(std::string("station/") + kCalibrationName, langley::CalibrationJson(outdatedCalibration()));
-        writeRawData(station, clearDay());
     }
 
     testsupport::ProgramRun langley(const std::vector<std::string>& args) const {
@@ -92,6 +91,7 @@ protected:
 };
 
 TEST_F(LangleyProgram, ProposedCalibrationBringsQuillonBackToTheTruth) {
+    writeRawData(station, clearDay());
     const auto before = snapshot(station);
     const auto run = langley({station.string(), output.string()});
     ASSERT_EQ(run.exit_status, 0) << run.output;
@@ -157,6 +157,9 @@ TEST_F(LangleyProgram, ProposedCalibrationBringsQuillonBackToTheTruth) {
 }
 
 TEST_F(LangleyProgram, RefusesAnOutputFolderInsideTheStation) {
+    auto rows = clearDay();
+    rows.resize(5);
+    writeRawData(station, rows);
     const auto before = snapshot(station);
     for (const fs::path& inside : {station, station / "calibration"}) {
         const auto run = langley({station.string(), inside.string(), "--no-plots"});
