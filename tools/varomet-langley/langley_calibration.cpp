@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -56,10 +57,6 @@ double aerosolDepthAt(double wavelength, const ChannelLangley& a, const ChannelL
     }
     return ta + (tb - ta) * (wavelength - a.wavelength) / (b.wavelength - a.wavelength);
 }
-
-}  // namespace
-
-namespace {
 
 // Slant optical depth of u cm of water in channel k at point p: linear
 // between the sampled columns (and from 0 at no water), extended linearly

@@ -39,7 +39,7 @@ struct AirMassRange {
 
 // Water columns (cm) at which the model's water band law is sampled in
 // every channel: the water-vapour channel's air-mass exponent is taken at
-// kReferenceWaterCm, and the weak water absorption in the other channels'
+// kWaterGridCm[kReferenceWater], and the weak water absorption in the other channels'
 // bands (850-910 nm of the 880 nm window) is interpolated between them for
 // the half-day's column (langley_calibration.h). They span the model's
 // retrieval range of 0 to 6 cm.
