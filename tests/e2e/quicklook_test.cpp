@@ -2,8 +2,9 @@
 // daily summary, one spectrum file), run the way a user runs it. The plots'
 // looks are checked by eye; these tests hold what breaks a run: gnuplot
 // refuses an axis without a single value, so a day on which quillon reported
-// no aerosol at all must still be drawn, and a multi-day truth file and the
-// screened CSV of varomet-products must be taken in without a complaint.
+// no aerosol at all must still be drawn, and so must a day of one row (an
+// empty time range); a multi-day truth file and the screened CSV of
+// varomet-products must be taken in without a complaint.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,12 +21,12 @@ const std::string kSummaryHeader =
     "Internal temperature (C),Internal humidity (%),DNI (W/m2),O3 (DU),H2O (mm),AOD 368 nm,AOD 412 nm,AOD 500 nm,"
     "AOD 675 nm,AOD 862 nm,AOD 1024 nm,I1 (uA),I2 (uA),I3 (uA),I4 (uA),I5 (uA),I6 (uA)";
 
-// Twelve rows, 10:00 to 10:55 local time on 15 June 2021 (UTC-7); with
+// Rows every 5 minutes from 10:00 local time on 15 June 2021 (UTC-7); with
 // aerosol, AOD(500) 0.1 with an Angstrom exponent of 1.3, ozone and water;
 // without, the -1 of rows the clearness screen rejected.
-std::string summary(bool aerosol) {
+std::string summary(bool aerosol, int rows) {
     std::string text = kSummaryHeader + "\n";
-    for (int m = 0; m < 60; m += 5) {
+    for (int m = 0; m < 5 * rows; m += 5) {
         char row[512];
         if (aerosol) {
             std::snprintf(row, sizeof row,
@@ -84,16 +85,18 @@ TEST(Quicklook, DrawsTheDayAndItsSpectraFromSummaryTruthAndProducts) {
     struct Case {
         const char* what;
         bool aerosol, truth, products;
+        int rows;
     } const cases[] = {
-        {"a clear day with a two-day truth file and the products", true, true, true},
-        {"a day without any reported aerosol, ozone or water", false, false, false},
-        {"the same with the products and a truth file", false, true, true},
+        {"a clear day with a two-day truth file and the products", true, true, true, 12},
+        {"a day without any reported aerosol, ozone or water", false, false, false, 12},
+        {"the same with the products and a truth file", false, true, true, 12},
+        {"a day of a single row", true, true, false, 1},
     };
     if (std::system("command -v gnuplot >/dev/null 2>&1") != 0) GTEST_SKIP() << "gnuplot is not installed";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::ScratchFolder folder;
-        folder.Write("Processed Data/Direct/daily summary files/2021-06-15_VMET_Data_SN120.csv", summary(c.aerosol));
+        folder.Write("Processed Data/Direct/daily summary files/2021-06-15_VMET_Data_SN120.csv", summary(c.aerosol, c.rows));
         folder.Write("Processed Data/Direct/spectra/20210615/2021-06-15_10-00-00_VMET_Spectrum_SN120.csv", spectrum());
         std::vector<std::string> args{"Processed Data/Direct"};
         if (c.truth) {
