@@ -4,6 +4,7 @@
 // (batch mode); with "d" or "g" and one record text it processes that single
 // measurement (command mode). Every way out ends with status 0; failures are
 // the "ERROR: " lines on standard output.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -80,6 +81,9 @@ void line(const std::string& text) { std::printf("%s\n", text.c_str()); }
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A console that goes away (quillon | head) must not end the processing:
+    // a write to a closed pipe then fails with EPIPE and is ignored.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc < 2) runBatch();
     runCommand(std::vector<std::string>(argv + 1, argv + argc));
 }
