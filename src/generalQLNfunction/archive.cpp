@@ -107,9 +107,9 @@ variables::MaybeError keepEarlierCopy(int source, const std::filesystem::path& s
     }
 }
 
-// The move across file systems: copy to a temporary file beside the target
-// and flush it; only then make room at the target, rename the copy into place
-// and delete the original.
+// The move across file systems (or of a link): copy to a temporary file
+// beside the target and flush it; only then make room at the target, rename
+// the copy into place and delete the original name.
 variables::MaybeError copyAcross(int source, const std::filesystem::path& sourcePath,
                                  const std::filesystem::path& target) {
     struct stat info {};
@@ -153,7 +153,12 @@ variables::MaybeError ArchiveFileIn(const std::filesystem::path& base, const std
     Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.ok()) return variables::OsError("open", source, errno);
 
-    if (renameNoReplace(source, target) != 0) {
+    // A raw file that is a link to the data elsewhere: the archive gets the
+    // bytes, not a link that could dangle later.
+    struct stat entry {};
+    if (::lstat(source.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        if (auto error = copyAcross(in.get(), source, target)) return error;
+    } else if (renameNoReplace(source, target) != 0) {
         if (errno == EXDEV) {
             if (auto error = copyAcross(in.get(), source, target)) return error;
         } else if (errno != EEXIST) {

@@ -4,9 +4,10 @@
 // No step can lose a raw file or leave it in two places:
 // - on one file system the move is a single rename(2), so a crash leaves the
 //   file either in the station folder or in the archive;
-// - only where the archive lies on another file system (EXDEV) is the file
-//   copied to a temporary name in the archive, flushed, renamed into place,
-//   and the original deleted after that;
+// - only where the archive lies on another file system (EXDEV), or the raw
+//   file is a symbolic link, is the file copied to a temporary name in the
+//   archive, flushed, renamed into place, and the original name deleted
+//   after that;
 // - an archived file of the same name whose bytes differ (a logger that starts
 //   a second file of the same day after the first was archived) is first
 //   renamed to the next free numbered name, "<stem>.1.csv", "<stem>.2.csv",

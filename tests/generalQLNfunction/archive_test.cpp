@@ -57,6 +57,19 @@ TEST(Archive, SameNamedFilesAreAllKeptAndIdenticalOnesReplaced) {
     EXPECT_EQ(base.Read("archive/" + NumberedArchiveName(kName, 2)), big);
 }
 
+// A raw file that is a link: the archive holds the bytes, the link goes, the
+// data it pointed at stays.
+TEST(Archive, ALinkedRawFileIsArchivedAsItsBytes) {
+    ScratchFolder base;
+    const auto data = base.Write("elsewhere/data.csv", "header\nrow\n");
+    std::filesystem::create_symlink(data, base.path() / kName);
+    ASSERT_FALSE(ArchiveFileIn(base.path(), kName));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(base.path() / kName)));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(base.path() / kArchived)));
+    EXPECT_EQ(base.Read(kArchived), "header\nrow\n");
+    EXPECT_EQ(base.Read("elsewhere/data.csv"), "header\nrow\n");
+}
+
 // A failure leaves the raw file where it was and nothing half-made in the archive.
 TEST(Archive, FailuresLeaveTheRawFileInPlace) {
     struct Case { const char* what; void (*arrange)(const ScratchFolder&); };
