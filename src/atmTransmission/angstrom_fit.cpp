@@ -6,6 +6,7 @@
 #include "atmTransmission/airmass.h"
 #include "atmTransmission/golden_section.h"
 #include "atmTransmission/min_max.h"
+#include "atmTransmission/simplex.h"
 
 namespace atmTransmission {
 
@@ -98,10 +99,6 @@ bool usable(const ChannelBand& b1, const ChannelBand& b2, double threshold) {
     return b1.target > threshold && b2.target > threshold;
 }
 
-struct Vertex {
-    double alpha = 0, beta = 0;
-};
-
 }  // namespace
 
 void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, double am_aer, variables::Vmet& vmet) {
@@ -160,84 +157,22 @@ void optimizeAlphaAndBeta(std::int64_t band_index, std::int64_t index_ch1, std::
     const double tol = maxOf(err_margin_op, err_margin);
     constexpr std::size_t max_iterations = 500;
     constexpr std::int64_t stagnation_limit = 30;
-    const auto difference = [&](const Vertex& v) { return bandDifference(b1, b2, v.alpha, v.beta, am_aer); };
+    const auto difference = [&](const SimplexPoint& v) { return bandDifference(b1, b2, v.x, v.y, am_aer); };
 
-    bool finish_optimization = false;
-    std::array<double, max_iterations> history{};  // best_band_difference
-    std::array<Vertex, 3> x{};
-    std::array<double, 3> f{};
-
-    for (int run = 0; run < 2 && !finish_optimization; ++run) {
+    // A second run from a wider start when the first one stalls above the tolerance.
+    SimplexResult r;
+    for (int run = 0; run < 2; ++run) {
         const double delta = run == 0 ? 0.005 : 0.01;
-        x[0] = {vmet.Alpha_approximated, 0.95 * vmet.Beta_approximated};
-        x[1] = {vmet.Alpha_approximated, vmet.Beta_approximated};
-        x[2] = {vmet.Alpha_approximated - delta, 0.95 * vmet.Beta_approximated};
-        std::int64_t stop_counter = 0;
-        // The objective is a pure function of the vertex, so a vertex keeps its
-        // value until it moves instead of being evaluated again.
-        for (std::size_t i = 0; i < 3; ++i) f[i] = difference(x[i]);
-
-        for (std::size_t s = 0; s < max_iterations; ++s) {
-            // index_order: first smallest is best, first largest is worst,
-            // the highest-numbered other vertex is the middle one.
-            std::size_t best = 0, worst = 0, middle = 0;
-            for (std::size_t i = 1; i < 3; ++i) {
-                if (f[i] < f[best]) best = i;
-                if (f[i] > f[worst]) worst = i;
-            }
-            for (std::size_t i = 0; i < 3; ++i) {
-                if (i != best && i != worst) middle = i;
-            }
-            const std::array<Vertex, 3> xo{x[best], x[middle], x[worst]};
-            const std::array<double, 3> fo{f[best], f[middle], f[worst]};
-            x = xo;
-            f = fo;
-
-            if (tol > f[0]) {
-                finish_optimization = true;
-                break;
-            }
-            history[s] = f[0];
-            if (s > 2 && history[s - 1] == history[s] && history[s - 2] == history[s] && history[s - 3] == history[s])
-                stop_counter += 1;
-            if (stop_counter >= stagnation_limit) break;
-
-            const Vertex c{(x[1].alpha + x[0].alpha) * 0.5, (x[1].beta + x[0].beta) * 0.5};
-            const Vertex r{(c.alpha - x[2].alpha) + c.alpha, (c.beta - x[2].beta) + c.beta};
-            const double f_r = difference(r);
-            if (f[0] < f_r && f_r < f[1]) {
-                x[2] = r;
-                f[2] = f_r;
-            } else if (f_r < f[0]) {
-                const Vertex e{(r.alpha - c.alpha) + r.alpha, (r.beta - c.beta) + r.beta};
-                const double f_e = difference(e);
-                if (f_e < f_r) {
-                    x[2] = e;
-                    f[2] = f_e;
-                } else {
-                    x[2] = r;
-                    f[2] = f_r;
-                }
-            } else if (f_r > f[1]) {
-                const Vertex k{(x[2].alpha - c.alpha) * 0.5 + c.alpha, (x[2].beta - c.beta) * 0.5 + c.beta};
-                const double f_k = difference(k);
-                if (f_k < f[2]) {
-                    x[2] = k;
-                    f[2] = f_k;
-                } else {
-                    for (std::size_t i = 1; i < 3; ++i) {
-                        x[i] = {(x[i].alpha - x[0].alpha) * 0.5 + x[0].alpha, (x[i].beta - x[0].beta) * 0.5 + x[0].beta};
-                        f[i] = difference(x[i]);
-                    }
-                }
-            }
-            // Otherwise (a tie with the best or middle value, or NaN) the simplex stays.
-        }
+        const std::array<SimplexPoint, 3> start{{{vmet.Alpha_approximated, 0.95 * vmet.Beta_approximated},
+                                                 {vmet.Alpha_approximated, vmet.Beta_approximated},
+                                                 {vmet.Alpha_approximated - delta, 0.95 * vmet.Beta_approximated}}};
+        r = simplexMinimize(start, tol, max_iterations, stagnation_limit, difference);
+        if (r.reached_tolerance) break;
     }
     const auto b = static_cast<std::size_t>(band_index);
-    vmet.Aerosols_optimization_accuracy = f[0];
-    vmet.Alpha_array_um[b] = x[0].alpha;
-    vmet.Beta_array_um[b] = x[0].beta;
+    vmet.Aerosols_optimization_accuracy = r.value;
+    vmet.Alpha_array_um[b] = r.best.x;
+    vmet.Beta_array_um[b] = r.best.y;
 }
 
 }  // namespace atmTransmission
