@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "atmTransmission/airmass.h"
 #include "atmTransmission/golden_section.h"
@@ -78,22 +79,70 @@ bool buildBand(const variables::Vmet& vmet, std::int64_t index_c, Order order, C
     return true;
 }
 
-double simulatedCurrent(const ChannelBand& band, double alpha, double beta, double am_aer) {
+// The band's wavelengths to the power -alpha.
+struct BandPowers {
+    std::array<double, max_band> p{};
+};
+
+void powersOf(const ChannelBand& band, double alpha, BandPowers& out) {
+    for (std::size_t t = 0; t < band.n; ++t) out.p[t] = std::pow(band.um[t], -alpha);
+}
+
+double simulatedCurrent(const ChannelBand& band, const BandPowers& powers, double beta, double am_aer) {
     const double k = -(beta * am_aer);
     double s = 0;
     for (std::size_t t = 0; t < band.n; ++t) {
-        const double e = std::exp(k * std::pow(band.um[t], -alpha));
+        const double e = std::exp(k * powers.p[t]);
         s = band.weight[t] * e + s;
     }
     return s;
 }
 
-// Sum of both channels' relative deviations, percent.
-double bandDifference(const ChannelBand& b1, const ChannelBand& b2, double alpha, double beta, double am_aer) {
-    const double s1 = simulatedCurrent(b1, alpha, beta, am_aer);
-    const double s2 = simulatedCurrent(b2, alpha, beta, am_aer);
+// Sum of both channels' relative deviations, percent, for the powers of one alpha.
+double bandDifference(const ChannelBand& b1, const BandPowers& p1, const ChannelBand& b2, const BandPowers& p2,
+                      double beta, double am_aer) {
+    const double s1 = simulatedCurrent(b1, p1, beta, am_aer);
+    const double s2 = simulatedCurrent(b2, p2, beta, am_aer);
     return std::abs((s1 / b1.target - 1) * 100) + std::abs((s2 / b2.target - 1) * 100);
 }
+
+double bandDifference(const ChannelBand& b1, const ChannelBand& b2, double alpha, double beta, double am_aer) {
+    BandPowers p1, p2;
+    powersOf(b1, alpha, p1);
+    powersOf(b2, alpha, p2);
+    return bandDifference(b1, p1, b2, p2, beta, am_aer);
+}
+
+// The powers of both bands at each evaluation of one golden-section search
+// over alpha. Every beta step of the ladder starts the search on the same
+// interval, so successive steps evaluate the same alphas for as long as
+// their comparisons agree: the powers of such an alpha are taken from the
+// step before instead of being computed again (bit for bit the same).
+class LadderPowers {
+public:
+    struct Slot {
+        bool filled = false;
+        double alpha = 0;
+        BandPowers p1, p2;
+    };
+
+    explicit LadderPowers(std::size_t evaluations) : slots_(evaluations) {}
+
+    // Evaluation i of the search (0 x0 and 1 x1 of the first step, ...) at alpha.
+    const Slot& at(std::size_t i, double alpha, const ChannelBand& b1, const ChannelBand& b2) {
+        Slot& slot = slots_[i];
+        if (!slot.filled || !(slot.alpha == alpha)) {
+            powersOf(b1, alpha, slot.p1);
+            powersOf(b2, alpha, slot.p2);
+            slot.alpha = alpha;
+            slot.filled = true;
+        }
+        return slot;
+    }
+
+private:
+    std::vector<Slot> slots_;
+};
 
 bool usable(const ChannelBand& b1, const ChannelBand& b2, double threshold) {
     return b1.target > threshold && b2.target > threshold;
@@ -115,6 +164,7 @@ void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, dou
     double beta = 1.0 / 10000;
     std::array<double, ladder_length> history{};  // best_total_diffence
     const double alpha_high = vmet.Aerosols_channels.size() == 7 ? 5.0 : 20.0;
+    LadderPowers ladder(2 * static_cast<std::size_t>(alpha_steps));
 
     for (std::size_t m = 0; m < ladder_length; ++m) {
         // Two successive increases of the difference: past the minimum.
@@ -127,9 +177,12 @@ void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, dou
             if (beta <= 0.1) beta = beta + beta;
             if (beta > 0.1) beta = 1.25 * beta;
         }
-        const GoldenResult r = goldenSectionSearch(-5.0, alpha_high, vmet.Golden_ratio, alpha_steps,
-                                                   GoldenTie::KeepInterval,
-                                                   [&](double alpha) { return bandDifference(b1, b2, alpha, beta, am_aer); });
+        std::size_t evaluation = 0;
+        const GoldenResult r = goldenSectionSearch(
+            -5.0, alpha_high, vmet.Golden_ratio, alpha_steps, GoldenTie::KeepInterval, [&](double alpha) {
+                const auto& powers = ladder.at(evaluation++, alpha, b1, b2);
+                return bandDifference(b1, powers.p1, b2, powers.p2, beta, am_aer);
+            });
         if (r.converged) {
             const double v = minOf((r.f0 + r.f1) * 0.5, 100);
             history[m] = v;
