@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "atmTransmission/airmass.h"
+#include "atmTransmission/channel_band.h"
 #include "atmTransmission/golden_section.h"
 #include "atmTransmission/min_max.h"
 #include "atmTransmission/simplex.h"
@@ -29,49 +30,37 @@ struct ChannelBand {
 // here (and in the last bits of the weights).
 enum class Order { WaterThenOzone, OzoneThenWater };
 
-bool inGrid(const numgo::Vector& v, std::int64_t g) { return g >= 0 && static_cast<std::size_t>(g) < v.size(); }
-
 // Builds the band of channel index_c. False when the record lacks the data
 // (a channel or band outside the arrays); the caller then skips the fit.
 bool buildBand(const variables::Vmet& vmet, std::int64_t index_c, Order order, ChannelBand& band) {
     if (index_c < 0 || static_cast<std::size_t>(index_c) >= vmet.Channels.size()) return false;
     const auto c = static_cast<std::size_t>(index_c);
-    if (c >= vmet.Channel_responsivity.size() || c >= vmet.Channel_wavelength.size() ||
-        c >= vmet.Channel_current.size() || vmet.Am0.size() < 2)
-        return false;
+    if (c >= vmet.Channel_wavelength.size() || c >= vmet.Channel_current.size()) return false;
     if (vmet.N_band < 0 || static_cast<std::size_t>(vmet.N_band) > max_band) return false;
     band.n = static_cast<std::size_t>(vmet.N_band);
-    const auto& resp = vmet.Channel_responsivity[c];
     const auto& wl = vmet.Channel_wavelength[c];
-    if (resp.size() < band.n || wl.size() < band.n) return false;
+    if (wl.size() < band.n) return false;
 
     const double nominal = vmet.Channels[c];
     const double area = (nominal == 1250 || nominal == 1550) ? vmet.Ir_Photodiode_area : vmet.Photodiode_area;
     const std::int64_t first = static_cast<std::int64_t>(nominal) - vmet.N_half_band - 280;
-    const auto& am0 = vmet.Am0[1];
+    const bool built =
+        order == Order::WaterThenOzone
+            ? ChannelBandWeights(vmet, c, area, first, band.n,
+                                 {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
+                                  &vmet.Trace_gases_transmission, &vmet.Water_vapour_transmission,
+                                  &vmet.Ozone_transmission},
+                                 band.weight.data())
+            : ChannelBandWeights(vmet, c, area, first, band.n,
+                                 {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
+                                  &vmet.Trace_gases_transmission, &vmet.Ozone_transmission,
+                                  &vmet.Water_vapour_transmission},
+                                 band.weight.data());
+    if (!built) return false;
     double sigma = 0;
     for (std::size_t t = 0; t < band.n; ++t) {
-        const std::int64_t gi = first + static_cast<std::int64_t>(t);
-        if (!inGrid(am0, gi) || !inGrid(vmet.Rayleigh_transmission, gi) || !inGrid(vmet.Mixed_gases_transmission, gi) ||
-            !inGrid(vmet.Trace_gases_transmission, gi) || !inGrid(vmet.Ozone_transmission, gi) ||
-            !inGrid(vmet.Water_vapour_transmission, gi))
-            return false;
-        const auto g = static_cast<std::size_t>(gi);
-        double w = am0[g] * area;
-        w = w * vmet.Rayleigh_transmission[g];
-        w = w * vmet.Mixed_gases_transmission[g];
-        w = w * vmet.Trace_gases_transmission[g];
-        if (order == Order::WaterThenOzone) {
-            w = w * vmet.Water_vapour_transmission[g];
-            w = w * vmet.Ozone_transmission[g];
-        } else {
-            w = w * vmet.Ozone_transmission[g];
-            w = w * vmet.Water_vapour_transmission[g];
-        }
-        w = w * resp[t];
-        band.weight[t] = w;
         band.um[t] = wl[t] / 1000;
-        sigma = sigma + w;
+        sigma = sigma + band.weight[t];
     }
     // Aiming at most at 99.5 % of the aerosol-free current keeps a positive
     // aerosol extinction reachable.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "atmTransmission/airmass.h"
+#include "atmTransmission/channel_band.h"
 #include "atmTransmission/golden_section.h"
 #include "atmTransmission/min_max.h"
 
@@ -236,24 +237,14 @@ void ExtractWaterVapourAbsorption(variables::Vmet& vmet, const variables::Atmosp
     const auto n = static_cast<std::size_t>(std::max<std::int64_t>(2 * h + 1, 0));
     const auto wv = static_cast<std::size_t>(vmet.Water_vapour_channel_index);
     const std::int64_t first = vmet.Water_vapour_channel - h - 280;
-    if (n > max_band || first < 0 || wv >= vmet.Channel_responsivity.size() ||
-        wv >= vmet.Channel_wavelength.size() || wv >= vmet.Channel_current.size() ||
-        vmet.Channel_responsivity[wv].size() < n || vmet.Channel_wavelength[wv].size() < n || vmet.Am0.size() < 2 ||
-        static_cast<std::size_t>(first) + n > vmet.Am0[1].size())
-        return;  // no band data for the water-vapour channel
-
     std::array<double, max_band> weight{};
-    for (std::size_t t = 0; t < n; ++t) {
-        const std::size_t j = static_cast<std::size_t>(first) + t;
-        double x = vmet.Photodiode_area * vmet.Am0[1][j];
-        x = x * vmet.Rayleigh_transmission[j];
-        x = x * vmet.Mixed_gases_transmission[j];
-        x = x * vmet.Trace_gases_transmission[j];
-        x = x * vmet.Aerosols_transmission[j];
-        x = x * vmet.Ozone_transmission[j];
-        x = x * vmet.Channel_responsivity[wv][t];
-        weight[t] = x;
-    }
+    if (n > max_band || wv >= vmet.Channel_wavelength.size() || wv >= vmet.Channel_current.size() ||
+        vmet.Channel_wavelength[wv].size() < n ||
+        !ChannelBandWeights(vmet, wv, vmet.Photodiode_area, first, n,
+                            {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
+                             &vmet.Trace_gases_transmission, &vmet.Aerosols_transmission, &vmet.Ozone_transmission},
+                            weight.data()))
+        return;  // no band data for the water-vapour channel
     const double current = vmet.Channel_current[wv];
     const double high = (elv < 12 && vmet.Product_type == "direct") ? column_max_low_sun : column_max;
 
