@@ -131,7 +131,9 @@ void ExtractOzoneAbsorption(variables::Vmet& vmet, const variables::AtmosphericD
         return;  // no climatology for this site and month: a data fault caught at loading
     const double ab_clim = atmData.MonthlyO3[static_cast<std::size_t>(numVMET)][static_cast<std::size_t>(month - 1)] / 1000;
     ozoneAbsorption(ab_clim, am_o3, vmet, atmData);
-    ozoneAbsorption_guess(ab_clim, am_o3, vmet, atmData);
+    // The guess is the same column on the same grid: the same arrays.
+    vmet.Ozone_optical_depth_guess = vmet.Ozone_optical_depth;
+    vmet.Ozone_transmission_guess = vmet.Ozone_transmission;
 
     // Aerosol law between the channels just below and just above 610 nm.
     approximateAlphaAndBeta(vmet.Aerosols_channel_ozone_index_1, vmet.Aerosols_channel_ozone_index_2, am_aer, vmet);
