@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "atmTransmission/airmass.h"
@@ -68,38 +69,34 @@ bool buildBand(const variables::Vmet& vmet, std::int64_t index_c, Order order, C
     return true;
 }
 
-// The band's wavelengths to the power -alpha.
-struct BandPowers {
-    std::array<double, max_band> p{};
-};
-
-void powersOf(const ChannelBand& band, double alpha, BandPowers& out) {
-    for (std::size_t t = 0; t < band.n; ++t) out.p[t] = std::pow(band.um[t], -alpha);
+// The band's wavelengths to the power -alpha, into powers[0, band.n).
+void powersOf(const ChannelBand& band, double alpha, double* powers) {
+    for (std::size_t t = 0; t < band.n; ++t) powers[t] = std::pow(band.um[t], -alpha);
 }
 
-double simulatedCurrent(const ChannelBand& band, const BandPowers& powers, double beta, double am_aer) {
+double simulatedCurrent(const ChannelBand& band, const double* powers, double beta, double am_aer) {
     const double k = -(beta * am_aer);
     double s = 0;
     for (std::size_t t = 0; t < band.n; ++t) {
-        const double e = std::exp(k * powers.p[t]);
+        const double e = std::exp(k * powers[t]);
         s = band.weight[t] * e + s;
     }
     return s;
 }
 
 // Sum of both channels' relative deviations, percent, for the powers of one alpha.
-double bandDifference(const ChannelBand& b1, const BandPowers& p1, const ChannelBand& b2, const BandPowers& p2,
-                      double beta, double am_aer) {
+double bandDifference(const ChannelBand& b1, const double* p1, const ChannelBand& b2, const double* p2, double beta,
+                      double am_aer) {
     const double s1 = simulatedCurrent(b1, p1, beta, am_aer);
     const double s2 = simulatedCurrent(b2, p2, beta, am_aer);
     return std::abs((s1 / b1.target - 1) * 100) + std::abs((s2 / b2.target - 1) * 100);
 }
 
 double bandDifference(const ChannelBand& b1, const ChannelBand& b2, double alpha, double beta, double am_aer) {
-    BandPowers p1, p2;
-    powersOf(b1, alpha, p1);
-    powersOf(b2, alpha, p2);
-    return bandDifference(b1, p1, b2, p2, beta, am_aer);
+    std::array<double, max_band> p1, p2;  // written before they are read
+    powersOf(b1, alpha, p1.data());
+    powersOf(b2, alpha, p2.data());
+    return bandDifference(b1, p1.data(), b2, p2.data(), beta, am_aer);
 }
 
 // The powers of both bands at each evaluation of one golden-section search
@@ -107,30 +104,37 @@ double bandDifference(const ChannelBand& b1, const ChannelBand& b2, double alpha
 // interval, so successive steps evaluate the same alphas for as long as
 // their comparisons agree: the powers of such an alpha are taken from the
 // step before instead of being computed again (bit for bit the same).
+// Allocated once, before the ladder.
 class LadderPowers {
 public:
-    struct Slot {
-        bool filled = false;
-        double alpha = 0;
-        BandPowers p1, p2;
-    };
+    LadderPowers(std::size_t evaluations, const ChannelBand& b1, const ChannelBand& b2)
+        : b1_(b1),
+          b2_(b2),
+          stride_(b1.n + b2.n),
+          alpha_(evaluations, 0.0),
+          filled_(evaluations, false),
+          powers_(std::make_unique_for_overwrite<double[]>(evaluations * stride_)) {}
 
-    explicit LadderPowers(std::size_t evaluations) : slots_(evaluations) {}
-
-    // Evaluation i of the search (0 x0 and 1 x1 of the first step, ...) at alpha.
-    const Slot& at(std::size_t i, double alpha, const ChannelBand& b1, const ChannelBand& b2) {
-        Slot& slot = slots_[i];
-        if (!slot.filled || !(slot.alpha == alpha)) {
-            powersOf(b1, alpha, slot.p1);
-            powersOf(b2, alpha, slot.p2);
-            slot.alpha = alpha;
-            slot.filled = true;
+    // Evaluation i of the search (0 x0 and 1 x1 of the first step, ...) at
+    // alpha: the powers of band 1, followed by those of band 2.
+    const double* at(std::size_t i, double alpha) {
+        double* p = powers_.get() + i * stride_;
+        if (!filled_[i] || !(alpha_[i] == alpha)) {
+            powersOf(b1_, alpha, p);
+            powersOf(b2_, alpha, p + b1_.n);
+            alpha_[i] = alpha;
+            filled_[i] = true;
         }
-        return slot;
+        return p;
     }
 
 private:
-    std::vector<Slot> slots_;
+    const ChannelBand& b1_;
+    const ChannelBand& b2_;
+    std::size_t stride_;
+    std::vector<double> alpha_;
+    std::vector<bool> filled_;
+    std::unique_ptr<double[]> powers_;
 };
 
 bool usable(const ChannelBand& b1, const ChannelBand& b2, double threshold) {
@@ -153,7 +157,7 @@ void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, dou
     double beta = 1.0 / 10000;
     std::array<double, ladder_length> history{};  // best_total_diffence
     const double alpha_high = vmet.Aerosols_channels.size() == 7 ? 5.0 : 20.0;
-    LadderPowers ladder(2 * static_cast<std::size_t>(alpha_steps));
+    LadderPowers ladder(2 * static_cast<std::size_t>(alpha_steps), b1, b2);
 
     for (std::size_t m = 0; m < ladder_length; ++m) {
         // Two successive increases of the difference: past the minimum.
@@ -169,8 +173,8 @@ void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, dou
         std::size_t evaluation = 0;
         const GoldenResult r = goldenSectionSearch(
             -5.0, alpha_high, vmet.Golden_ratio, alpha_steps, GoldenTie::KeepInterval, [&](double alpha) {
-                const auto& powers = ladder.at(evaluation++, alpha, b1, b2);
-                return bandDifference(b1, powers.p1, b2, powers.p2, beta, am_aer);
+                const double* powers = ladder.at(evaluation++, alpha);
+                return bandDifference(b1, powers, b2, powers + b1.n, beta, am_aer);
             });
         if (r.converged) {
             const double v = minOf((r.f0 + r.f1) * 0.5, 100);
