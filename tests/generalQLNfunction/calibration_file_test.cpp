@@ -97,6 +97,17 @@ TEST(CalibrationFile, WrongTypesAndBadTextFailTheWholeFile) {
     }
 }
 
+// The JSON library quotes the token it failed on whole: a megabyte of digits
+// or an unterminated megabyte text must not become a megabyte logger line.
+TEST(CalibrationFile, LongTokensAreCutShortInTheMessage) {
+    const std::string megabyte(1 << 20, '7');
+    for (const std::string& json : {"{\"AdcSlope\": " + megabyte + "}", "{\"Note\": \"" + megabyte}) {
+        const auto text = failure(json);
+        EXPECT_LT(text.size(), 300u) << text.substr(0, 300);
+        EXPECT_NE(text.find(std::string(16, '7') + "...'"), std::string::npos) << text.substr(0, 300);
+    }
+}
+
 TEST(CalibrationFile, SerialNumberReadFromTheFileName) {
     struct Case {
         const char* name;
