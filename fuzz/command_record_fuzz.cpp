@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "Quillonfunction/record_input.h"
+#include "message_check.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The matcher prints a timestamp it cannot form; keep libFuzzer's output readable.
@@ -23,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string args[2] = {std::string(input.substr(0, newline)),
                                  newline == std::string_view::npos ? std::string() : std::string(input.substr(newline + 1))};
     variables::RawData rawdata;
-    Quillonfunction::GetRawData(args, rawdata);
+    fuzz::CheckMessage(Quillonfunction::GetRawData(args, rawdata).error);
     return 0;
 }

@@ -5,10 +5,11 @@
 
 #include "csvReader/raw_data_file.h"
 #include "memory_file.h"
+#include "message_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::MemoryFile file(data, size);
-    csvReader::ReadCSVfile(file.path());
-    csvReader::ReadCSVGfile(file.path());
+    fuzz::CheckMessage(csvReader::ReadCSVfile(file.path()).error);
+    fuzz::CheckMessage(csvReader::ReadCSVGfile(file.path()).error);
     return 0;
 }

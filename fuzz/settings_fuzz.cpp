@@ -9,10 +9,12 @@
 
 #include "generalQLNfunction/user_settings.h"
 #include "memory_file.h"
+#include "message_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::MemoryFile file(data, size);
     const auto read = generalQLNfunction::ReadSettingsFile(file.path());
+    if (const auto* error = std::get_if<variables::Error>(&read)) fuzz::CheckMessage(error->text);
     if (const auto* settings = std::get_if<generalQLNfunction::UserSettings>(&read)) {
         generalQLNfunction::GeoLocationOf(*settings);
         std::istringstream answer(std::string(reinterpret_cast<const char*>(data), size));
