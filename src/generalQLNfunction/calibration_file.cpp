@@ -133,28 +133,20 @@ std::string typeError(std::string_view name, std::string_view key, const Json& v
 
 // The text of a reader exception without its "[json.exception....] " tag.
 // The JSON library's message without its "[json.exception...] " tag. The
-// library quotes the offending token whole ('...'); a token of a megabyte
-// of digits would make a megabyte logger line, so a long one is cut short.
+// library quotes the offending token whole, and a token may hold any
+// character, quotes included: a long message keeps its beginning (what went
+// wrong, where) and its end (what was expected) around "...", so a megabyte
+// of digits does not become a megabyte logger line.
 std::string jsonMessage(const std::exception& e) {
-    constexpr std::size_t kMaxToken = 64;
+    constexpr std::size_t kHead = 160;
+    constexpr std::size_t kTail = 80;
     std::string_view what = e.what();
     if (!what.empty() && what.front() == '[') {
         const auto close = what.find("] ");
         if (close != std::string_view::npos) what.remove_prefix(close + 2);
     }
-    std::string message;
-    for (std::size_t open; (open = what.find('\'')) != std::string_view::npos;) {
-        const auto close = what.find('\'', open + 1);
-        if (close == std::string_view::npos) break;
-        const std::string_view token = what.substr(open + 1, close - open - 1);
-        message += what.substr(0, open + 1);
-        message += token.substr(0, kMaxToken);
-        if (token.size() > kMaxToken) message += "...";
-        message += '\'';
-        what.remove_prefix(close + 1);
-    }
-    message += what;
-    return message;
+    if (what.size() <= kHead + kTail) return std::string(what);
+    return std::string(what.substr(0, kHead)) + "..." + std::string(what.substr(what.size() - kTail));
 }
 
 std::variant<std::string, variables::Error> readFileText(const std::filesystem::path& path) {
