@@ -241,6 +241,7 @@ TEST(FaultCatalogue, BadRawRows) {
         rawCase("binary raw file", Outcome::Error, binaryBytes(4096)),
         rawCase("NUL in a row", Outcome::Error, withNul(kRaw, kRaw.size() - 10)),
         rawCase("NUL in the header", Outcome::Either, withNul(kRaw, 3)),
+        rawCase("1 MB timestamp", Outcome::Error, kRaw + "2021-06-15 12:01:00" + kMegabyte + ", -8, 20, 84.5, 25, 30, 1, 1, 1, 1, 1, 1\n"),
         rawCase("1 MB field", Outcome::Error, withRow("20, 84.5, 25, 30, " + kMegabyte + ", 1, 1, 1, 1, 1")),
         rawCase("1 MB line of extra fields", Outcome::Either,
                 kRaw + directRow("12:01:00", "20, 84.5, 25, 30, 600, 1200, 1700, 1800, 1800, 1200, " + kMegabyte)),
