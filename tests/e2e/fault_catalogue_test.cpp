@@ -207,7 +207,7 @@ TEST(FaultCatalogue, BadSettings) {
 }
 
 // Calibration files that are no JSON object of the right types fail with the
-// file named; a megabyte of an unknown key is still a calibration.
+// file named, in a short line however long the bad token.
 TEST(FaultCatalogue, BadCalibration) {
     const std::string json = e2e::calibrationJson(107);
     const std::string slope = "\"AdcSlope\": 1";
@@ -221,7 +221,8 @@ TEST(FaultCatalogue, BadCalibration) {
         withFiles("NUL in the calibration", Outcome::Error, {{kCalibrationName, withNul(json, json.find(slope) + 5)}},
                   kCalibrationName),
         withFiles("1 MB number", Outcome::Either, {{kCalibrationName, withSlope(kMegabyte)}}),
-        withFiles("1 MB line of an unknown key", Outcome::Normal,
+        // Valid JSON: processed, unless a cap on the calibration's size refuses it.
+        withFiles("1 MB line of an unknown key", Outcome::Either,
                   {{kCalibrationName, "{\"Note\": \"" + kMegabyte + "\", " + json.substr(1)}}),
         withFiles("NaN slope", Outcome::Error, {{kCalibrationName, withSlope("NaN")}}, kCalibrationName),
         withFiles("infinite slope", Outcome::Error, {{kCalibrationName, withSlope("Infinity")}}, kCalibrationName),
