@@ -17,7 +17,7 @@ public:
             }
             CsvRecord record;
             record.line = line_;
-            if (auto error = readRecord(record.fields)) return *error;
+            if (auto error = readRecord(record)) return *error;
             if (!records.empty() && record.fields.size() != records.front().fields.size()) {
                 return fail(record.line, "wrong number of fields (" + std::to_string(record.fields.size()) +
                                              ", header has " + std::to_string(records.front().fields.size()) + ")");
@@ -44,7 +44,7 @@ private:
     // A CR just before the end of the input ends the last line like CR LF.
     bool atFinalCr() const { return text_[pos_] == '\r' && pos_ + 1 == text_.size(); }
 
-    variables::MaybeError readRecord(std::vector<std::string>& fields) {
+    variables::MaybeError readRecord(CsvRecord& record) {
         for (;;) {
             std::string field;
             if (pos_ < text_.size() && text_[pos_] == '"') {
@@ -52,10 +52,11 @@ private:
             } else {
                 while (pos_ < text_.size() && text_[pos_] != ',' && !atLineEnd() && !atFinalCr()) {
                     if (text_[pos_] == '"') return fail(line_, "bare \" in non-quoted field");
+                    if (text_[pos_] == '\r') record.bare_carriage_return = true;
                     field += text_[pos_++];
                 }
             }
-            fields.push_back(std::move(field));
+            record.fields.push_back(std::move(field));
             if (pos_ < text_.size() && text_[pos_] == ',') {
                 ++pos_;
                 continue;

@@ -17,6 +17,9 @@ namespace csvReader {
 struct CsvRecord {
     std::size_t line = 0;  // line of the file where the record starts, from 1
     std::vector<std::string> fields;
+    // An unquoted field holds a carriage return that ends no line: the sign of
+    // a file whose lines end in CR alone, which reads as one long record.
+    bool bare_carriage_return = false;
 };
 
 // Splits content into records. Failures read "<name>: line <n>: <what>".

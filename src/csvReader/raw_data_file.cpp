@@ -61,10 +61,14 @@ std::string quotedText(std::string_view text) {
     return out + "\"";
 }
 
-std::variant<std::string, variables::Error> readWholeFile(const std::string& filename) {
+std::variant<std::string, variables::Error> readWholeFile(const std::string& filename,
+                                                         variables::FileIdentity& identity) {
     errno = 0;
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(filename.c_str(), "rb"), &std::fclose);
     if (!file) return variables::OsError("open", filename, errno);
+    const auto opened = variables::IdentityOf(::fileno(file.get()));
+    if (!opened) return variables::OsError("examine", filename, errno);
+    identity = *opened;
     std::string content;
     char buffer[65536];
     std::size_t n;
@@ -75,7 +79,7 @@ std::variant<std::string, variables::Error> readWholeFile(const std::string& fil
 
 RawRows readRawDataFile(const std::string& filename, const Layout& layout) {
     RawRows result;
-    auto content = readWholeFile(filename);
+    auto content = readWholeFile(filename, result.identity);
     if (auto* error = std::get_if<variables::Error>(&content)) {
         result.error = *error;
         return result;
@@ -88,6 +92,14 @@ RawRows readRawDataFile(const std::string& filename, const Layout& layout) {
     auto& records = std::get<std::vector<CsvRecord>>(parsed);
     if (records.empty()) {
         result.error = variables::Error{filename + ": end of input: the file is empty"};
+        return result;
+    }
+    // Lines that end in CR alone read as one header line: refused, so that no
+    // file is taken for a header-only file and archived with its rows unread.
+    if (records.front().bare_carriage_return) {
+        result.error = variables::Error{filename + ": line " + std::to_string(records.front().line) +
+                                        ": the header holds a carriage return that ends no line; lines must end "
+                                        "in LF or CR LF, so no row of the file was read"};
         return result;
     }
     // Every record has the header's field count, so a header that is long

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "variables/error.h"
+#include "variables/file_identity.h"
 #include "variables/records.h"
 
 namespace csvReader {
@@ -19,6 +20,9 @@ struct RawRows {
     // the failing one are filled and the rest are empty.
     std::vector<variables::RawData> rows;
     variables::MaybeError error;
+    // The file as it was opened for reading: archiving compares it with the
+    // file as it is then, so that rows added later are never archived unread.
+    variables::FileIdentity identity;
 };
 
 // Reads a direct-instrument raw data file (6 channels). Every record passes
