@@ -37,10 +37,10 @@ variables::MaybeError setUpInstrument(variables::Vmet& vmet, const variables::Ra
         vmet.Temperature = DirectDetectorTemperature(calibration.SerialNumber, rawData.Internal_Temperature,
                                                      rawData.External_Temperature, calibration.It1CalibrationFactor,
                                                      calibration.ReferenceTemperature);
-        Responsivity.Si_responsivity = &Responsivity.Si_responsivity_BPW20RF;
+        vmet.Si_responsivity = &Responsivity.Si_responsivity_BPW20RF;
     } else {
         vmet.Temperature = GlobalDetectorTemperature(rawData.Internal_Temperature, calibration.ReferenceTemperature);
-        Responsivity.Si_responsivity = &Responsivity.Si_responsivity_s2386_44k;
+        vmet.Si_responsivity = &Responsivity.Si_responsivity_s2386_44k;
     }
     vmet.Altitude = loc.Altitude;
     vmet.AmbientPressure_kpa = rawData.Pressure;

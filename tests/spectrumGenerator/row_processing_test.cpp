@@ -164,7 +164,7 @@ TEST_F(RowDrivers, DirectSpectrumIsTheProductOfTheSolvedTransmittances) {
     vmet.Channel_current = numgo::ArrayOf(8, 6);
     vmet.Altitude = kSite.Altitude;
     vmet.AmbientPressure_kpa = pd.Pressure;
-    spectrumGenerator::Responsivity.Si_responsivity = &spectrumGenerator::Responsivity.Si_responsivity_BPW20RF;
+    vmet.Si_responsivity = &spectrumGenerator::Responsivity.Si_responsivity_BPW20RF;
     spectrumGenerator::initVMET(vmet);
     spectrumGenerator::determineAerosolsChannelIndice(vmet);
     ASSERT_FALSE(spectrumGenerator::getSpectrum("direct", vmet, cal, pd, 0));
