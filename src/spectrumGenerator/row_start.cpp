@@ -9,7 +9,7 @@
 
 namespace spectrumGenerator {
 
-void startRow(variables::RawData& rawData, const variables::GeoLocation& loc, HumidityReport humidity,
+bool startRow(variables::RawData& rawData, const variables::GeoLocation& loc, HumidityReport humidity,
               variables::Vmet& vmet, variables::ProcessedData& processedData) {
     const bool implausible = RawDataValidation(rawData);
 
@@ -25,9 +25,9 @@ void startRow(variables::RawData& rawData, const variables::GeoLocation& loc, Hu
     if (implausible) {
         processedData.Elevation = -1;
         processedData.Azimuth = -1;
-    } else {
-        getSolarPosition(loc, vmet, processedData);
+        return false;
     }
+    return getSolarPosition(loc, vmet, processedData);
 }
 
 variables::MaybeError setUpInstrument(variables::Vmet& vmet, const variables::RawData& rawData,
