@@ -55,7 +55,7 @@ void ApplyRowResult(RowResult&& result, bool direct, variables::ProcessedData& r
     }
     if (!result.outcome.available) return;
     run.Irr_spectrum = std::move(row.Irr_spectrum);
-   
+    run.Ratio_1550nm = row.Ratio_1550nm;
 }
 
 }  // namespace spectrumGenerator
