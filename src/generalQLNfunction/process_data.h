@@ -1,10 +1,14 @@
 // The batch loop over every raw data file of the detected instrument.
 //
-// For each file beside the executable, in name order: read all rows, run the
-// row driver of the instrument kind on each, write a spectrum file for every
-// row that produced one, then the file's daily summary, then move the raw
-// file into the archive. The first failure ends the run; files completed
-// before it stay completed and archived.
+// For each file beside the executable, in name order: check all its rows,
+// run the row driver of the instrument kind on each, write a spectrum file
+// for every row that produced one, then the file's daily summary, then move
+// the raw file into the archive. The first failure ends the run; files
+// completed before it stay completed and archived.
+//
+// Rows are solved on the machine's hardware threads, or on as many as the
+// environment variable QUILLON_THREADS says (1: row after row on this
+// thread); every count writes the same bytes.
 #pragma once
 
 #include <cstdint>
