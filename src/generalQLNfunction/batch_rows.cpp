@@ -12,10 +12,10 @@ namespace {
 // The row drivers' ozone-climatology site index: one site per run.
 constexpr std::int64_t kCurrentVMET = 0;
 
-// Rows in flight per worker: enough to keep every worker busy while the
-// batch's thread writes the files of the rows before, few enough that the
-// memory of a file's rows stays bounded (about 0.4 MB per row in flight).
-constexpr std::size_t kRowsInFlightPerWorker = 4;
+// Rows in flight per worker: one being solved and one waiting, so that no
+// worker idles while the batch's thread writes the files of the rows before;
+// a row in flight holds about 0.4 MB (its spectra and spectrum file text).
+constexpr std::size_t kRowsInFlightPerWorker = 2;
 
 struct RowJob {
     variables::RawData raw;

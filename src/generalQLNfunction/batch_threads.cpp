@@ -1,5 +1,6 @@
 #include "generalQLNfunction/batch_threads.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -7,7 +8,7 @@ namespace generalQLNfunction {
 
 BatchThreadSetting BatchThreads(const char* value, unsigned hardwareThreads) {
     BatchThreadSetting setting;
-    setting.threads = hardwareThreads > 0 ? hardwareThreads : 1;
+    setting.threads = std::clamp<std::size_t>(hardwareThreads, 1, kMaxBatchThreads);
     if (value == nullptr) return setting;
     const std::string_view text(value);
     std::size_t threads = 0;

@@ -7,8 +7,9 @@
 
 namespace generalQLNfunction {
 
-// The most threads QUILLON_THREADS may ask for.
-inline constexpr std::size_t kMaxBatchThreads = 1024;
+// The most threads the batch uses (two rows in flight per thread, about
+// 0.4 MB each, keep the run below 250 MB even then).
+inline constexpr std::size_t kMaxBatchThreads = 256;
 
 struct BatchThreadSetting {
     std::size_t threads = 1;
@@ -20,7 +21,7 @@ struct BatchThreadSetting {
 // machine's hardware threads (0 when unknown): a whole number from 1 to
 // kMaxBatchThreads is used as given (1 solves row after row on the batch's
 // own thread); without the variable, or with a value that is not such a
-// number (ignored with a notice), the hardware threads.
+// number (ignored with a notice), the hardware threads, at most kMaxBatchThreads.
 BatchThreadSetting BatchThreads(const char* value, unsigned hardwareThreads);
 
 }  // namespace generalQLNfunction

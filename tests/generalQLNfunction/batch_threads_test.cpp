@@ -10,7 +10,7 @@ namespace {
 
 using generalQLNfunction::BatchThreads;
 
-TEST(BatchThreads, AWholeNumberFrom1To1024ElseTheHardwareThreads) {
+TEST(BatchThreads, AWholeNumberFrom1To256ElseTheHardwareThreads) {
     struct Case {
         const char* value;
         unsigned hardware;
@@ -19,7 +19,8 @@ TEST(BatchThreads, AWholeNumberFrom1To1024ElseTheHardwareThreads) {
     };
     const Case cases[] = {
         {nullptr, 8, 8, false}, {nullptr, 0, 1, false}, {"1", 8, 1, false},     {"3", 8, 3, false},
-        {"1024", 8, 1024, false}, {"0", 8, 8, true},    {"-2", 8, 8, true},     {"1025", 8, 8, true},
+        {"256", 8, 256, false}, {"0", 8, 8, true},      {"-2", 8, 8, true},     {"257", 8, 8, true},
+        {nullptr, 1000, 256, false},
         {"4x", 8, 8, true},     {" 4", 8, 8, true},     {"", 8, 8, true},       {"99999999999999999999", 4, 4, true},
     };
     for (const auto& c : cases) {
@@ -29,7 +30,7 @@ TEST(BatchThreads, AWholeNumberFrom1To1024ElseTheHardwareThreads) {
         EXPECT_EQ(setting.notice.has_value(), c.notice) << what;
     }
     EXPECT_EQ(*BatchThreads("many", 6).notice,
-              "QUILLON_THREADS=\"many\" is not a whole number from 1 to 1024; using 6 threads.");
+              "QUILLON_THREADS=\"many\" is not a whole number from 1 to 256; using 6 threads.");
 }
 
 // Tasks not yet started can be dropped: their futures are ready at once, so
