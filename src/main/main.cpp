@@ -3,7 +3,8 @@
 // Without arguments it processes every raw data file beside the executable
 // (batch mode); with "d" or "g" and one record text it processes that single
 // measurement (command mode). Every way out ends with status 0; failures are
-// the "ERROR: " lines on standard output.
+// the "ERROR: " lines on standard output. --version and --help print and end
+// at once.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "generalQLNfunction/logger.h"
 #include "generalQLNfunction/process_data.h"
 #include "generalQLNfunction/process_exit.h"
+#include "variables/version.h"
 
 namespace {
 
@@ -25,6 +27,33 @@ constexpr const char* kRule = "-------------------------------------------------
 constexpr const char* kTitle = "Quillon - Varomet solar spectrum processing";
 
 void line(const std::string& text) { std::printf("%s\n", text.c_str()); }
+
+constexpr const char* kHelp =
+    "usage: quillon                     batch mode\n"
+    "       quillon d|g \"RECORD\"        command mode, one record of a direct (d) or global (g) instrument\n"
+    "       quillon --version | --help\n"
+    "\n"
+    "Batch mode reads user_settings.ini, the one VMET_Calibration_SN<serial>.json, atmParam.data and\n"
+    "every *_VMET_Raw_Data_SN<serial>.csv from the folder that holds this program (not the working\n"
+    "folder). It writes spectra to \"Processed Data/<Direct|Global>/spectra/<YYYYMMDD>/\", one summary per\n"
+    "raw file to \"Processed Data/<Direct|Global>/daily summary files/\" and moves each processed raw\n"
+    "file to archive/, all beside the program.\n"
+    "Command mode reads RECORD (timestamp, time zone, housekeeping values, channel voltages, output\n"
+    "file, calibration file; comma-separated), the settings and atmParam.data beside the program, and\n"
+    "writes the output file the record names.\n"
+    "Every run ends with status 0; failures are the lines that begin with \"ERROR: \".\n";
+
+// --version and --help answer and end without the pause.
+void answerInformationRequest(const std::string& arg) {
+    if (arg == "--version") {
+        line("quillon " + std::string(variables::VersionText()));
+        ExitNow();
+    }
+    if (arg == "--help") {
+        std::fputs(kHelp, stdout);
+        ExitNow();
+    }
+}
 
 [[noreturn]] void runBatch() {
     const auto start = generalQLNfunction::Initialize();
@@ -81,5 +110,6 @@ void line(const std::string& text) { std::printf("%s\n", text.c_str()); }
 
 int main(int argc, char** argv) {
     if (argc < 2) runBatch();
+    answerInformationRequest(argv[1]);
     runCommand(std::vector<std::string>(argv + 1, argv + argc));
 }

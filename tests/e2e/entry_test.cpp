@@ -51,4 +51,20 @@ TEST(Entry, CommandModeWithoutRecordTextEndsAtOnceWithOneLoggerLine) {
     }
 }
 
+// Both answer on standard output and end at once with status 0, whatever lies
+// beside the program (here nothing: no settings, no calibration).
+TEST(Entry, VersionAndHelpPrintAndEndWithoutPause) {
+    InstalledQuillon q;
+    const auto version = testsupport::RunProgram(q.program, {"--version"}, q.folder.path());
+    EXPECT_TRUE(std::regex_match(version.output, std::regex("quillon [0-9][^ \n]*\n"))) << version.output;
+    const auto help = testsupport::RunProgram(q.program, {"--help", "ignored"}, q.folder.path());
+    for (const char* text : {"usage: quillon", "d|g", "user_settings.ini", "Processed Data", "archive/"})
+        EXPECT_NE(help.output.find(text), std::string::npos) << text;
+    for (const auto& run : {version, help}) {
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_LT(run.seconds, testsupport::kPauseSeconds) << "no pause";
+        EXPECT_FALSE(std::regex_search(run.output, std::regex("(^|\n)ERROR: "))) << run.output;
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "forward_simulation.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -165,6 +166,18 @@ std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, con
 void AddRelativeNoise(std::vector<double>& currents, double relative, std::mt19937_64& rng) {
     std::normal_distribution<double> normal(0.0, 1.0);
     for (double& current : currents) current = current * (1 + relative * normal(rng));
+}
+
+double DriftFactorScale(double ratePerYear, const variables::DateTime& start, const variables::DateTime& t) {
+    constexpr double kSecondsPerYear = 365.25 * 86400;
+    const auto seconds = [](const variables::DateTime& d) {
+        const std::chrono::year_month_day ymd{std::chrono::year(static_cast<int>(d.Year())),
+                                              std::chrono::month(static_cast<unsigned>(d.Month())),
+                                              std::chrono::day(static_cast<unsigned>(d.Day()))};
+        const double days = static_cast<double>(std::chrono::sys_days(ymd).time_since_epoch().count());
+        return days * 86400 + static_cast<double>(d.Hour() * 3600 + d.Minute() * 60 + d.Second());
+    };
+    return 1 + ratePerYear * ((seconds(t) - seconds(start)) / kSecondsPerYear);
 }
 
 std::vector<double> VoltagesFromCurrents(const std::vector<double>& currents,

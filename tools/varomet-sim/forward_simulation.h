@@ -67,6 +67,12 @@ std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, con
 // Multiplies every current by (1 + relative * n), n standard normal from rng.
 void AddRelativeNoise(std::vector<double>& currents, double relative, std::mt19937_64& rng);
 
+// An ageing instrument: its calibration factors grow linearly by
+// ratePerYear (relative, per 365.25 days) from start, so at time t the
+// currents are those of factors F * (1 + ratePerYear * years), i.e. divided
+// by that scale. Returns the scale.
+double DriftFactorScale(double ratePerYear, const variables::DateTime& start, const variables::DateTime& t);
+
 // The voltages (mV) that give these currents through the instrument's
 // conversion: direct I = V / 75 * AdcSlope + AdcIntercept, global I = V / gain.
 // A negative voltage (a current below the direct instrument's offset) is

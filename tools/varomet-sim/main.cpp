@@ -1,4 +1,5 @@
 // varomet-sim FOLDER TRUTH.csv [--noise RELATIVE] [--seed N] [--daylight]
+//             [--factor-drift RATE]
 //
 // Forward simulator of the Varomet. FOLDER is a station folder as quillon
 // reads it: user_settings.ini (the site), exactly one
@@ -23,12 +24,16 @@
 // from a generator seeded with N (default 1), turns the currents into
 // voltages with the instrument's conversion and writes the raw data files
 // <date>_VMET_Raw_Data_SN<serial>.csv into FOLDER. At night the currents are
-// 0; --daylight leaves night rows out. It also writes
+// 0; --daylight leaves night rows out. --factor-drift RATE ages the
+// instrument: its calibration factors grow by RATE (relative) per year from
+// the first truth row, so each current is divided by 1 + RATE * years (a
+// filter losing transmission; varomet-langley recovers the drift). It also writes
 // simulated_truth_SN<serial>.csv: per row the timestamp, the elevation, the
 // broadband (280-4000 nm, W/m2) direct normal irradiance of the truth (-1 at
 // night), its global horizontal irradiance (global instrument; -1 at night
 // and for a direct instrument), AOD 500 nm, ozone (DU) and water (mm), for
 // comparison with quillon's daily summaries.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,7 +53,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: varomet-sim FOLDER TRUTH.csv [--noise RELATIVE] [--seed N] [--daylight]\n";
+constexpr const char* kUsage =
+    "usage: varomet-sim FOLDER TRUTH.csv [--noise RELATIVE] [--seed N] [--daylight] [--factor-drift RATE]\n";
 
 int fail(const std::string& text) {
     std::fprintf(stderr, "varomet-sim: %s\n", text.c_str());
@@ -62,12 +68,17 @@ int main(int argc, char** argv) {
     double noise = 0;
     unsigned long long seed = 1;
     bool daylight = false;
+    double drift = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--noise" && i + 1 < argc) {
             noise = std::strtod(argv[++i], nullptr);
         } else if (arg == "--seed" && i + 1 < argc) {
             seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--factor-drift" && i + 1 < argc) {
+            char* end = nullptr;
+            drift = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !std::isfinite(drift)) return fail("--factor-drift needs a number");
         } else if (arg == "--daylight") {
             daylight = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -105,12 +116,17 @@ int main(int argc, char** argv) {
     std::mt19937_64 rng(seed);
     std::vector<variables::RawData> rows;
     std::string truthText = "Time stamp,Elevation (deg),DNI (W/m2),GHI (W/m2),AOD 500 nm,O3 (DU),H2O (mm)\n";
-    for (const auto& truth : std::get<std::vector<varometsim::Truth>>(truthRows)) {
+    const auto& truths = std::get<std::vector<varometsim::Truth>>(truthRows);
+    for (const auto& truth : truths) {
         auto simulated = varometsim::SimulateRow(truth, calibration, loc);
         if (auto* e = std::get_if<variables::Error>(&simulated)) return fail(e->text);
         auto& row = std::get<varometsim::SimulatedRow>(simulated);
         if (daylight && !row.sunlit) continue;
         if (noise > 0 && row.sunlit) varometsim::AddRelativeNoise(row.currents, noise, rng);
+        if (drift != 0) {
+            const double scale = varometsim::DriftFactorScale(drift, truths.front().timestamp, truth.timestamp);
+            for (double& current : row.currents) current = current / scale;
+        }
         row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, calibration);
         rows.push_back(row.raw);
         truthText += fmt::format("{},{:.3f},{:.2f},{:.2f},{:.4f},{:.1f},{:.2f}\n", truth.timestamp.Format(),

@@ -1,0 +1,172 @@
+// The built varomet-langley on a simulated station, the way a user runs it:
+// it writes the history, the plots and a proposed calibration into its own
+// output folder, leaves the station folder exactly as it was, and quillon
+// run with the proposed calibration retrieves the true AOD(500) where the
+// station's outdated calibration does not.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "calibration_history.h"
+#include "e2e/installation.h"
+#include "forward_simulation.h"
+#include "generalQLNfunction/calibration_file.h"
+#include "langley_cases.h"
+#include "raw_file_writer.h"
+#include "spectrumGenerator/reference_data.h"
+#include "support/run_program.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+using namespace langleycases;
+namespace fs = std::filesystem;
+
+// The calibration the station still holds: the factors of a year ago, 1.5 to
+// 3 % off the instrument's true ones.
+variables::Calibration outdatedCalibration() {
+    auto cal = trueCalibration();
+    const double offsets[] = {-0.03, 0.02, -0.025, 0.015, 0.03, -0.02};
+    for (std::size_t k = 0; k < cal.CalibrationFactors.size(); ++k) cal.CalibrationFactors[k] *= 1 + offsets[k];
+    return cal;
+}
+
+// Writes the raw data file of the truth rows (instrument with the true
+// factors, no noise) into folder.
+void writeRawData(const fs::path& folder, const std::vector<Truth>& truth) {
+    const auto cal = trueCalibration();
+    std::vector<variables::RawData> raw;
+    for (const auto& t : truth) {
+        auto simulated = varometsim::SimulateRow(t, cal, kSite);
+        ASSERT_TRUE(std::holds_alternative<varometsim::SimulatedRow>(simulated));
+        auto& row = std::get<varometsim::SimulatedRow>(simulated);
+        row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal);
+        raw.push_back(row.raw);
+    }
+    const auto fault = varometsim::WriteRawDataFiles(folder, cal.SerialNumber, raw);
+    ASSERT_FALSE(fault.has_value()) << fault->text;
+}
+
+// Every file below folder with its content.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        files[fs::relative(e.path(), folder).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+const char* kCalibrationName = "VMET_Calibration_SN120.json";
+
+class LangleyProgram : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const auto fault =
+            spectrumGenerator::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude}, {kSite.Longitude});
+        ASSERT_FALSE(fault.has_value()) << fault->text;
+    }
+
+    testsupport::ScratchFolder scratch;
+    fs::path station = scratch.path() / "station";
+    fs::path output = scratch.path() / "calibration";
+
+    void SetUp() override {
+        fs::create_directories(station);
+        fs::copy_file(testsupport::DemoReferenceData(), station / "atmParam.data");
+        scratch.Write("station/user_settings.ini", siteSettings());
+        scratch.Write(std::string("station/") + kCalibrationName, langley::CalibrationJson(outdatedCalibration()));
+    }
+
+    testsupport::ProgramRun langley(const std::vector<std::string>& args) const {
+        return testsupport::RunProgram(LANGLEY_PROGRAM, args, scratch.path());
+    }
+};
+
+TEST_F(LangleyProgram, ProposedCalibrationBringsQuillonBackToTheTruth) {
+    writeRawData(station, clearDay());
+    const auto before = snapshot(station);
+    const auto run = langley({station.string(), output.string()});
+    ASSERT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_EQ(snapshot(station), before) << "the station folder is left as it was";
+
+    // History: a header and a line per half-day and channel, all accepted.
+    const auto history = e2e::lines(scratch.Read("calibration/calibration_history_SN120.csv"));
+    ASSERT_EQ(history.size(), 1u + 2 * 6);
+    for (std::size_t i = 1; i < history.size(); ++i) EXPECT_EQ(e2e::fields(history[i]).back(), "accepted");
+
+    // Plots: the two half-days and the six channels' factors.
+    for (const char* png : {"langley_2021-06-15_morning.png", "langley_2021-06-15_afternoon.png", "factor_420nm.png",
+                            "factor_940nm.png"}) {
+        EXPECT_GT(fs::file_size(output / "plots" / png), 1000u) << png;
+    }
+
+    // The proposal: the true factors within 0.3 % (2 % water), dated the day used.
+    auto proposed = generalQLNfunction::ReadCalibrationFile(output / kCalibrationName);
+    ASSERT_TRUE(std::holds_alternative<variables::Calibration>(proposed));
+    const auto& cal = std::get<variables::Calibration>(proposed);
+    EXPECT_EQ(cal.Date, variables::DateTime::FromFields(2021, 6, 15, 0, 0, 0));
+    const auto truth = trueCalibration().CalibrationFactors;
+    ASSERT_EQ(cal.CalibrationFactors.size(), truth.size());
+    for (std::size_t k = 0; k < truth.size(); ++k) {
+        EXPECT_NEAR(cal.CalibrationFactors[k] / truth[k], 1, k == 5 ? 0.02 : 0.003) << "channel " << k;
+    }
+    EXPECT_EQ(cal.TempCoefficients, outdatedCalibration().TempCoefficients) << "only the factors change";
+
+    // quillon on the clear day at ten-minute steps from 07:00 to 18:00
+    // (elevations above about 12 degrees), once with the proposal and once
+    // with the outdated calibration.
+    std::vector<Truth> day;
+    for (const auto& t : clearDay()) {
+        const auto minute = t.timestamp.Hour() * 60 + t.timestamp.Minute();
+        if (minute >= 7 * 60 && minute <= 18 * 60 && minute % 10 == 0) day.push_back(t);
+    }
+    const e2e::Installation adopted(0, {{kCalibrationName, scratch.Read("calibration/VMET_Calibration_SN120.json")}},
+                                    siteSettings());
+    const e2e::Installation outdated(0, {{kCalibrationName, langley::CalibrationJson(outdatedCalibration())}},
+                                     siteSettings());
+    writeRawData(adopted.folder, day);
+    writeRawData(outdated.folder, day);
+    for (const auto& r : e2e::runAll({&adopted, &outdated})) ASSERT_TRUE(e2e::loggerMessages(r.output).empty()) << r.output;
+
+    const auto aodErrors = [&](const e2e::Installation& install) {
+        const auto table = e2e::lines(install.Read("Processed Data/Direct/daily summary files/"
+                                                   "2021-06-15_VMET_Data_SN120.csv"));
+        std::vector<double> errors;
+        if (table.empty()) return errors;
+        const auto header = e2e::fields(table[0]);
+        const auto column = std::find(header.begin(), header.end(), "AOD 500 nm") - header.begin();
+        for (std::size_t r = 1; r < table.size(); ++r) {
+            errors.push_back(std::stod(e2e::fields(table[r]).at(static_cast<std::size_t>(column))) - 0.025);
+        }
+        return errors;
+    };
+    const auto good = aodErrors(adopted);
+    ASSERT_EQ(good.size(), day.size());
+    double worstOutdated = 0;
+    for (double e : good) EXPECT_LE(std::abs(e), 0.005);
+    for (double e : aodErrors(outdated)) worstOutdated = std::max(worstOutdated, std::abs(e));
+    EXPECT_GT(worstOutdated, 0.005) << "the outdated calibration is visibly wrong";
+}
+
+TEST_F(LangleyProgram, RefusesAnOutputFolderInsideTheStation) {
+    auto rows = clearDay();
+    rows.resize(5);
+    writeRawData(station, rows);
+    const auto before = snapshot(station);
+    for (const fs::path& inside : {station, station / "calibration"}) {
+        const auto run = langley({station.string(), inside.string(), "--no-plots"});
+        EXPECT_EQ(run.exit_status, 1) << run.output;
+        EXPECT_NE(run.output.find("lies in the station folder"), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(snapshot(station), before);
+}
+
+}  // namespace

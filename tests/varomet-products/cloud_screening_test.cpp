@@ -1,0 +1,171 @@
+// Cloud screening on small synthetic days: one row a minute, AOD following
+// the Angstrom law, cloud as a wavelength-independent optical depth.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "angstrom_exponent.h"
+#include "cloud_screening.h"
+
+namespace {
+
+using namespace products;
+
+// A row at minute t of the day: Angstrom-law aerosol (tau500, alpha) plus a
+// flat cloud optical depth, at air mass m.
+ScreeningRow row(int minute, double tau500, double alpha, double cloud = 0, double m = 1.2) {
+    ScreeningRow r;
+    r.utcSeconds = 1623772800.0 + minute * 60.0;
+    r.airMass = m;
+    for (std::size_t w = 0; w < kAodWavelengths.size(); ++w)
+        r.aod[w] = tau500 * std::pow(kAodWavelengths[w] / 500, -alpha) + cloud;
+    std::vector<float> spectrum;
+    for (int nm = 280; nm <= 4000; ++nm)
+        spectrum.push_back(static_cast<float>(tau500 * std::pow(nm / 500.0, -alpha) + cloud));
+    r.angstrom = AngstromExponent(spectrum, 280);
+    r.hasSpectrum = true;
+    return r;
+}
+
+// A small deterministic jitter of the size the simulated retrievals show.
+double jitter(int i) { return 0.0008 * std::sin(i * 2.3); }
+
+std::vector<ScreeningRow> clearDay(int minutes, double tauStart, double tauEnd, double alphaStart = 1.35,
+                                   double alphaEnd = 1.35) {
+    std::vector<ScreeningRow> rows;
+    for (int i = 0; i < minutes; ++i) {
+        const double f = static_cast<double>(i) / minutes;
+        rows.push_back(
+            row(i, tauStart + f * (tauEnd - tauStart) + jitter(i), alphaStart + f * (alphaEnd - alphaStart)));
+    }
+    return rows;
+}
+
+std::size_t countWith(const std::vector<std::uint32_t>& flags, std::uint32_t bit, int from = 0, int to = 1 << 30) {
+    std::size_t n = 0;
+    for (int i = from; i < static_cast<int>(flags.size()) && i < to; ++i) n += (flags[i] & bit) != 0;
+    return n;
+}
+
+TEST(CloudScreening, ClearDaysKeepEveryRowEvenWhenTheAerosolChangesStrongly) {
+    struct Case {
+        const char* what;
+        double tau0, tau1, alpha0, alpha1;
+    };
+    const Case cases[] = {
+        {"steady", 0.08, 0.08, 1.35, 1.35},
+        {"haze rising, same particles", 0.06, 0.30, 1.35, 1.35},
+        {"smoke arriving: AOD and exponent rise", 0.05, 0.45, 1.2, 1.7},
+        {"coarse dust arriving: AOD rises, exponent falls slowly", 0.10, 0.40, 1.0, 0.6},
+    };
+    for (const auto& c : cases) {
+        const auto flags = ScreenDirectDay(clearDay(360, c.tau0, c.tau1, c.alpha0, c.alpha1));
+        EXPECT_EQ(countWith(flags, ~0u), 0u) << c.what;
+    }
+}
+
+// A noisier instrument: a flat jitter of +-0.006 at air mass 3 gives slant
+// offsets of +-0.018, above the fixed limit; the day's own noise raises it.
+TEST(CloudScreening, TheNoiseOfANoisierInstrumentIsNotTakenForCloud) {
+    std::vector<ScreeningRow> rows;
+    for (int i = 0; i < 240; ++i) rows.push_back(row(i, 0.1, 1.35, 0.006 * std::sin(i * 2.3), 3));
+    EXPECT_EQ(countWith(ScreenDirectDay(rows), ~0u), 0u);
+}
+
+// Thin cirrus changing slowly passes the temporal tests; it is spectrally
+// flat, which the spectral test sees. The clear rows around it stay clear.
+TEST(CloudScreening, ThinSmoothCloudIsFlaggedByTheSpectralTestAlone) {
+    auto rows = clearDay(360, 0.06, 0.09);
+    for (int i = 150; i < 210; ++i) {
+        const double x = (i - 180) / 12.0;
+        const double cloud = 0.08 * std::exp(-x * x);  // slant depth at m = 1.2 up to 0.1
+        rows[i] = row(i, 0.06 + 0.03 * i / 360.0 + jitter(i), 1.35, cloud);
+    }
+    const auto flags = ScreenDirectDay(rows);
+    // Rows whose cloud adds more than 0.02 / m (transmittance below 0.98) are flagged...
+    for (int i = 150; i < 210; ++i) {
+        const double x = (i - 180) / 12.0;
+        if (0.08 * std::exp(-x * x) * 1.2 > 0.02) {
+            EXPECT_TRUE(flags[i] & kSpectrallyFlat) << "minute " << i;
+        }
+        EXPECT_FALSE(flags[i] & kTripletUnstable) << "smooth cloud passes the triplet test, minute " << i;
+    }
+    // ...and the clear rows are not.
+    EXPECT_EQ(countWith(flags, ~0u, 0, 140) + countWith(flags, ~0u, 220), 0u);
+}
+
+TEST(CloudScreening, ACloudSpikeFailsItsTripletsButItsNeighboursKeepTheirClearOnes) {
+    auto rows = clearDay(120, 0.1, 0.1);
+    rows[60] = row(60, 0.1, 1.35, 0.2);
+    const auto flags = ScreenDirectDay(rows);
+    EXPECT_TRUE(flags[60] & kTripletUnstable);
+    EXPECT_EQ(flags[59], 0u);
+    EXPECT_EQ(flags[61], 0u);
+    EXPECT_EQ(countWith(flags, ~0u), 1u);
+}
+
+// A step of 0.012 in aerosol (not cloud: the same exponent) passes the
+// triplet test; the smoothness test removes it unless the day is stable
+// (standard deviation of AOD(500) below 0.015), when it is exempt.
+TEST(CloudScreening, SmoothnessAppliesOnlyToDaysThatAreNotDiurnallyStable) {
+    struct Case {
+        double tauEnd;
+        bool stable;
+    };
+    for (const Case c : {Case{0.1, true}, Case{0.2, false}}) {
+        auto rows = clearDay(240, 0.1, c.tauEnd);
+        rows[100] = row(100, rows[100].aod[kAod500] + 0.012, 1.35);
+        const auto flags = ScreenDirectDay(rows);
+        EXPECT_EQ((flags[100] & kNotSmooth) != 0, !c.stable) << c.tauEnd;
+        EXPECT_EQ(countWith(flags, ~0u), c.stable ? 0u : 1u) << c.tauEnd;
+    }
+}
+
+TEST(CloudScreening, RowsWithoutRetrievalsAtLowSunOrInTooShortADayAreFlaggedAndNeverDropped) {
+    auto rows = clearDay(60, 0.1, 0.1);
+    rows[10].hasSpectrum = false;
+    rows[20].rejectedByClearness = true;
+    for (auto& v : rows[20].aod) v = NAN;
+    rows[20].angstrom = NAN;
+    rows[30].airMass = 5.5;
+    rows[40] = row(40, -0.02, 1.35);  // kept by quillon, but no positive AOD
+    auto flags = ScreenDirectDay(rows);
+    ASSERT_EQ(flags.size(), rows.size());
+    EXPECT_EQ(flags[10], static_cast<std::uint32_t>(kNoSpectrum));
+    EXPECT_EQ(flags[20], static_cast<std::uint32_t>(kRejectedByClearness));
+    EXPECT_EQ(flags[30], static_cast<std::uint32_t>(kAirMassLimit));
+    EXPECT_EQ(flags[40], static_cast<std::uint32_t>(kAerosolNotPositive));
+    EXPECT_EQ(countWith(flags, ~0u), 4u);
+
+    // Fewer rows than a day needs: every remaining row carries the bit.
+    rows.resize(kMinPointsPerDay - 1);
+    rows[3].hasSpectrum = false;
+    flags = ScreenDirectDay(rows);
+    EXPECT_EQ(countWith(flags, kTooFewPoints), rows.size() - 1) << "all but the row without spectrum";
+
+    // The global instrument has no aerosol: only the missing spectrum counts.
+    rows[5].airMass = 9;
+    flags = ScreenGlobalDay(rows);
+    EXPECT_EQ(flags[3], static_cast<std::uint32_t>(kNoSpectrum));
+    EXPECT_EQ(countWith(flags, ~0u), 1u);
+}
+
+TEST(CloudScreening, FlatOffsetAndAngstromExponentRecoverTheirLaws) {
+    const std::vector<double> nm{412, 500, 675, 862};
+    std::vector<double> aod;
+    for (double w : nm) aod.push_back(0.2 * std::pow(w / 1000, -1.1) + 0.03);
+    EXPECT_NEAR(FlatOffset(nm, aod, 1.1), 0.03, 1e-12);
+    aod[2] = NAN;
+    EXPECT_TRUE(std::isnan(FlatOffset(nm, aod, 1.1)));
+
+    std::vector<float> spectrum;
+    for (int w = 280; w <= 4000; ++w) spectrum.push_back(static_cast<float>(0.1 * std::pow(w / 500.0, -1.7)));
+    EXPECT_NEAR(AngstromExponent(spectrum, 280), 1.7, 1e-5);
+    spectrum[500 - 280] = 0;  // a non-positive AOD inside 412-862 nm
+    EXPECT_TRUE(std::isnan(AngstromExponent(spectrum, 280)));
+    spectrum.resize(500);  // the grid stops before 862 nm
+    EXPECT_TRUE(std::isnan(AngstromExponent(spectrum, 280)));
+}
+
+}  // namespace

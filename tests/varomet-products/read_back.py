@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Reads every file varomet-products writes back with xarray (netCDF4 backend)
+and checks it against the CSV files it came from.
+
+    read_back.py BIN_DIR
+
+On a small simulated station of each kind (direct SN120, global SN1012:
+minutes of the demonstration day around its thick cloud and from the evening
+into the night, so that rows with low sun and without spectrum are in it) it
+checks that times, wavelengths, fill values and values equal quillon's daily
+summary, its spectrum files and the screened CSV, and that `ncdump -h` reads
+the file; then that a second run leaves the station folder untouched and
+that bad usage and a damaged spectrum file fail with a message and leave no
+half-written file. Exits 1 on the first difference.
+"""
+import csv
+import datetime
+import glob
+import os
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+import numpy as np
+import xarray as xr
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "varomet-products"))
+import simulated_station  # noqa: E402
+
+# Minutes of the demonstration day: 16:38-16:46 (its thick cloud), 18:20-18:34
+# (low sun: air mass above 5, then retrievals the clearness screen rejects)
+# and 19:26-19:32 (sunset near 19:30 on the site's standard time: rows
+# without spectrum).
+MINUTES = [m for first, last in ((16 * 60 + 38, 16 * 60 + 46), (18 * 60 + 20, 18 * 60 + 34), (19 * 60 + 26, 19 * 60 + 32))
+           for m in range(first, last)]
+
+
+def check(condition, text):
+    if not condition:
+        raise AssertionError(text)
+
+
+def read_csv(path):
+    with open(path, newline="") as f:
+        return list(csv.DictReader(f))
+
+
+def same(a, b, what, rtol=1e-12):
+    a = np.asarray(a, dtype=float)
+    b = np.asarray(b, dtype=float)
+    check(a.shape == b.shape, "%s: shapes %s and %s" % (what, a.shape, b.shape))
+    check(np.array_equal(np.isnan(a), np.isnan(b)), "%s: fill values differ:\n%s\n%s" % (what, a, b))
+    ok = ~np.isnan(a)
+    check(np.allclose(a[ok], b[ok], rtol=rtol, atol=0), "%s: values differ:\n%s\n%s" % (what, a[ok], b[ok]))
+
+
+def build_station(bin_dir, work, serial):
+    return simulated_station.make_station(bin_dir, os.path.join(work, "SN%d" % serial), serial,
+                                          simulated_station.truth_text("demonstration", minutes=MINUTES),
+                                          os.path.join(work, "products-SN%d" % serial), daylight=False)
+
+
+def check_station(bin_dir, work, serial, products):
+    station = os.path.join(work, "SN%d" % serial)
+    kind = "Direct" if serial < 1000 else "Global"
+    summaries = glob.glob(os.path.join(station, "Processed Data", kind, "daily summary files", "*.csv"))
+    check(len(summaries) == 1, "one daily summary expected: %s" % summaries)
+    summary = read_csv(summaries[0])
+    nc_path = os.path.join(products, "2021-06-15_VMET_SN%d.nc" % serial)
+    screened = read_csv(os.path.join(products, "2021-06-15_VMET_SN%d_screened.csv" % serial))
+    version = subprocess.run([os.path.join(bin_dir, "quillon"), "--version"], capture_output=True, text=True).stdout
+
+    header = subprocess.run(["ncdump", "-h", nc_path], capture_output=True, text=True, check=True).stdout
+    check("time = %d ;" % len(summary) in header and "wavelength = 3721 ;" in header, "ncdump -h:\n" + header)
+
+    with xr.open_dataset(nc_path, engine="netcdf4") as ds:
+        n = len(summary)
+        check(ds.sizes["time"] == n == len(screened), "rows: %d, %d, %d" % (ds.sizes["time"], n, len(screened)))
+        # Times: UTC = site clock - zone, the same as the screened CSV's ISO text.
+        for i, row in enumerate(summary):
+            local = datetime.datetime.strptime(row["Time stamp"], "%Y-%m-%d %H:%M:%S")
+            utc = local - datetime.timedelta(hours=float(row["Time zone (hr)"]))
+            got = ds["time"].values[i].astype("datetime64[s]").astype(datetime.datetime)
+            check(got == utc, "time of row %d: %s, expected %s" % (i, got, utc))
+            check(screened[i]["Time (UTC)"] == utc.strftime("%Y-%m-%dT%H:%M:%SZ"), "screened time of row %d" % i)
+            check(screened[i]["Local time"] == row["Time stamp"], "local time of row %d" % i)
+        same(ds["wavelength"].values, np.arange(280, 4001), "wavelength")
+
+        # Every summary column, -1 as NaN where it means "missing".
+        columns = {ds[v].attrs["source"]: v for v in ds.data_vars if "source" in ds[v].attrs}
+        for column in list(summary[0])[1:]:
+            name = columns['daily summary column "%s"' % column]
+            values = np.array([float(r[column]) for r in summary])
+            fillable = any(w in column for w in ("AOD", "DNI", "Global", "O3", "H2O", "(uA)", "(nA)", "pressure",
+                                                  "humidity", "Air mass"))
+            expected = np.where((values == -1) & fillable, np.nan, values)
+            same(ds[name].values, expected, column)
+            check(ds[name].attrs.get("units") or column == "Air mass", "%s has no units" % column)
+
+        # The screened CSV: empty cells are the NaN of the file.
+        def cells(name):
+            return np.array([float(r[name]) if r[name] else np.nan for r in screened])
+        flags = ds["quality_flags"].values
+        screened_flags = [int(f) for f in flags]
+        same(flags, cells("Quality flags"), "quality flags")
+        check(len(ds["quality_flags"].attrs["flag_masks"]) == len(ds["quality_flags"].attrs["flag_meanings"].split()),
+              "flag_masks and flag_meanings")
+        irradiance = "dni" if serial < 1000 else "ghi"
+        same(ds[irradiance].values, cells("DNI (W/m2)" if serial < 1000 else "GHI (W/m2)"), irradiance)
+        if serial < 1000:
+            same(ds["aod_500"].values, cells("AOD 500 nm"), "AOD 500 nm")
+            same(np.round(ds["angstrom_exponent"].values, 4), cells("Angstrom exponent"), "Angstrom exponent")
+        check(np.isnan(ds[irradiance].values).any(), "the night rows have no irradiance")
+        check((flags & 1).any() and not (flags[~np.isnan(ds[irradiance].values)] & 1).any(),
+              "no_spectrum exactly on the rows without irradiance")
+
+        # Spectra: every row's spectrum file, float32 of the value written; fill without one.
+        spectral = [v for v in ds.data_vars if ds[v].dims == ("time", "wavelength")]
+        for i, row in enumerate(summary):
+            stamp = datetime.datetime.strptime(row["Time stamp"], "%Y-%m-%d %H:%M:%S")
+            path = os.path.join(station, "Processed Data", kind, "spectra", stamp.strftime("%Y%m%d"),
+                                stamp.strftime("%Y-%m-%d_%H-%M-%S") + "_VMET_Spectrum_SN%d.csv" % serial)
+            if not os.path.exists(path):
+                for v in spectral:
+                    check(np.isnan(ds[v].values[i]).all(), "%s of row %d without spectrum file" % (v, i))
+                continue
+            with open(path) as f:
+                names = f.readline().strip().split(",")
+                table = np.loadtxt(f, delimiter=",", ndmin=2)
+            for c, name in enumerate(names):
+                v = columns['spectrum file column "%s"' % name]
+                expected = table[:, c].astype(np.float32)
+                expected[expected == -1] = np.nan
+                same(ds[v].values[i], expected, "%s of row %d" % (v, i), rtol=0)
+            check(ds[spectral[0]].encoding.get("zlib") and ds[spectral[0]].encoding.get("shuffle"),
+                  "spectra deflated and shuffled")
+            check(tuple(ds[spectral[0]].encoding.get("chunksizes")) == (1, 3721), "chunked by time step")
+
+        a = ds.attrs
+        check(a["Conventions"].startswith("CF-1.8"), "Conventions")
+        check(a["instrument_serial_number"] == str(serial), "serial")
+        check(a["calibration_file"] == "VMET_Calibration_SN%d.json" % serial, "calibration file")
+        check(a["calibration_date"] == "2021-03-15T00:00:00Z", "calibration date")
+        check(version == "quillon %s\n" % a["program_version"], "version %r vs %r" % (version, a["program_version"]))
+        check(len(a["atmparam_sha256"]) == 64, "SHA-256")
+        check(float(a["station_latitude"]) == 39.74 and float(ds["lon"]) == -105.18, "site")
+    print("SN%d: %d rows, %d spectrum files, flags %s" % (serial, len(summary), len(glob.glob(os.path.join(
+        station, "Processed Data", kind, "spectra", "*", "*.csv"))), sorted(set(screened_flags))))
+
+
+def tree(folder):
+    """Every file below folder with its size and modification time."""
+    listing = {}
+    for root, _, files in os.walk(folder):
+        for name in files:
+            st = os.stat(os.path.join(root, name))
+            listing[os.path.relpath(os.path.join(root, name), folder)] = (st.st_size, st.st_mtime_ns)
+    return listing
+
+
+def check_failures(bin_dir, work):
+    """Bad usage, a missing station and a damaged spectrum file: a message, a
+    non-zero exit, the station folder untouched and no half-written product."""
+    program = os.path.join(bin_dir, "varomet-products")
+    usage = subprocess.run([program], capture_output=True, text=True)
+    check(usage.returncode == 2 and "usage: varomet-products" in usage.stderr, "usage: %r" % (usage,))
+    missing = subprocess.run([program, os.path.join(work, "nowhere"), os.path.join(work, "out")],
+                             capture_output=True, text=True)
+    check(missing.returncode == 1 and "nowhere" in missing.stderr, "missing station: %r" % (missing,))
+
+    station = os.path.join(work, "SN120")
+    before = tree(station)
+    again = os.path.join(work, "again")
+    done = subprocess.run([program, station, again], capture_output=True, text=True)
+    check(done.returncode == 0, "second run: %r" % (done,))
+    check(tree(station) == before, "the station folder changed")
+
+    spectra = sorted(glob.glob(os.path.join(station, "Processed Data", "Direct", "spectra", "*", "*.csv")))
+    with open(spectra[3], "a") as f:
+        f.write("1.000E+00,x,1.000E+00,1.000E+00\n")
+    damaged = os.path.join(work, "damaged")
+    failed = subprocess.run([program, station, damaged], capture_output=True, text=True)
+    check(failed.returncode == 1 and spectra[3] in failed.stderr and "line 3723" in failed.stderr,
+          "damaged spectrum file: %r" % (failed,))
+    check(os.listdir(damaged) == [], "left behind: %s" % os.listdir(damaged))
+
+
+def main():
+    bin_dir = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory(prefix="products-read-back-") as work:
+        # Side by side: each batch run of quillon ends with its 5 s pause.
+        serials = (120, 1012)
+        with ThreadPoolExecutor(len(serials)) as pool:
+            products = list(pool.map(lambda s: build_station(bin_dir, work, s), serials))
+        for serial, folder in zip(serials, products):
+            check_station(bin_dir, work, serial, folder)
+        check_failures(bin_dir, work)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,221 @@
+// varomet-langley STATION OUTPUT [--archive] [--airmass LOW HIGH]
+//                 [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--no-plots]
+//
+// Objective Langley calibration of a direct instrument from its own raw
+// data. STATION is a station folder as quillon reads it (user_settings.ini,
+// exactly one VMET_Calibration_SN<serial>.json, atmParam.data and the raw
+// data files *_VMET_Raw_Data_SN<serial>.csv; with --archive also those in
+// STATION/archive). Nothing in STATION is written or changed.
+//
+// For every morning and afternoon in the data, the rows whose aerosol air
+// mass lies in LOW..HIGH (default 2..6; solar position and air masses as
+// quillon computes them) are regressed channel by channel, after dividing
+// each measured current by the model's current for the known atmosphere at
+// factor 1 (langley_point.h), with the objective outlier rejection of
+// Harrison and Michalsky (1994) (objective_fit.h); the ozone and
+// water-vapour channels as langley_calibration.h describes. Each accepted
+// intercept is the calibration factor that makes the model's
+// top-of-atmosphere current equal to it.
+//
+// Into OUTPUT, which must not be STATION or lie inside it, go:
+//   calibration_history_SN<serial>.csv  one line per half-day and channel
+//   VMET_Calibration_SN<serial>.json    the proposed calibration: the robust
+//                                       mean of the accepted factors of the
+//                                       period --from..--to (default: all),
+//                                       dated the period's last used day
+//   plots/                              PNGs drawn with gnuplot (langley_plots.h)
+//
+// Exit status 0 on success, 1 on a failure (reported on standard error),
+// 2 on a wrong command line.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "calibration_history.h"
+#include "csvReader/raw_data_file.h"
+#include "generalQLNfunction/calibration_file.h"
+#include "generalQLNfunction/folder_search.h"
+#include "generalQLNfunction/process_data.h"
+#include "generalQLNfunction/replace_file.h"
+#include "generalQLNfunction/user_settings.h"
+#include "langley_calibration.h"
+#include "langley_plots.h"
+#include "langley_point.h"
+#include "spectrumGenerator/reference_data.h"
+#include "variables/date_time.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: varomet-langley STATION OUTPUT [--archive] [--airmass LOW HIGH] [--from YYYY-MM-DD] [--to YYYY-MM-DD] "
+    "[--no-plots]\n";
+
+int fail(const std::string& text) {
+    std::fprintf(stderr, "varomet-langley: %s\n", text.c_str());
+    return 1;
+}
+
+int usage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+// yyyymmdd of a "YYYY-MM-DD" text; 0 when it is not one.
+std::int64_t dateNumber(const std::string& text) {
+    auto parsed = variables::DateTime::Parse(text + " 00:00:00");
+    if (auto* d = std::get_if<variables::DateTime>(&parsed)) return d->Year() * 10000 + d->Month() * 100 + d->Day();
+    return 0;
+}
+
+bool positiveNumber(const char* text, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0' && value > 0;
+}
+
+// True when inner is folder or lies below it (both made absolute first).
+bool isWithin(const fs::path& inner, const fs::path& folder) {
+    const auto a = fs::weakly_canonical(fs::absolute(inner));
+    const auto b = fs::weakly_canonical(fs::absolute(folder));
+    auto ai = a.begin();
+    for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
+        if (bi->empty()) continue;  // trailing separator
+        if (ai == a.end() || *ai != *bi) return false;
+    }
+    return true;
+}
+
+// The raw data files of the serial in folder (full paths, name order).
+std::variant<std::vector<fs::path>, variables::Error> rawFiles(const fs::path& folder, std::int64_t serial) {
+    auto names = generalQLNfunction::FindFiles(folder, generalQLNfunction::RawDataPattern(serial));
+    if (auto* e = std::get_if<variables::Error>(&names)) return *e;
+    std::vector<fs::path> files;
+    for (const auto& name : std::get<std::vector<std::string>>(names)) files.push_back(folder / name);
+    return files;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> positional;
+    bool archive = false, plots = true;
+    langley::AirMassRange range;
+    langley::Period period;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--archive") {
+            archive = true;
+        } else if (arg == "--no-plots") {
+            plots = false;
+        } else if (arg == "--airmass" && i + 2 < argc) {
+            if (!positiveNumber(argv[i + 1], range.low) || !positiveNumber(argv[i + 2], range.high) ||
+                !(range.low < range.high)) {
+                return fail("--airmass needs two positive numbers LOW < HIGH");
+            }
+            i += 2;
+        } else if ((arg == "--from" || arg == "--to") && i + 1 < argc) {
+            const std::int64_t d = dateNumber(argv[++i]);
+            if (d == 0) return fail(arg + " needs a date YYYY-MM-DD, not " + argv[i]);
+            (arg == "--from" ? period.first : period.last) = d;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usage();
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 2) return usage();
+    const fs::path station = positional[0];
+    const fs::path output = positional[1];
+    if (!fs::is_directory(station)) return fail(station.string() + " is not a folder");
+    if (isWithin(output, station)) {
+        return fail("the output folder " + output.string() + " lies in the station folder " + station.string() +
+                    "; choose a folder outside it (a second calibration file there would stop quillon)");
+    }
+
+    auto settings = generalQLNfunction::ReadSettingsFile(station / "user_settings.ini");
+    if (auto* e = std::get_if<variables::Error>(&settings)) return fail(e->text);
+    const auto loc = generalQLNfunction::GeoLocationOf(std::get<generalQLNfunction::UserSettings>(settings));
+
+    auto names = generalQLNfunction::FindFiles(station, "VMET_Calibration_SN*.json");
+    if (auto* e = std::get_if<variables::Error>(&names)) return fail(e->text);
+    const auto& found = std::get<std::vector<std::string>>(names);
+    if (found.size() != 1) return fail("expected exactly one VMET_Calibration_SN*.json in " + station.string());
+    auto read = generalQLNfunction::ReadCalibrationFile(station / found[0]);
+    if (auto* e = std::get_if<variables::Error>(&read)) return fail(e->text);
+    const auto& calibration = std::get<variables::Calibration>(read);
+    if (auto e = generalQLNfunction::CheckCalibrationChannels(calibration, found[0])) return fail(e->text);
+
+    if (auto e = spectrumGenerator::LoadDataFrom(station / "atmParam.data", {loc.Latitude}, {loc.Longitude})) {
+        return fail(e->text);
+    }
+    auto rolesOrError = langley::ChannelRolesOf(calibration, loc);
+    if (auto* e = std::get_if<variables::Error>(&rolesOrError)) return fail(e->text);
+    const auto& roles = std::get<langley::ChannelRoles>(rolesOrError);
+
+    std::vector<fs::path> files;
+    for (const fs::path& folder : archive ? std::vector<fs::path>{station, station / "archive"}
+                                          : std::vector<fs::path>{station}) {
+        auto more = rawFiles(folder, calibration.SerialNumber);
+        if (auto* e = std::get_if<variables::Error>(&more)) return fail(e->text);
+        for (auto& f : std::get<std::vector<fs::path>>(more)) files.push_back(std::move(f));
+    }
+    if (files.empty()) return fail("no raw data files of SN" + std::to_string(calibration.SerialNumber) + " in " +
+                                   station.string() + (archive ? " or its archive" : ""));
+
+    std::vector<langley::LangleyPoint> points;
+    std::size_t skipped = 0;
+    for (const auto& file : files) {
+        auto rows = csvReader::ReadCSVfile(file.string());
+        if (rows.error) {
+            // A damaged file costs its own rows only; the calibration uses the others.
+            std::fprintf(stderr, "varomet-langley: skipped: %s\n", rows.error->text.c_str());
+            ++skipped;
+            continue;
+        }
+        for (const auto& row : rows.rows) {
+            auto point = langley::LangleyPointOf(row, calibration, loc, range);
+            if (auto* e = std::get_if<variables::Error>(&point)) return fail(file.string() + ": " + e->text);
+            if (auto& p = std::get<std::optional<langley::LangleyPoint>>(point)) points.push_back(std::move(*p));
+        }
+    }
+    const auto days = langley::CalibrateHalfDays(std::move(points), roles, langley::ObjectiveCriteria{});
+
+    std::error_code ec;
+    fs::create_directories(output, ec);
+    if (ec) return fail("cannot create " + output.string() + ": " + ec.message());
+    const auto historyPath = output / fmt::format("calibration_history_SN{:03}.csv", calibration.SerialNumber);
+    if (auto e = generalQLNfunction::ReplaceFile(historyPath, langley::HistoryCsv(days))) return fail(e->text);
+
+    const auto proposal = langley::ProposeCalibration(days, calibration, period);
+    const auto proposalPath = output / found[0];
+    if (auto e = generalQLNfunction::ReplaceFile(proposalPath, langley::CalibrationJson(proposal.calibration))) {
+        return fail(e->text);
+    }
+
+    std::printf("varomet-langley: %zu raw files (%zu skipped), %zu half-days\n", files.size(), skipped, days.size());
+    std::printf("  channel  half-days  outliers  current    proposed   +- (standard error)  change\n");
+    for (std::size_t k = 0; k < proposal.factors.size(); ++k) {
+        const auto& f = proposal.factors[k];
+        const double now = calibration.CalibrationFactors[k];
+        std::printf("  %4.0f nm  %9zu  %8zu  %.6f   %.6f   %.6f            %+.3f %%%s\n", roles.wavelengths[k],
+                    f.halfDays, f.outliers, now, f.factor, f.uncertainty, (f.factor / now - 1) * 100,
+                    f.halfDays == 0 ? "  (no accepted half-day: kept)" : "");
+    }
+    std::printf("  history:  %s\n  proposed: %s\n", historyPath.c_str(), proposalPath.c_str());
+
+    if (plots) {
+        const auto plotFolder = output / "plots";
+        fs::create_directories(plotFolder, ec);
+        if (ec) return fail("cannot create " + plotFolder.string() + ": " + ec.message());
+        auto drawn = langley::DrawPlots(days, plotFolder);
+        if (auto* e = std::get_if<variables::Error>(&drawn)) return fail(e->text);
+        std::printf("  plots:    %zu PNGs in %s\n", std::get<std::vector<fs::path>>(drawn).size(), plotFolder.c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,43 @@
+// A daily summary file of quillon, read back as numbers: the header texts and
+// per row the local time stamp, its time zone, the time in UTC and every
+// column's value (-1 left as written; column_metadata.h says where it means
+// "missing").
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "variables/date_time.h"
+#include "variables/error.h"
+
+namespace products {
+
+struct SummaryRow {
+    std::string localText;       // "Time stamp" as written (site clock)
+    variables::DateTime local;   // the same, as clock fields
+    double timeZoneHours = 0;    // "Time zone (hr)"
+    double utcSeconds = 0;       // seconds since 1970-01-01 00:00:00 UTC
+    std::vector<double> values;  // one per header column; values[0] (the time stamp) is NaN
+};
+
+struct DailySummary {
+    std::vector<std::string> header;
+    std::vector<SummaryRow> rows;
+
+    // The column whose header is exactly name, or header.size() when absent.
+    std::size_t Column(const std::string& name) const;
+};
+
+// Seconds since 1970-01-01 00:00:00 UTC of a site clock time whose zone is
+// zoneHours east of UTC.
+double UtcSeconds(const variables::DateTime& local, double zoneHours);
+
+// "YYYY-MM-DDThh:mm:ssZ" of seconds since 1970-01-01 UTC.
+std::string IsoUtc(double utcSeconds);
+
+// Reads a daily summary; failures name the file and line.
+std::variant<DailySummary, variables::Error> ReadDailySummary(const std::filesystem::path& path);
+
+}  // namespace products

@@ -1,0 +1,24 @@
+// One processed day of a station: quillon's daily summary with what the
+// products add per row (spectrum present, Angstrom exponent, air mass,
+// quality flags).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "daily_summary.h"
+
+namespace products {
+
+struct DaySeries {
+    std::string date;  // YYYY-MM-DD, from the summary file's name
+    DailySummary summary;
+    std::vector<bool> hasSpectrum;
+    std::vector<double> angstrom;  // NaN: none
+    std::vector<double> airMass;   // NaN: sun not above the horizon
+    std::vector<std::uint32_t> flags;
+    std::size_t spectrumFiles = 0;  // spectrum files read
+};
+
+}  // namespace products

@@ -1,0 +1,25 @@
+// A spectrum file of quillon read back: its header and, per column, the
+// values on the 1 nm grid from 280 nm (line j + 2 holds 280 + j nm).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "variables/error.h"
+
+namespace products {
+
+inline constexpr double kFirstWavelengthNm = 280;
+inline constexpr std::size_t kGridPoints = 3721;  // 280-4000 nm
+
+struct SpectrumColumnsRead {
+    std::vector<std::string> header;
+    std::vector<std::vector<float>> columns;  // columns[c][j]: header[c] at 280 + j nm
+};
+
+// Reads the file; it must hold kGridPoints value lines of the header's width.
+std::variant<SpectrumColumnsRead, variables::Error> ReadSpectrumFile(const std::filesystem::path& path);
+
+}  // namespace products

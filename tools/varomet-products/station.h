@@ -1,0 +1,36 @@
+// The station folder quillon runs in, as the products need it: the site,
+// the instrument and the provenance of its reference data.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "generalQLNfunction/user_settings.h"
+#include "variables/error.h"
+
+namespace products {
+
+struct Station {
+    std::filesystem::path folder;
+    generalQLNfunction::UserSettings site;
+    std::int64_t serial = 0;
+    bool direct = true;
+    std::string calibrationFile;  // name, without folder
+    std::string calibrationDate;  // "YYYY-MM-DDThh:mm:ssZ"
+    std::string atmParamSha256;   // lower-case hex
+};
+
+// Reads user_settings.ini, the one VMET_Calibration_SN*.json and the
+// SHA-256 of atmParam.data; each failure names its file.
+std::variant<Station, variables::Error> ReadStation(const std::filesystem::path& folder);
+
+// The daily summary files of the station's instrument, in name order.
+std::vector<std::filesystem::path> DailySummaryFiles(const Station& station);
+
+// SHA-256 of a file's bytes, lower-case hex (OpenSSL EVP).
+std::variant<std::string, variables::Error> FileSha256(const std::filesystem::path& path);
+
+}  // namespace products
