@@ -51,13 +51,13 @@ variables::MaybeError fail(const variables::Error& error, std::source_location w
 // What every file of a run shares.
 struct Batch {
     std::filesystem::path folder;
-    RowSetting rows;
+    RowSetting setting;
     WorkQueue* workers;  // null: rows solved in turn
 };
 
 // One raw data file from reading to archive.
 variables::MaybeError processFile(const Batch& batch, const std::string& name, variables::ProcessedData& processed) {
-    const std::int64_t serial = batch.rows.calibration.SerialNumber;
+    const std::int64_t serial = batch.setting.calibration.SerialNumber;
     const std::string path = (batch.folder / name).string();
     // The one place the raw file is opened. It is read twice through this
     // handle: checked whole first (a bad row refuses the file before anything
@@ -92,8 +92,8 @@ variables::MaybeError processFile(const Batch& batch, const std::string& name, v
     };
     const auto rowFailure =
         batch.workers != nullptr
-            ? SolveRowsSideBySide(reader, rows, batch.rows, *batch.workers, processed, bar, takeRow)
-            : SolveRowsInTurn(reader, rows, batch.rows, processed, bar, takeRow);
+            ? SolveRowsSideBySide(reader, rows, batch.setting, *batch.workers, processed, bar, takeRow)
+            : SolveRowsInTurn(reader, rows, batch.setting, processed, bar, takeRow);
     if (rowFailure) {
         bar.Stop();
         return fail(*rowFailure);
