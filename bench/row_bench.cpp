@@ -1,43 +1,123 @@
-// Time of one usable direct row through ProcessDirectRawData on the
-// demonstration reference tables: validation, solar position, instrument
-// set-up, the whole spectrum solver and the broadband integration.
+// Time of one usable row, the way the batch handles it: the row driver
+// (validation, solar position, instrument set-up, the whole spectrum solver
+// and the broadband integration) and then its spectrum file, written into a
+// scratch folder. The rows are simulated with the instrument simulator at
+// Golden, Colorado, on 15 June 2021 at 10:30 (elevation about 55 degrees,
+// AOD(500) 0.1, 320 DU, 1.4 cm of water), for the direct SN120 and the
+// nine-channel global SN1012. Also the time of LoadData, the start-up read
+// of the demonstration atmParam.data.
+//
+// Figures: build with -DCMAKE_BUILD_TYPE=Release and run
+//   build/bin/quillon_bench --benchmark_filter='Row|LoadData'
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <string>
+
+#include "forward_simulation.h"
+#include "generalQLNfunction/spectrum_file.h"
 #include "spectrumGenerator/reference_data.h"
 #include "spectrumGenerator/row_processing.h"
 #include "support/demo_reference_data.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
-void BM_DirectRow(benchmark::State& state) {
-    const variables::GeoLocation site{39.74, -105.18, 1650, 0};
-    if (auto fault = spectrumGenerator::LoadDataFrom(testsupport::DemoReferenceData(), {site.Latitude},
-                                                     {site.Longitude})) {
-        state.SkipWithError(fault->text.c_str());
-        return;
-    }
+const variables::GeoLocation kSite{39.74, -105.18, 1650, 0};
+
+variables::Calibration directCalibration() {
     variables::Calibration cal;
     cal.SerialNumber = 120;
     cal.AdcSlope = 1;
     cal.It1CalibrationFactor = 1;
     cal.ReferenceTemperature = 25;
-    cal.TempCoefficients = {0, 0, 0, 0, 0, 0};
-    cal.CalibrationFactors = {1, 1, 1, 1, 1, 1};
+    cal.TempCoefficients = {0.02, 0.01, 0.01, 0.01, 0.02, 0.05};
+    cal.CalibrationFactors = {1.05, 0.97, 1.0, 1.02, 0.95, 1.1};
+    return cal;
+}
+
+variables::Calibration globalCalibration() {
+    variables::Calibration cal;
+    cal.SerialNumber = 1012;
+    cal.ReferenceTemperature = 25;
+    cal.TempCoefficients = {0.0005, 0.0003, 0.0002, 0.0002, 0.0002, 0.0003, 0.0005, 0.0008, 0.001};
+    cal.CalibrationFactors = {40, 12, 7, 6.5, 8.5, 7.5, 10, 11, 9};
+    return cal;
+}
+
+bool loadTables(benchmark::State& state) {
+    if (auto fault = spectrumGenerator::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude},
+                                                     {kSite.Longitude})) {
+        state.SkipWithError(fault->text.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The raw row the instrument logs under the benchmark's atmosphere.
+bool simulatedRow(benchmark::State& state, const variables::Calibration& cal, variables::RawData& raw) {
+    varometsim::Truth truth;
+    truth.timestamp = variables::DateTime::FromFields(2021, 6, 15, 10, 30, 0);
+    truth.timezone = -7;
+    truth.pressure = 83.2;
+    truth.temperature = 20;
+    truth.aod500 = 0.1;
+    truth.angstrom = 1.35;
+    truth.ozone = 320;
+    truth.water = 1.4;
+    auto simulated = varometsim::SimulateRow(truth, cal, kSite);
+    if (auto* e = std::get_if<variables::Error>(&simulated)) {
+        state.SkipWithError(e->text.c_str());
+        return false;
+    }
+    auto& row = std::get<varometsim::SimulatedRow>(simulated);
+    row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal);
+    raw = row.raw;
+    return true;
+}
+
+using RowDriver = spectrumGenerator::RowOutcome (*)(variables::RawData&, const variables::Calibration&,
+                                                    const variables::GeoLocation&, variables::ProcessedData&,
+                                                    std::int64_t);
+
+void usableRow(benchmark::State& state, const variables::Calibration& cal, RowDriver driver) {
     variables::RawData raw;
-    raw.Timestamps = variables::DateTime::FromFields(2021, 6, 15, 10, 30, 0);
-    raw.Timezone = -7;
-    raw.Pressure = 83;
-    raw.External_Temperature = 20;
-    raw.Internal_Temperature = 25;
-    raw.External_Humidity = 20;
-    raw.Channel_Voltage = {520, 610, 700, 720, 690, 300};
+    if (!loadTables(state) || !simulatedRow(state, cal, raw)) return;
+    const testsupport::ScratchFolder scratch;
     variables::ProcessedData pd;
     for (auto _ : state) {
         variables::RawData row = raw;
-        const auto out = spectrumGenerator::ProcessDirectRawData(row, cal, site, pd, 0);
-        benchmark::DoNotOptimize(out.available);
+        const auto out = driver(row, cal, kSite, pd, 0);
+        if (!out.available || out.error) {
+            state.SkipWithError("the simulated row gave no spectrum");
+            return;
+        }
+        if (auto fault = generalQLNfunction::StoreSpectrumDataIn(scratch.path(), pd, cal.SerialNumber)) {
+            state.SkipWithError(fault->text.c_str());
+            return;
+        }
     }
 }
+
+void BM_DirectRow(benchmark::State& state) {
+    usableRow(state, directCalibration(), spectrumGenerator::ProcessDirectRawData);
+}
 BENCHMARK(BM_DirectRow)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+void BM_GlobalRow(benchmark::State& state) {
+    usableRow(state, globalCalibration(), spectrumGenerator::ProcessGlobalRawData);
+}
+BENCHMARK(BM_GlobalRow)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+void BM_LoadData(benchmark::State& state) {
+    const auto& file = testsupport::DemoReferenceData();
+    for (auto _ : state) {
+        if (auto fault = spectrumGenerator::LoadDataFrom(file, {kSite.Latitude}, {kSite.Longitude})) {
+            state.SkipWithError(fault->text.c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(BM_LoadData)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "atmTransmission/airmass.h"
+#include "atmTransmission/channel_band.h"
 #include "atmTransmission/golden_section.h"
 #include "atmTransmission/min_max.h"
+#include "atmTransmission/simplex.h"
 
 namespace atmTransmission {
 
@@ -27,49 +31,37 @@ struct ChannelBand {
 // here (and in the last bits of the weights).
 enum class Order { WaterThenOzone, OzoneThenWater };
 
-bool inGrid(const numgo::Vector& v, std::int64_t g) { return g >= 0 && static_cast<std::size_t>(g) < v.size(); }
-
 // Builds the band of channel index_c. False when the record lacks the data
 // (a channel or band outside the arrays); the caller then skips the fit.
 bool buildBand(const variables::Vmet& vmet, std::int64_t index_c, Order order, ChannelBand& band) {
     if (index_c < 0 || static_cast<std::size_t>(index_c) >= vmet.Channels.size()) return false;
     const auto c = static_cast<std::size_t>(index_c);
-    if (c >= vmet.Channel_responsivity.size() || c >= vmet.Channel_wavelength.size() ||
-        c >= vmet.Channel_current.size() || vmet.Am0.size() < 2)
-        return false;
+    if (c >= vmet.Channel_wavelength.size() || c >= vmet.Channel_current.size()) return false;
     if (vmet.N_band < 0 || static_cast<std::size_t>(vmet.N_band) > max_band) return false;
     band.n = static_cast<std::size_t>(vmet.N_band);
-    const auto& resp = vmet.Channel_responsivity[c];
     const auto& wl = vmet.Channel_wavelength[c];
-    if (resp.size() < band.n || wl.size() < band.n) return false;
+    if (wl.size() < band.n) return false;
 
     const double nominal = vmet.Channels[c];
     const double area = (nominal == 1250 || nominal == 1550) ? vmet.Ir_Photodiode_area : vmet.Photodiode_area;
     const std::int64_t first = static_cast<std::int64_t>(nominal) - vmet.N_half_band - 280;
-    const auto& am0 = vmet.Am0[1];
+    const bool built =
+        order == Order::WaterThenOzone
+            ? ChannelBandWeights(vmet, c, area, first, band.n,
+                                 {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
+                                  &vmet.Trace_gases_transmission, &vmet.Water_vapour_transmission,
+                                  &vmet.Ozone_transmission},
+                                 band.weight.data())
+            : ChannelBandWeights(vmet, c, area, first, band.n,
+                                 {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
+                                  &vmet.Trace_gases_transmission, &vmet.Ozone_transmission,
+                                  &vmet.Water_vapour_transmission},
+                                 band.weight.data());
+    if (!built) return false;
     double sigma = 0;
     for (std::size_t t = 0; t < band.n; ++t) {
-        const std::int64_t gi = first + static_cast<std::int64_t>(t);
-        if (!inGrid(am0, gi) || !inGrid(vmet.Rayleigh_transmission, gi) || !inGrid(vmet.Mixed_gases_transmission, gi) ||
-            !inGrid(vmet.Trace_gases_transmission, gi) || !inGrid(vmet.Ozone_transmission, gi) ||
-            !inGrid(vmet.Water_vapour_transmission, gi))
-            return false;
-        const auto g = static_cast<std::size_t>(gi);
-        double w = am0[g] * area;
-        w = w * vmet.Rayleigh_transmission[g];
-        w = w * vmet.Mixed_gases_transmission[g];
-        w = w * vmet.Trace_gases_transmission[g];
-        if (order == Order::WaterThenOzone) {
-            w = w * vmet.Water_vapour_transmission[g];
-            w = w * vmet.Ozone_transmission[g];
-        } else {
-            w = w * vmet.Ozone_transmission[g];
-            w = w * vmet.Water_vapour_transmission[g];
-        }
-        w = w * resp[t];
-        band.weight[t] = w;
         band.um[t] = wl[t] / 1000;
-        sigma = sigma + w;
+        sigma = sigma + band.weight[t];
     }
     // Aiming at most at 99.5 % of the aerosol-free current keeps a positive
     // aerosol extinction reachable.
@@ -77,30 +69,77 @@ bool buildBand(const variables::Vmet& vmet, std::int64_t index_c, Order order, C
     return true;
 }
 
-double simulatedCurrent(const ChannelBand& band, double alpha, double beta, double am_aer) {
+// The band's wavelengths to the power -alpha, into powers[0, band.n).
+void powersOf(const ChannelBand& band, double alpha, double* powers) {
+    for (std::size_t t = 0; t < band.n; ++t) powers[t] = std::pow(band.um[t], -alpha);
+}
+
+double simulatedCurrent(const ChannelBand& band, const double* powers, double beta, double am_aer) {
     const double k = -(beta * am_aer);
     double s = 0;
     for (std::size_t t = 0; t < band.n; ++t) {
-        const double e = std::exp(k * std::pow(band.um[t], -alpha));
+        const double e = std::exp(k * powers[t]);
         s = band.weight[t] * e + s;
     }
     return s;
 }
 
-// Sum of both channels' relative deviations, percent.
-double bandDifference(const ChannelBand& b1, const ChannelBand& b2, double alpha, double beta, double am_aer) {
-    const double s1 = simulatedCurrent(b1, alpha, beta, am_aer);
-    const double s2 = simulatedCurrent(b2, alpha, beta, am_aer);
+// Sum of both channels' relative deviations, percent, for the powers of one alpha.
+double bandDifference(const ChannelBand& b1, const double* p1, const ChannelBand& b2, const double* p2, double beta,
+                      double am_aer) {
+    const double s1 = simulatedCurrent(b1, p1, beta, am_aer);
+    const double s2 = simulatedCurrent(b2, p2, beta, am_aer);
     return std::abs((s1 / b1.target - 1) * 100) + std::abs((s2 / b2.target - 1) * 100);
 }
+
+double bandDifference(const ChannelBand& b1, const ChannelBand& b2, double alpha, double beta, double am_aer) {
+    std::array<double, max_band> p1, p2;  // written before they are read
+    powersOf(b1, alpha, p1.data());
+    powersOf(b2, alpha, p2.data());
+    return bandDifference(b1, p1.data(), b2, p2.data(), beta, am_aer);
+}
+
+// The powers of both bands at each evaluation of one golden-section search
+// over alpha. Every beta step of the ladder starts the search on the same
+// interval, so successive steps evaluate the same alphas for as long as
+// their comparisons agree: the powers of such an alpha are taken from the
+// step before instead of being computed again (bit for bit the same).
+// Allocated once, before the ladder.
+class LadderPowers {
+public:
+    LadderPowers(std::size_t evaluations, const ChannelBand& b1, const ChannelBand& b2)
+        : b1_(b1),
+          b2_(b2),
+          stride_(b1.n + b2.n),
+          alpha_(evaluations, 0.0),
+          filled_(evaluations, false),
+          powers_(std::make_unique_for_overwrite<double[]>(evaluations * stride_)) {}
+
+    // Evaluation i of the search (0 x0 and 1 x1 of the first step, ...) at
+    // alpha: the powers of band 1, followed by those of band 2.
+    const double* at(std::size_t i, double alpha) {
+        double* p = powers_.get() + i * stride_;
+        if (!filled_[i] || !(alpha_[i] == alpha)) {
+            powersOf(b1_, alpha, p);
+            powersOf(b2_, alpha, p + b1_.n);
+            alpha_[i] = alpha;
+            filled_[i] = true;
+        }
+        return p;
+    }
+
+private:
+    const ChannelBand& b1_;
+    const ChannelBand& b2_;
+    std::size_t stride_;
+    std::vector<double> alpha_;
+    std::vector<bool> filled_;
+    std::unique_ptr<double[]> powers_;
+};
 
 bool usable(const ChannelBand& b1, const ChannelBand& b2, double threshold) {
     return b1.target > threshold && b2.target > threshold;
 }
-
-struct Vertex {
-    double alpha = 0, beta = 0;
-};
 
 }  // namespace
 
@@ -118,6 +157,7 @@ void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, dou
     double beta = 1.0 / 10000;
     std::array<double, ladder_length> history{};  // best_total_diffence
     const double alpha_high = vmet.Aerosols_channels.size() == 7 ? 5.0 : 20.0;
+    LadderPowers ladder(2 * static_cast<std::size_t>(alpha_steps), b1, b2);
 
     for (std::size_t m = 0; m < ladder_length; ++m) {
         // Two successive increases of the difference: past the minimum.
@@ -130,9 +170,12 @@ void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, dou
             if (beta <= 0.1) beta = beta + beta;
             if (beta > 0.1) beta = 1.25 * beta;
         }
-        const GoldenResult r = goldenSectionSearch(-5.0, alpha_high, vmet.Golden_ratio, alpha_steps,
-                                                   GoldenTie::KeepInterval,
-                                                   [&](double alpha) { return bandDifference(b1, b2, alpha, beta, am_aer); });
+        std::size_t evaluation = 0;
+        const GoldenResult r = goldenSectionSearch(
+            -5.0, alpha_high, vmet.Golden_ratio, alpha_steps, GoldenTie::KeepInterval, [&](double alpha) {
+                const double* powers = ladder.at(evaluation++, alpha);
+                return bandDifference(b1, powers, b2, powers + b1.n, beta, am_aer);
+            });
         if (r.converged) {
             const double v = minOf((r.f0 + r.f1) * 0.5, 100);
             history[m] = v;
@@ -160,84 +203,22 @@ void optimizeAlphaAndBeta(std::int64_t band_index, std::int64_t index_ch1, std::
     const double tol = maxOf(err_margin_op, err_margin);
     constexpr std::size_t max_iterations = 500;
     constexpr std::int64_t stagnation_limit = 30;
-    const auto difference = [&](const Vertex& v) { return bandDifference(b1, b2, v.alpha, v.beta, am_aer); };
+    const auto difference = [&](const SimplexPoint& v) { return bandDifference(b1, b2, v.x, v.y, am_aer); };
 
-    bool finish_optimization = false;
-    std::array<double, max_iterations> history{};  // best_band_difference
-    std::array<Vertex, 3> x{};
-    std::array<double, 3> f{};
-
-    for (int run = 0; run < 2 && !finish_optimization; ++run) {
+    // A second run from a wider start when the first one stalls above the tolerance.
+    SimplexResult r;
+    for (int run = 0; run < 2; ++run) {
         const double delta = run == 0 ? 0.005 : 0.01;
-        x[0] = {vmet.Alpha_approximated, 0.95 * vmet.Beta_approximated};
-        x[1] = {vmet.Alpha_approximated, vmet.Beta_approximated};
-        x[2] = {vmet.Alpha_approximated - delta, 0.95 * vmet.Beta_approximated};
-        std::int64_t stop_counter = 0;
-        // The objective is a pure function of the vertex, so a vertex keeps its
-        // value until it moves instead of being evaluated again.
-        for (std::size_t i = 0; i < 3; ++i) f[i] = difference(x[i]);
-
-        for (std::size_t s = 0; s < max_iterations; ++s) {
-            // index_order: first smallest is best, first largest is worst,
-            // the highest-numbered other vertex is the middle one.
-            std::size_t best = 0, worst = 0, middle = 0;
-            for (std::size_t i = 1; i < 3; ++i) {
-                if (f[i] < f[best]) best = i;
-                if (f[i] > f[worst]) worst = i;
-            }
-            for (std::size_t i = 0; i < 3; ++i) {
-                if (i != best && i != worst) middle = i;
-            }
-            const std::array<Vertex, 3> xo{x[best], x[middle], x[worst]};
-            const std::array<double, 3> fo{f[best], f[middle], f[worst]};
-            x = xo;
-            f = fo;
-
-            if (tol > f[0]) {
-                finish_optimization = true;
-                break;
-            }
-            history[s] = f[0];
-            if (s > 2 && history[s - 1] == history[s] && history[s - 2] == history[s] && history[s - 3] == history[s])
-                stop_counter += 1;
-            if (stop_counter >= stagnation_limit) break;
-
-            const Vertex c{(x[1].alpha + x[0].alpha) * 0.5, (x[1].beta + x[0].beta) * 0.5};
-            const Vertex r{(c.alpha - x[2].alpha) + c.alpha, (c.beta - x[2].beta) + c.beta};
-            const double f_r = difference(r);
-            if (f[0] < f_r && f_r < f[1]) {
-                x[2] = r;
-                f[2] = f_r;
-            } else if (f_r < f[0]) {
-                const Vertex e{(r.alpha - c.alpha) + r.alpha, (r.beta - c.beta) + r.beta};
-                const double f_e = difference(e);
-                if (f_e < f_r) {
-                    x[2] = e;
-                    f[2] = f_e;
-                } else {
-                    x[2] = r;
-                    f[2] = f_r;
-                }
-            } else if (f_r > f[1]) {
-                const Vertex k{(x[2].alpha - c.alpha) * 0.5 + c.alpha, (x[2].beta - c.beta) * 0.5 + c.beta};
-                const double f_k = difference(k);
-                if (f_k < f[2]) {
-                    x[2] = k;
-                    f[2] = f_k;
-                } else {
-                    for (std::size_t i = 1; i < 3; ++i) {
-                        x[i] = {(x[i].alpha - x[0].alpha) * 0.5 + x[0].alpha, (x[i].beta - x[0].beta) * 0.5 + x[0].beta};
-                        f[i] = difference(x[i]);
-                    }
-                }
-            }
-            // Otherwise (a tie with the best or middle value, or NaN) the simplex stays.
-        }
+        const std::array<SimplexPoint, 3> start{{{vmet.Alpha_approximated, 0.95 * vmet.Beta_approximated},
+                                                 {vmet.Alpha_approximated, vmet.Beta_approximated},
+                                                 {vmet.Alpha_approximated - delta, 0.95 * vmet.Beta_approximated}}};
+        r = simplexMinimize(start, tol, max_iterations, stagnation_limit, difference);
+        if (r.reached_tolerance) break;
     }
     const auto b = static_cast<std::size_t>(band_index);
-    vmet.Aerosols_optimization_accuracy = f[0];
-    vmet.Alpha_array_um[b] = x[0].alpha;
-    vmet.Beta_array_um[b] = x[0].beta;
+    vmet.Aerosols_optimization_accuracy = r.value;
+    vmet.Alpha_array_um[b] = r.best.x;
+    vmet.Beta_array_um[b] = r.best.y;
 }
 
 }  // namespace atmTransmission

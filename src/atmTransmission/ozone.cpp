@@ -6,6 +6,7 @@
 
 #include "atmTransmission/airmass.h"
 #include "atmTransmission/angstrom_fit.h"
+#include "atmTransmission/channel_band.h"
 #include "atmTransmission/golden_section.h"
 #include "atmTransmission/min_max.h"
 
@@ -130,7 +131,9 @@ void ExtractOzoneAbsorption(variables::Vmet& vmet, const variables::AtmosphericD
         return;  // no climatology for this site and month: a data fault caught at loading
     const double ab_clim = atmData.MonthlyO3[static_cast<std::size_t>(numVMET)][static_cast<std::size_t>(month - 1)] / 1000;
     ozoneAbsorption(ab_clim, am_o3, vmet, atmData);
-    ozoneAbsorption_guess(ab_clim, am_o3, vmet, atmData);
+    // The guess is the same column on the same grid: the same arrays.
+    vmet.Ozone_optical_depth_guess = vmet.Ozone_optical_depth;
+    vmet.Ozone_transmission_guess = vmet.Ozone_transmission;
 
     // Aerosol law between the channels just below and just above 610 nm.
     approximateAlphaAndBeta(vmet.Aerosols_channel_ozone_index_1, vmet.Aerosols_channel_ozone_index_2, am_aer, vmet);
@@ -146,22 +149,20 @@ void ExtractOzoneAbsorption(variables::Vmet& vmet, const variables::AtmosphericD
         oz >= vmet.Channel_current.size() || vmet.Channel_responsivity[oz].size() < n ||
         vmet.Channel_wavelength[oz].size() < n || vmet.Alpha_array_um.empty() || vmet.Beta_array_um.empty())
         return;  // no band data for the ozone channel: keep the climatological guess
-    std::array<double, max_band> weight{};
     const double alpha0 = vmet.Alpha_array_um[0];
     const double beta0 = vmet.Beta_array_um[0];
     for (std::size_t t = 0; t < n; ++t) {
         const std::size_t j = static_cast<std::size_t>(first) + t;
         const double um = vmet.Wavelength_array[j] / 1000;
         vmet.Aerosols_transmission[j] = std::exp(((-am_aer) * beta0) * std::pow(um, -alpha0));
-        double w = vmet.Photodiode_area * vmet.Am0[1][j];
-        w = w * vmet.Rayleigh_transmission[j];
-        w = w * vmet.Water_vapour_transmission[j];
-        w = w * vmet.Mixed_gases_transmission[j];
-        w = w * vmet.Trace_gases_transmission[j];
-        w = w * vmet.Aerosols_transmission[j];
-        w = w * vmet.Channel_responsivity[oz][t];
-        weight[t] = w;
     }
+    std::array<double, max_band> weight{};
+    if (!ChannelBandWeights(vmet, oz, vmet.Photodiode_area, first, n,
+                            {&vmet.Rayleigh_transmission, &vmet.Water_vapour_transmission,
+                             &vmet.Mixed_gases_transmission, &vmet.Trace_gases_transmission,
+                             &vmet.Aerosols_transmission},
+                            weight.data()))
+        return;
     const double current = vmet.Channel_current[oz];
 
     // During the search the working wavelengths start at the band, so ozone

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "atmTransmission/airmass.h"
+#include "atmTransmission/channel_band.h"
 #include "atmTransmission/golden_section.h"
 #include "atmTransmission/min_max.h"
 
@@ -82,9 +83,28 @@ struct Depths {
     double direct = 0, diffuse = 0;
 };
 
-// Optical depths at table element k for column ab (already at least err_margin_op).
+// Terms of one column ab (already at least err_margin_op), the same at every
+// wavelength: the path amounts to the power 0.9426 along the direct and the
+// diffuse air mass.
+struct ColumnTerms {
+    double ab = 0;
+    double direct_path = 0;   // (am * ab)^0.9426
+    double diffuse_path = 0;  // (1.732 * ab)^0.9426
+};
+
 template <bool with_diffuse>
-Depths depthsAt(const numgo::Table& abs_h2o, std::size_t k, double ab, const WaterVapourTerms& w) {
+ColumnTerms columnTermsFor(double ab, const WaterVapourTerms& w) {
+    ColumnTerms t;
+    t.ab = ab;
+    t.direct_path = std::pow(w.am * ab, 0.9426);
+    if constexpr (with_diffuse) t.diffuse_path = std::pow(Diffuse_airmass * ab, 0.9426);
+    return t;
+}
+
+// Optical depths at table element k for the column of t.
+template <bool with_diffuse>
+Depths depthsAt(const numgo::Table& abs_h2o, std::size_t k, const ColumnTerms& t, const WaterVapourTerms& w) {
+    const double ab = t.ab;
     const auto c = [&](std::size_t j) { return abs_h2o[j][k]; };
     const double c1 = c(1);
     if (c1 <= 0) return {};
@@ -151,11 +171,11 @@ Depths depthsAt(const numgo::Table& abs_h2o, std::size_t k, double ab, const Wat
     }
 
     Depths d;
-    d.direct = maxOf(depth_min, minOf(depth_max, std::pow(w.am * ab, 0.9426) * ((f * p) * c1)));
+    d.direct = maxOf(depth_min, minOf(depth_max, t.direct_path * ((f * p) * c1)));
     if constexpr (with_diffuse) {
         const double da = airMassFactor(c7, c8, c9, c10, Diffuse_airmass, w.d1, w.d1_01, w.d1_2, w.d1_05, w.d1_025);
         const double dd = clamp(clamp(da, 0.1, 6) * bwc, 0.1, 6);
-        d.diffuse = maxOf(depth_min, minOf(depth_max, std::pow(Diffuse_airmass * ab, 0.9426) * ((p * dd) * c1)));
+        d.diffuse = maxOf(depth_min, minOf(depth_max, t.diffuse_path * ((p * dd) * c1)));
     }
     return d;
 }
@@ -195,10 +215,12 @@ void WaterVapourAbsorption(const numgo::Table& abs_h2o, double elv, double ab_h2
     const WaterVapourTerms w = termsFor(am, vmet.AmbientPressure_kpa);
     const std::size_t length = tableLength(abs_h2o);
 
+    const ColumnTerms column = columnTermsFor<true>(ab, w);
+
     vmet.Water_vapour_transmission.assign(N, 0.0);
     vmet.Water_vapour_transmission_diffuse.assign(N, 0.0);
     forEachWavelength(vmet, n, length, [&](std::size_t i, std::int64_t k) {
-        const Depths d = k < 0 ? Depths{} : depthsAt<true>(abs_h2o, static_cast<std::size_t>(k), ab, w);
+        const Depths d = k < 0 ? Depths{} : depthsAt<true>(abs_h2o, static_cast<std::size_t>(k), column, w);
         vmet.Water_vapour_transmission[i] = std::exp(-d.direct);
         vmet.Water_vapour_transmission_diffuse[i] = std::exp(-d.diffuse);
     });
@@ -215,24 +237,14 @@ void ExtractWaterVapourAbsorption(variables::Vmet& vmet, const variables::Atmosp
     const auto n = static_cast<std::size_t>(std::max<std::int64_t>(2 * h + 1, 0));
     const auto wv = static_cast<std::size_t>(vmet.Water_vapour_channel_index);
     const std::int64_t first = vmet.Water_vapour_channel - h - 280;
-    if (n > max_band || first < 0 || wv >= vmet.Channel_responsivity.size() ||
-        wv >= vmet.Channel_wavelength.size() || wv >= vmet.Channel_current.size() ||
-        vmet.Channel_responsivity[wv].size() < n || vmet.Channel_wavelength[wv].size() < n || vmet.Am0.size() < 2 ||
-        static_cast<std::size_t>(first) + n > vmet.Am0[1].size())
-        return;  // no band data for the water-vapour channel
-
     std::array<double, max_band> weight{};
-    for (std::size_t t = 0; t < n; ++t) {
-        const std::size_t j = static_cast<std::size_t>(first) + t;
-        double x = vmet.Photodiode_area * vmet.Am0[1][j];
-        x = x * vmet.Rayleigh_transmission[j];
-        x = x * vmet.Mixed_gases_transmission[j];
-        x = x * vmet.Trace_gases_transmission[j];
-        x = x * vmet.Aerosols_transmission[j];
-        x = x * vmet.Ozone_transmission[j];
-        x = x * vmet.Channel_responsivity[wv][t];
-        weight[t] = x;
-    }
+    if (n > max_band || wv >= vmet.Channel_wavelength.size() || wv >= vmet.Channel_current.size() ||
+        vmet.Channel_wavelength[wv].size() < n ||
+        !ChannelBandWeights(vmet, wv, vmet.Photodiode_area, first, n,
+                            {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
+                             &vmet.Trace_gases_transmission, &vmet.Aerosols_transmission, &vmet.Ozone_transmission},
+                            weight.data()))
+        return;  // no band data for the water-vapour channel
     const double current = vmet.Channel_current[wv];
     const double high = (elv < 12 && vmet.Product_type == "direct") ? column_max_low_sun : column_max;
 
@@ -247,11 +259,11 @@ void ExtractWaterVapourAbsorption(variables::Vmet& vmet, const variables::Atmosp
         const std::size_t n_band =
             std::min(n, static_cast<std::size_t>(std::max<std::int64_t>(std::min(vmet.N_band, vmet.N), 0)));
         const auto objective = [&](double column) {
-            const double ab = maxOf(err_margin_op, column);
+            const ColumnTerms terms = columnTermsFor<false>(maxOf(err_margin_op, column), w);
             double s = 0;
             forEachWavelength(vmet, n_band, length, [&](std::size_t t, std::int64_t k) {
                 const double tau =
-                    k < 0 ? 0.0 : depthsAt<false>(atmData.Abs_h2o, static_cast<std::size_t>(k), ab, w).direct;
+                    k < 0 ? 0.0 : depthsAt<false>(atmData.Abs_h2o, static_cast<std::size_t>(k), terms, w).direct;
                 s = s + weight[t] * std::exp(-tau);
             });
             return std::abs(current / s - 1) * 100;

@@ -57,7 +57,8 @@ bool CsvRecordReader::Next(CsvRecord& record) {
     if (peek(0) == -1) return false;                       // the end, or a failed read (error_ set)
     record.line = line_;
     record.fields.clear();
-    if (auto error = readRecord(record.fields)) {
+    record.bare_carriage_return = false;
+    if (auto error = readRecord(record)) {
         error_ = std::move(error);
         return false;
     }
@@ -72,7 +73,7 @@ bool CsvRecordReader::Next(CsvRecord& record) {
     return true;
 }
 
-variables::MaybeError CsvRecordReader::readRecord(std::vector<std::string>& fields) {
+variables::MaybeError CsvRecordReader::readRecord(CsvRecord& record) {
     for (;;) {
         std::string field;
         if (peek(0) == '"') {
@@ -80,11 +81,12 @@ variables::MaybeError CsvRecordReader::readRecord(std::vector<std::string>& fiel
         } else {
             for (int c; (c = peek(0)) != -1 && c != ',' && !atLineEnd() && !atFinalCr();) {
                 if (c == '"') return fail(line_, "bare \" in non-quoted field");
+                if (c == '\r') record.bare_carriage_return = true;
                 field += static_cast<char>(c);
                 advance(1);
             }
         }
-        fields.push_back(std::move(field));
+        record.fields.push_back(std::move(field));
         if (peek(0) == ',') {
             advance(1);
             continue;

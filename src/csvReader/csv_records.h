@@ -18,6 +18,9 @@ namespace csvReader {
 struct CsvRecord {
     std::size_t line = 0;  // line of the file where the record starts, from 1
     std::vector<std::string> fields;
+    // An unquoted field holds a carriage return that ends no line: the sign of
+    // a file whose lines end in CR alone, which reads as one long record.
+    bool bare_carriage_return = false;
 };
 
 // Reads records one at a time from an open file (or from text in memory),
@@ -42,7 +45,7 @@ private:
     bool atLineEnd();
     bool atFinalCr();
     void skipLineEnd();
-    variables::MaybeError readRecord(std::vector<std::string>& fields);
+    variables::MaybeError readRecord(CsvRecord& record);
     variables::MaybeError readQuoted(std::string& field);
     variables::Error fail(std::size_t line, const std::string& what) const;
 

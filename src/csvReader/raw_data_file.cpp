@@ -109,9 +109,16 @@ variables::MaybeError readHeader(CsvRecordReader& reader, CsvRecord& header, con
     return variables::Error{filename + ": end of input: the file is empty"};
 }
 
+// Lines that end in CR alone read as one header line: refused, so that no
+// file is taken for a header-only file and archived with its rows unread.
 // Every record has the header's field count, so a header that is long
 // enough makes every row long enough.
-variables::MaybeError checkHeaderWidth(const CsvRecord& header, const Layout& layout, const std::string& filename) {
+variables::MaybeError checkHeader(const CsvRecord& header, const Layout& layout, const std::string& filename) {
+    if (header.bare_carriage_return) {
+        return variables::Error{filename + ": line " + std::to_string(header.line) +
+                                ": the header holds a carriage return that ends no line; lines must end "
+                                "in LF or CR LF, so no row of the file was read"};
+    }
     if (header.fields.size() >= layout.fields) return std::nullopt;
     return variables::Error{filename + ": line " + std::to_string(header.line) + ": " +
                             std::to_string(header.fields.size()) + " fields, a " + layout.kind +
@@ -127,8 +134,8 @@ struct Scan {
 // Reads the whole open file from its start and hands each converted row to
 // keep, in order. The failure reported is the one a reader of the whole text
 // reports: a fault of the comma-separated layout anywhere in the file first,
-// then a header too short for the layout, then the first row that does not
-// convert (no row is handed on after it).
+// then a header that ends no line or is too short for the layout, then the
+// first row that does not convert (no row is handed on after it).
 template <typename Keep>
 Scan scanFile(std::FILE* file, const std::string& filename, const Layout& layout, Keep&& keep) {
     Scan scan;
@@ -140,7 +147,7 @@ Scan scanFile(std::FILE* file, const std::string& filename, const Layout& layout
         scan.layoutFault = true;
         return scan;
     }
-    variables::MaybeError rowFailure = checkHeaderWidth(record, layout, filename);
+    variables::MaybeError rowFailure = checkHeader(record, layout, filename);
     variables::RawData row;
     while (reader.Next(record)) {
         ++scan.rows;
@@ -164,6 +171,12 @@ RawRows readRawDataFile(const std::string& filename, const Layout& layout) {
         result.error = variables::OsError("open", filename, errno);
         return result;
     }
+    const auto opened = variables::IdentityOf(::fileno(file.get()));
+    if (!opened) {
+        result.error = variables::OsError("examine", filename, errno);
+        return result;
+    }
+    result.identity = *opened;
     const Scan scan = scanFile(file.get(), filename, layout, [&](variables::RawData& row) {
         result.rows.push_back(std::move(row));
     });
@@ -197,6 +210,11 @@ RawDataReader::RawDataReader(const std::string& filename, bool direct)
     errno = 0;
     file_.reset(std::fopen(filename.c_str(), "rb"));
     openErrno_ = errno;
+    if (!file_) return;
+    const auto opened = variables::IdentityOf(::fileno(file_.get()));
+    openErrno_ = errno;
+    if (opened) identity_ = *opened;
+    identified_ = opened.has_value();
 }
 
 RawDataReader::~RawDataReader() = default;
@@ -204,6 +222,7 @@ RawDataReader::~RawDataReader() = default;
 std::variant<std::size_t, variables::Error> RawDataReader::Check() {
     pass_.reset();
     if (!file_) return variables::OsError("open", filename_, openErrno_);
+    if (!identified_) return variables::OsError("examine", filename_, openErrno_);
     const Layout& layout = layoutOf(direct_);
     const Scan scan = scanFile(file_.get(), filename_, layout, [](const variables::RawData&) {});
     if (scan.error) return *scan.error;

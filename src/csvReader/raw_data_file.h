@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "variables/error.h"
+#include "variables/file_identity.h"
 #include "variables/records.h"
 
 namespace csvReader {
@@ -22,6 +23,9 @@ struct RawRows {
     // the failing one are filled and the rest are empty.
     std::vector<variables::RawData> rows;
     variables::MaybeError error;
+    // The file as it was opened for reading: archiving compares it with the
+    // file as it is then, so that rows added later are never archived unread.
+    variables::FileIdentity identity;
 };
 
 // Reads a direct-instrument raw data file (6 channels). Every record passes
@@ -42,8 +46,9 @@ public:
     RawDataReader(const std::string& filename, bool direct);
     ~RawDataReader();
 
-    // The open file, or null when it could not be opened (Check() says why).
-    std::FILE* file() const { return file_.get(); }
+    // The file as it was opened: archiving compares it with the file as it
+    // is then, so that rows added later are never archived unread.
+    const variables::FileIdentity& identity() const { return identity_; }
 
     std::variant<std::size_t, variables::Error> Check();
 
@@ -56,6 +61,8 @@ private:
     bool direct_;
     int openErrno_ = 0;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+    variables::FileIdentity identity_;
+    bool identified_ = false;
     struct Pass;
     std::unique_ptr<Pass> pass_;  // the reading after Check()
 };

@@ -16,6 +16,7 @@
 #include "generalQLNfunction/folder_search.h"
 #include "generalQLNfunction/logger.h"
 #include "generalQLNfunction/progress_bar.h"
+#include "generalQLNfunction/station_lock.h"
 #include "generalQLNfunction/spectrum_file.h"
 #include "generalQLNfunction/summary_stream.h"
 #include "generalQLNfunction/summary_table.h"
@@ -105,6 +106,13 @@ variables::MaybeError processFile(const Batch& batch, const std::string& name, v
         return fail(*error);
     }
     bar.Increment();
+    // Rows added or changed since the read would be archived unprocessed.
+    if (auto changed = variables::ChangedSince(path, reader.identity())) {
+        bar.Stop();
+        printLine(name + " changed while it was processed (" + *changed +
+                  "); it stays in place and the next run processes it whole.");
+        return std::nullopt;
+    }
     if (auto error = putFiletoArchinve(name)) {
         bar.Stop();
         return fail(*error);
@@ -122,6 +130,8 @@ std::string RawDataPattern(std::int64_t serial) { return "*_VMET_Raw_Data_SN" + 
 variables::MaybeError ProcessData(const UserSettings& settings, const variables::Calibration& calibration) {
     const std::int64_t serial = calibration.SerialNumber;
     const std::filesystem::path& folder = variables::ExecutableFolder();
+    auto lock = LockStationFolder(folder);
+    if (auto* error = std::get_if<variables::Error>(&lock)) return fail(*error);
     // The pattern is matched against the names inside the folder only, so
     // wildcard characters in the folder's own path are taken literally.
     auto found = FindFiles(folder, RawDataPattern(serial));

@@ -67,7 +67,7 @@ std::variant<std::string, variables::Error> SpectrumFileText(const variables::Pr
     for (std::size_t j = 0; j < n; ++j) {
         for (std::size_t c = 0; c < count; ++c) {
             if (c > 0) text += ',';
-            text += FormatE3((row.*kColumns[c].values)[j]);
+            AppendE3(text, (row.*kColumns[c].values)[j]);
         }
         text += '\n';
     }

@@ -5,6 +5,7 @@
 // measurement (command mode). Every way out ends with status 0; failures are
 // the "ERROR: " lines on standard output. --version and --help print and end
 // at once.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -109,6 +110,9 @@ void answerInformationRequest(const std::string& arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A console that goes away (quillon | head) must not end the processing:
+    // a write to a closed pipe then fails with EPIPE and is ignored.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc < 2) runBatch();
     answerInformationRequest(argv[1]);
     runCommand(std::vector<std::string>(argv + 1, argv + argc));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "atmTransmission/airmass.h"
 #include "atmTransmission/reference_aerosol.h"
@@ -135,6 +137,32 @@ TEST(MultipleScattering, HorizontalIrradianceUsesTheRayleighAirmassBelowOneDegre
         EXPECT_DOUBLE_EQ(v.AM0_absorbed_irradiance[i] / v.Aerosols_transmission_absorbed_diffuse[i], c.expected_ht)
             << c.elv;
     }
+}
+
+// Every branch of the regressions (sun below and above 10 degrees, clear to
+// turbid aerosol across the T limits 0.03, 0.1, 0.6 and 1.75, ozone air
+// masses across 3.2 and 3.5, ozone depths up to beyond 22.5) gives the bits
+// it gave when the coefficients were written out as expressions: an FNV-1a
+// hash of Fda00, Fdazt and AM0_absorbed_irradiance over the whole grid of
+// cases. A change of a coefficient, a term or the order of a sum changes it.
+TEST(MultipleScattering, FactorsKeepTheirBitsOverEveryBranch) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (double elv : {0.5, 3.0, 5.0, 9.99, 10.0, 20.0, 30.0, 60.0, 85.0}) {
+        for (double t : {0.01, 0.03, 0.031, 0.05, 0.1, 0.11, 0.3, 0.6, 0.61, 0.9, 1.5, 1.75, 1.76, 2.5}) {
+            for (double column : {0.05, 0.3, 0.6, 1.0}) {
+                auto v = testsupport::GlobalDiffuseRecord(elv, column);
+                v.Aerosols_optical_depth_simulated = numgo::ArrayOf(t, v.N);
+                v.Aerosols_transmission_absorbed_diffuse = numgo::ArrayOf(0.9, v.N);
+                atmTransmission::multipleScattering(v, elv);
+                for (const auto* values : {&v.Fda00, &v.Fdazt, &v.AM0_absorbed_irradiance}) {
+                    for (double x : *values) {
+                        hash = (hash ^ std::bit_cast<std::uint64_t>(x)) * 1099511628211ull;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(hash, 0x387afbc63cb767dcull);
 }
 
 }  // namespace

@@ -39,6 +39,23 @@ TEST(CsvRecords, QuotingLineEndsAndEmptyLines) {
     EXPECT_EQ(fieldsOf(""), F{});
 }
 
+TEST(CsvRecords, ACarriageReturnThatEndsNoLineIsMarked) {
+    struct Case { const char* content; std::vector<bool> marked; };
+    const Case cases[] = {
+        {"a,b\r1,2\r3,4\r", {true}},            // CR line ends: one record
+        {"a,b\r\n1,2\r\n3,4\r", {false, false, false}},
+        {"a,\"b\rc\"\n1,2\n", {false, false}},  // inside quotes it is a character of the field
+        {"a,b\n1 \r,3\n", {false, true}},
+    };
+    for (const auto& c : cases) {
+        auto parsed = ReadCsvRecords(c.content, "f.csv");
+        ASSERT_TRUE(std::holds_alternative<std::vector<csvReader::CsvRecord>>(parsed)) << c.content;
+        std::vector<bool> marked;
+        for (const auto& r : std::get<std::vector<csvReader::CsvRecord>>(parsed)) marked.push_back(r.bare_carriage_return);
+        EXPECT_EQ(marked, c.marked) << c.content;
+    }
+}
+
 TEST(CsvRecords, FailuresNameTheFileAndLine) {
     EXPECT_EQ(errorOf("a,b\n1,2\n1,2,3\n"), "f.csv: line 3: wrong number of fields (3, header has 2)");
     EXPECT_EQ(errorOf("a,b\n\n\"multi\nline\",2\n1\n"), "f.csv: line 5: wrong number of fields (1, header has 2)");

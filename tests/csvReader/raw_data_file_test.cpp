@@ -108,6 +108,12 @@ TEST(RawDataFile, FailuresOfTheFile) {
         {kDirectHeader + "2021-03-15 09:05:00,1,20,NaN,22,40,1,2,3,4,5,6\n", false, "field 4: cannot read \"NaN\""},
         {kDirectHeader + "2021-03-15 09:05:00,1,20,85,22,40,1,2,3,4,5,Inf\n", false, "field 12: cannot read \"Inf\""},
         {kDirectHeader + "2021-03-15 09:05:00,1,20,85,22,40,1,2,3,4,5,1e999\n", false, "cannot read \"1e999\""},
+        // Lines ending in CR alone would read as one header and no rows.
+        {kDirectHeader.substr(0, kDirectHeader.size() - 1) + "\r" + row.substr(0, row.size() - 1) + "\r" +
+             row.substr(0, row.size() - 1) + "\r",
+         false, ": line 1: the header holds a carriage return that ends no line"},
+        {kGlobalHeader.substr(0, kGlobalHeader.size() - 1) + "\r2021-03-15 12:00:00,2,25,85,30,28,12,1,2,3,4,5,6,7,8,9",
+         true, ": line 1: the header holds a carriage return"},
     };
     for (const auto& c : cases) {
         const auto path = f.write(c.content);

@@ -49,7 +49,9 @@ TEST(SpectrumFile, ColumnsFolderAndNameByInstrument) {
         if (c.text) {
             EXPECT_EQ(base.Read(c.path), c.text) << c.serial;
         }
-        EXPECT_FALSE(std::filesystem::exists(base.path() / (std::string(c.path) + ".tmp")));
+        // Nothing but the spectrum file: no temporary file left behind.
+        const auto folder = (base.path() / c.path).parent_path();
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
     }
 }
 

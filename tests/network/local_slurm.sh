@@ -48,7 +48,7 @@ CONF
   slurmd -D -f "$SLURM_CONF" -N "$node" >"$folder/log/slurmd.out" 2>&1 &
   local_slurm_pids+=($!)
   local i
-  for i in $(seq 1 60); do
+  for i in $(seq 1 120); do
     if [ "$(sinfo -h -n "$node" -o %t 2>/dev/null)" = idle ]; then
       return 0
     fi

@@ -88,12 +88,13 @@ echo "== network-run --local"
 
 echo "== network-run on a one-node Slurm cluster"
 start_local_slurm "$scratch/cluster"
+daemons=("${local_slurm_pids[@]}")
 "$source_folder/scripts/network-run" "$scratch/slurm" --cpus-per-task 2 --time 10 \
   --quillon "$bin/quillon" "${products_options[@]}"
 stop_local_slurm
-if pgrep -x slurmctld >/dev/null || pgrep -x slurmd >/dev/null; then
-  fail "Slurm daemons still running after the stop"
-fi
+for pid in "${daemons[@]}"; do
+  ! kill -0 "$pid" 2>/dev/null || fail "Slurm daemon $pid still running after the stop"
+done
 
 # quillon's outputs (results, archive, what stays in the station folder) are
 # the same bytes every way. The products' NetCDF files carry their creation

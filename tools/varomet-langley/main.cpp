@@ -5,7 +5,8 @@
 // data. STATION is a station folder as quillon reads it (user_settings.ini,
 // exactly one VMET_Calibration_SN<serial>.json, atmParam.data and the raw
 // data files *_VMET_Raw_Data_SN<serial>.csv; with --archive also those in
-// STATION/archive). Nothing in STATION is written or changed.
+// STATION/archive, with the earlier files of a same name kept there).
+// Nothing in STATION is written or changed.
 //
 // For every morning and afternoon in the data, the rows whose aerosol air
 // mass lies in LOW..HIGH (default 2..6; solar position and air masses as
@@ -92,11 +93,19 @@ bool isWithin(const fs::path& inner, const fs::path& folder) {
 }
 
 // The raw data files of the serial in folder (full paths, name order).
-std::variant<std::vector<fs::path>, variables::Error> rawFiles(const fs::path& folder, std::int64_t serial) {
-    auto names = generalQLNfunction::FindFiles(folder, generalQLNfunction::RawDataPattern(serial));
-    if (auto* e = std::get_if<variables::Error>(&names)) return *e;
+// The raw data files of the serial in a folder; in the archive also the
+// earlier files of a same name that archiving kept as <name>.<n>.csv.
+std::variant<std::vector<fs::path>, variables::Error> rawFiles(const fs::path& folder, std::int64_t serial,
+                                                               bool archived) {
+    const std::string pattern = generalQLNfunction::RawDataPattern(serial);
+    std::vector<std::string> patterns{pattern};
+    if (archived) patterns.push_back(pattern.substr(0, pattern.size() - 4) + ".*.csv");
     std::vector<fs::path> files;
-    for (const auto& name : std::get<std::vector<std::string>>(names)) files.push_back(folder / name);
+    for (const auto& p : patterns) {
+        auto names = generalQLNfunction::FindFiles(folder, p);
+        if (auto* e = std::get_if<variables::Error>(&names)) return *e;
+        for (const auto& name : std::get<std::vector<std::string>>(names)) files.push_back(folder / name);
+    }
     return files;
 }
 
@@ -161,7 +170,7 @@ int main(int argc, char** argv) {
     std::vector<fs::path> files;
     for (const fs::path& folder : archive ? std::vector<fs::path>{station, station / "archive"}
                                           : std::vector<fs::path>{station}) {
-        auto more = rawFiles(folder, calibration.SerialNumber);
+        auto more = rawFiles(folder, calibration.SerialNumber, folder != station);
         if (auto* e = std::get_if<variables::Error>(&more)) return fail(e->text);
         for (auto& f : std::get<std::vector<fs::path>>(more)) files.push_back(std::move(f));
     }
