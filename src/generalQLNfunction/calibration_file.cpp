@@ -132,13 +132,21 @@ std::string typeError(std::string_view name, std::string_view key, const Json& v
 }
 
 // The text of a reader exception without its "[json.exception....] " tag.
+// The JSON library's message without its "[json.exception...] " tag. The
+// library quotes the offending token whole, and a token may hold any
+// character, quotes included: a long message keeps its beginning (what went
+// wrong, where) and its end (what was expected) around "...", so a megabyte
+// of digits does not become a megabyte logger line.
 std::string jsonMessage(const std::exception& e) {
+    constexpr std::size_t kHead = 160;
+    constexpr std::size_t kTail = 80;
     std::string_view what = e.what();
     if (!what.empty() && what.front() == '[') {
         const auto close = what.find("] ");
         if (close != std::string_view::npos) what.remove_prefix(close + 2);
     }
-    return std::string(what);
+    if (what.size() <= kHead + kTail) return std::string(what);
+    return std::string(what.substr(0, kHead)) + "..." + std::string(what.substr(what.size() - kTail));
 }
 
 std::variant<std::string, variables::Error> readFileText(const std::filesystem::path& path) {

@@ -1,6 +1,7 @@
 #include "variables/date_time.h"
 
 #include <cstdio>
+#include <string>
 
 namespace variables {
 
@@ -17,13 +18,23 @@ std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - floorDiv(a, b
 
 const char* const kLayout = "2006-01-02 15:04:05";
 
+// The text as quoted in a message: a timestamp never needs more than 64
+// characters, so a longer text (a damaged raw row can hold a megabyte in its
+// first field) is cut there and marked with "...".
+std::string quoted(std::string_view text) {
+    constexpr std::size_t kMaxQuoted = 64;
+    std::string out = "\"" + std::string(text.substr(0, kMaxQuoted));
+    if (text.size() > kMaxQuoted) out += "...";
+    return out + "\"";
+}
+
 Error parseError(std::string_view text, std::string_view rest, std::string_view expected) {
-    return Error{"parsing time \"" + std::string(text) + "\" as \"" + kLayout + "\": cannot parse \"" +
-                 std::string(rest) + "\" as \"" + std::string(expected) + "\""};
+    return Error{"parsing time " + quoted(text) + " as \"" + kLayout + "\": cannot parse " + quoted(rest) + " as \"" +
+                 std::string(expected) + "\""};
 }
 
 Error rangeError(std::string_view text, std::string_view what) {
-    return Error{"parsing time \"" + std::string(text) + "\": " + std::string(what) + " out of range"};
+    return Error{"parsing time " + quoted(text) + ": " + std::string(what) + " out of range"};
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -96,8 +107,7 @@ std::variant<DateTime, Error> DateTime::Parse(std::string_view text) {
         }
     }
     if (pos != text.size()) {
-        return Error{"parsing time \"" + std::string(text) + "\": extra text: \"" + std::string(text.substr(pos)) +
-                     "\""};
+        return Error{"parsing time " + quoted(text) + ": extra text: " + quoted(text.substr(pos))};
     }
     if (mo < 1 || mo > 12) return rangeError(text, "month");
     const year_month_day ymd{year(static_cast<int>(y)), month(static_cast<unsigned>(mo)), day(static_cast<unsigned>(d))};

@@ -97,6 +97,21 @@ TEST(CalibrationFile, WrongTypesAndBadTextFailTheWholeFile) {
     }
 }
 
+// The JSON library quotes the token it failed on whole: a megabyte of digits
+// or an unterminated megabyte text (quotes inside it too) must not become a
+// megabyte logger line; the message keeps what went wrong and where.
+TEST(CalibrationFile, LongTokensAreCutShortInTheMessage) {
+    const std::string megabyte(1 << 20, '7');
+    const std::string quotes = "[\"X'53, " + std::string(3000, '5') + "'";
+    for (const std::string& json : {"{\"AdcSlope\": " + megabyte + "}", "{\"Note\": \"" + megabyte, quotes}) {
+        const auto text = failure(json);
+        EXPECT_LT(text.size(), 300u) << text.substr(0, 300);
+        EXPECT_NE(text.find("..."), std::string::npos) << text;
+        EXPECT_TRUE(text.find("number overflow") != std::string::npos || text.find("parse error at line 1") != std::string::npos)
+            << text;
+    }
+}
+
 TEST(CalibrationFile, SerialNumberReadFromTheFileName) {
     struct Case {
         const char* name;

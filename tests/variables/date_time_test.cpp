@@ -44,6 +44,19 @@ TEST(DateTime, ParseRefusesAnythingElse) {
     }
 }
 
+// A damaged raw row can hold a megabyte in its timestamp field; the message
+// quotes at most 64 characters of it.
+TEST(DateTime, MessageQuotesALongTextCutShort) {
+    const std::string megabyte(1 << 20, '7');
+    for (const std::string& bad : {megabyte, "2021-03-15 09:05:00" + megabyte}) {
+        const auto r = DateTime::Parse(bad);
+        ASSERT_TRUE(std::holds_alternative<variables::Error>(r));
+        const std::string& text = std::get<variables::Error>(r).text;
+        EXPECT_LT(text.size(), 300u) << text.substr(0, 300);
+        EXPECT_EQ(text.rfind("parsing time \"" + bad.substr(0, 64) + "...\"", 0), 0u) << text.substr(0, 300);
+    }
+}
+
 TEST(DateTime, ZeroValueAndOrdering) {
     const DateTime zero;
     EXPECT_TRUE(zero.IsZero());

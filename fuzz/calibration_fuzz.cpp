@@ -1,0 +1,21 @@
+// The calibration file: JSON text into the calibration record, then the
+// channel-count check the run applies before any model step reads it, and
+// the serial number taken from a file name.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <variant>
+
+#include "generalQLNfunction/calibration_file.h"
+#include "message_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto parsed = generalQLNfunction::ParseCalibration(text, "VMET_Calibration_SN107.json");
+    if (const auto* error = std::get_if<variables::Error>(&parsed)) fuzz::CheckMessage(error->text);
+    if (const auto* calibration = std::get_if<variables::Calibration>(&parsed)) {
+        fuzz::CheckMessage(generalQLNfunction::CheckCalibrationChannels(*calibration, "VMET_Calibration_SN107.json"));
+        generalQLNfunction::SerialFromFileName(text.substr(0, 64), calibration->SerialNumber);
+    }
+    return 0;
+}

@@ -1,0 +1,15 @@
+// The raw data file readers: the same bytes read as a direct (6-channel) and
+// as a global (9-channel) file, through the path the batch run takes.
+#include <cstddef>
+#include <cstdint>
+
+#include "csvReader/raw_data_file.h"
+#include "memory_file.h"
+#include "message_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzz::MemoryFile file(data, size);
+    fuzz::CheckMessage(csvReader::ReadCSVfile(file.path()).error);
+    fuzz::CheckMessage(csvReader::ReadCSVGfile(file.path()).error);
+    return 0;
+}
