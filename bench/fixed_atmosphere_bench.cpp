@@ -20,7 +20,6 @@ struct Fixture {
     variables::Calibration cal;
 
     Fixture() {
-        responses.Si_responsivity = &responses.Si_responsivity_BPW20RF;
         cal.CalibrationFactors.assign(6, 1);
         cal.TempCoefficients.assign(6, 0.1);
     }
@@ -28,6 +27,7 @@ struct Fixture {
     variables::Vmet configured() const {
         variables::Vmet v;
         v.R = 0.99;
+        v.Si_responsivity = &responses.Si_responsivity_BPW20RF;
         spectrumGenerator::configureInstrument(v, 120, filters);
         v.Temperature = 5;
         v.PressureRatio = 0.95;

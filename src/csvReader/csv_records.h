@@ -5,6 +5,7 @@
 // trimmed. The first record fixes the number of fields of every other one.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,7 +23,44 @@ struct CsvRecord {
     bool bare_carriage_return = false;
 };
 
-// Splits content into records. Failures read "<name>: line <n>: <what>".
+// Reads records one at a time from an open file (or from text in memory),
+// holding only a block of the input and the record being read, so a file of
+// any length is read in constant memory. Failures read "<name>: line <n>: <what>".
+class CsvRecordReader {
+public:
+    // Reads from file, which stays open and owned by the caller.
+    CsvRecordReader(std::FILE* file, std::string_view name);
+    // Reads from content, which must outlive the reader.
+    CsvRecordReader(std::string_view content, std::string_view name);
+
+    // Fills record with the next record and returns true; returns false at the
+    // end of the input and after a failure, which error() then holds.
+    bool Next(CsvRecord& record);
+    const variables::MaybeError& error() const { return error_; }
+
+private:
+    // The character k places ahead, or -1 past the end of the input.
+    int peek(std::size_t k);
+    void advance(std::size_t n) { pos_ += n; }
+    bool atLineEnd();
+    bool atFinalCr();
+    void skipLineEnd();
+    variables::MaybeError readRecord(CsvRecord& record);
+    variables::MaybeError readQuoted(std::string& field);
+    variables::Error fail(std::size_t line, const std::string& what) const;
+
+    std::FILE* file_ = nullptr;
+    std::string name_;
+    std::string block_;           // input read from file_, from position base of the input
+    std::string_view text_;       // the input held: block_, or the whole content
+    std::size_t pos_ = 0;         // next character, within text_
+    bool end_ = false;            // nothing more to read from file_
+    std::size_t line_ = 1;
+    std::size_t headerFields_ = 0;  // fields of the first record, 0 before it
+    variables::MaybeError error_;
+};
+
+// All records of content. Failures read "<name>: line <n>: <what>".
 std::variant<std::vector<CsvRecord>, variables::Error> ReadCsvRecords(std::string_view content,
                                                                       std::string_view name);
 

@@ -61,95 +61,132 @@ std::string quotedText(std::string_view text) {
     return out + "\"";
 }
 
-std::variant<std::string, variables::Error> readWholeFile(const std::string& filename,
-                                                         variables::FileIdentity& identity) {
-    errno = 0;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(filename.c_str(), "rb"), &std::fclose);
-    if (!file) return variables::OsError("open", filename, errno);
-    const auto opened = variables::IdentityOf(::fileno(file.get()));
-    if (!opened) return variables::OsError("examine", filename, errno);
-    identity = *opened;
-    std::string content;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, n);
-    if (std::ferror(file.get())) return variables::OsError("read", filename, errno);
-    return content;
+// Converts one data record (field count already checked) into row.
+variables::MaybeError convertRow(CsvRecord& record, const Layout& layout, const std::string& filename,
+                                 variables::RawData& row) {
+    auto where = [&](std::size_t column) {
+        return filename + ": line " + std::to_string(record.line) + ": field " + std::to_string(column + 1) + ": ";
+    };
+
+    auto stamp = variables::DateTime::Parse(record.fields[0]);
+    if (auto* error = std::get_if<variables::Error>(&stamp)) {
+        return variables::Error{
+            where(0) + (layout.dateReaderMessage ? error->text : std::string("Date is not in the right format."))};
+    }
+    row.Timestamps = std::get<variables::DateTime>(stamp);
+
+    // A blank field is a value that is not available.
+    for (std::size_t column = 1; column < layout.fields; ++column) {
+        if (trimmed(record.fields[column]).empty()) record.fields[column] = "-1";
+    }
+    variables::MaybeError failure;
+    auto number = [&](std::size_t column, double& out) -> bool {
+        const auto value = ParseDecimal(trimmed(record.fields[column]));
+        if (!value) {
+            failure = variables::Error{where(column) + "cannot read " + quotedText(record.fields[column]) +
+                                       " as a decimal number"};
+            return false;
+        }
+        out = *value;
+        return true;
+    };
+    for (std::size_t k = 0; k < layout.housekeepingCount; ++k) {
+        if (!number(layout.housekeepingColumn[k], row.*layout.housekeeping[k])) return failure;
+    }
+    row.Channel_Voltage.assign(layout.channels, 0);
+    const std::size_t firstChannel = layout.fields - layout.channels;
+    for (std::size_t c = 0; c < layout.channels; ++c) {
+        if (!number(firstChannel + c, row.Channel_Voltage[c])) return failure;
+    }
+    spectrumGenerator::RawDataValidation(row);
+    return std::nullopt;
 }
+
+// Reads the header record; a file without one is empty.
+variables::MaybeError readHeader(CsvRecordReader& reader, CsvRecord& header, const std::string& filename) {
+    if (reader.Next(header)) return std::nullopt;
+    if (reader.error()) return reader.error();
+    return variables::Error{filename + ": end of input: the file is empty"};
+}
+
+// Lines that end in CR alone read as one header line: refused, so that no
+// file is taken for a header-only file and archived with its rows unread.
+// Every record has the header's field count, so a header that is long
+// enough makes every row long enough.
+variables::MaybeError checkHeader(const CsvRecord& header, const Layout& layout, const std::string& filename) {
+    if (header.bare_carriage_return) {
+        return variables::Error{filename + ": line " + std::to_string(header.line) +
+                                ": the header holds a carriage return that ends no line; lines must end "
+                                "in LF or CR LF, so no row of the file was read"};
+    }
+    if (header.fields.size() >= layout.fields) return std::nullopt;
+    return variables::Error{filename + ": line " + std::to_string(header.line) + ": " +
+                            std::to_string(header.fields.size()) + " fields, a " + layout.kind +
+                            " raw data file needs at least " + std::to_string(layout.fields)};
+}
+
+struct Scan {
+    std::size_t rows = 0;  // data records read
+    variables::MaybeError error;
+    bool layoutFault = false;  // the error is a fault of the comma-separated layout
+};
+
+// Reads the whole open file from its start and hands each converted row to
+// keep, in order. The failure reported is the one a reader of the whole text
+// reports: a fault of the comma-separated layout anywhere in the file first,
+// then a header that ends no line or is too short for the layout, then the
+// first row that does not convert (no row is handed on after it).
+template <typename Keep>
+Scan scanFile(std::FILE* file, const std::string& filename, const Layout& layout, Keep&& keep) {
+    Scan scan;
+    std::rewind(file);
+    CsvRecordReader reader(file, filename);
+    CsvRecord record;
+    if (auto error = readHeader(reader, record, filename)) {
+        scan.error = error;
+        scan.layoutFault = true;
+        return scan;
+    }
+    variables::MaybeError rowFailure = checkHeader(record, layout, filename);
+    variables::RawData row;
+    while (reader.Next(record)) {
+        ++scan.rows;
+        if (rowFailure) continue;  // only the layout is still checked
+        row = variables::RawData{};
+        rowFailure = convertRow(record, layout, filename, row);
+        if (!rowFailure) keep(row);
+    }
+    scan.layoutFault = reader.error().has_value();
+    scan.error = scan.layoutFault ? reader.error() : rowFailure;
+    return scan;
+}
+
+const Layout& layoutOf(bool direct) { return direct ? kDirect : kGlobal; }
 
 RawRows readRawDataFile(const std::string& filename, const Layout& layout) {
     RawRows result;
-    auto content = readWholeFile(filename, result.identity);
-    if (auto* error = std::get_if<variables::Error>(&content)) {
-        result.error = *error;
+    errno = 0;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(filename.c_str(), "rb"), &std::fclose);
+    if (!file) {
+        result.error = variables::OsError("open", filename, errno);
         return result;
     }
-    auto parsed = ReadCsvRecords(std::get<std::string>(content), filename);
-    if (auto* error = std::get_if<variables::Error>(&parsed)) {
-        result.error = *error;
+    const auto opened = variables::IdentityOf(::fileno(file.get()));
+    if (!opened) {
+        result.error = variables::OsError("examine", filename, errno);
         return result;
     }
-    auto& records = std::get<std::vector<CsvRecord>>(parsed);
-    if (records.empty()) {
-        result.error = variables::Error{filename + ": end of input: the file is empty"};
-        return result;
-    }
-    // Lines that end in CR alone read as one header line: refused, so that no
-    // file is taken for a header-only file and archived with its rows unread.
-    if (records.front().bare_carriage_return) {
-        result.error = variables::Error{filename + ": line " + std::to_string(records.front().line) +
-                                        ": the header holds a carriage return that ends no line; lines must end "
-                                        "in LF or CR LF, so no row of the file was read"};
-        return result;
-    }
-    // Every record has the header's field count, so a header that is long
-    // enough makes every row long enough.
-    if (records.front().fields.size() < layout.fields) {
-        result.error = variables::Error{filename + ": line " + std::to_string(records.front().line) + ": " +
-                                        std::to_string(records.front().fields.size()) + " fields, a " + layout.kind +
-                                        " raw data file needs at least " + std::to_string(layout.fields)};
-        return result;
-    }
-
-    result.rows.resize(records.size() - 1);
-    for (std::size_t r = 1; r < records.size(); ++r) {
-        CsvRecord& record = records[r];
-        variables::RawData& row = result.rows[r - 1];
-        auto where = [&](std::size_t column) {
-            return filename + ": line " + std::to_string(record.line) + ": field " + std::to_string(column + 1) + ": ";
-        };
-
-        auto stamp = variables::DateTime::Parse(record.fields[0]);
-        if (auto* error = std::get_if<variables::Error>(&stamp)) {
-            result.error = variables::Error{
-                where(0) + (layout.dateReaderMessage ? error->text : std::string("Date is not in the right format."))};
-            return result;
-        }
-        row.Timestamps = std::get<variables::DateTime>(stamp);
-
-        // A blank field is a value that is not available.
-        for (std::size_t column = 1; column < layout.fields; ++column) {
-            if (trimmed(record.fields[column]).empty()) record.fields[column] = "-1";
-        }
-        auto number = [&](std::size_t column, double& out) -> bool {
-            const auto value = ParseDecimal(trimmed(record.fields[column]));
-            if (!value) {
-                result.error = variables::Error{where(column) + "cannot read " + quotedText(record.fields[column]) +
-                                                " as a decimal number"};
-                return false;
-            }
-            out = *value;
-            return true;
-        };
-        for (std::size_t k = 0; k < layout.housekeepingCount; ++k) {
-            if (!number(layout.housekeepingColumn[k], row.*layout.housekeeping[k])) return result;
-        }
-        row.Channel_Voltage.assign(layout.channels, 0);
-        const std::size_t firstChannel = layout.fields - layout.channels;
-        for (std::size_t c = 0; c < layout.channels; ++c) {
-            if (!number(firstChannel + c, row.Channel_Voltage[c])) return result;
-        }
-        spectrumGenerator::RawDataValidation(row);
+    result.identity = *opened;
+    const Scan scan = scanFile(file.get(), filename, layout, [&](variables::RawData& row) {
+        result.rows.push_back(std::move(row));
+    });
+    result.error = scan.error;
+    // After a failure of a row the rows before it stay filled and the rest
+    // are empty; after a fault of the layout no row is given.
+    if (scan.layoutFault) {
+        result.rows.clear();
+    } else if (result.error) {
+        result.rows.resize(scan.rows);
     }
     return result;
 }
@@ -159,5 +196,57 @@ RawRows readRawDataFile(const std::string& filename, const Layout& layout) {
 RawRows ReadCSVfile(const std::string& filename) { return readRawDataFile(filename, kDirect); }
 
 RawRows ReadCSVGfile(const std::string& filename) { return readRawDataFile(filename, kGlobal); }
+
+struct RawDataReader::Pass {
+    Pass(std::FILE* file, const std::string& filename) : reader(file, filename) {}
+    CsvRecordReader reader;
+    CsvRecord record;
+    std::size_t expected = 0;  // rows found by Check()
+    std::size_t read = 0;
+};
+
+RawDataReader::RawDataReader(const std::string& filename, bool direct)
+    : filename_(filename), direct_(direct), file_(nullptr, &std::fclose) {
+    errno = 0;
+    file_.reset(std::fopen(filename.c_str(), "rb"));
+    openErrno_ = errno;
+    if (!file_) return;
+    const auto opened = variables::IdentityOf(::fileno(file_.get()));
+    openErrno_ = errno;
+    if (opened) identity_ = *opened;
+    identified_ = opened.has_value();
+}
+
+RawDataReader::~RawDataReader() = default;
+
+std::variant<std::size_t, variables::Error> RawDataReader::Check() {
+    pass_.reset();
+    if (!file_) return variables::OsError("open", filename_, openErrno_);
+    if (!identified_) return variables::OsError("examine", filename_, openErrno_);
+    const Layout& layout = layoutOf(direct_);
+    const Scan scan = scanFile(file_.get(), filename_, layout, [](const variables::RawData&) {});
+    if (scan.error) return *scan.error;
+
+    // The second reading starts after the header.
+    std::rewind(file_.get());
+    pass_ = std::make_unique<Pass>(file_.get(), filename_);
+    if (auto error = readHeader(pass_->reader, pass_->record, filename_)) return *error;
+    pass_->expected = scan.rows;
+    return scan.rows;
+}
+
+variables::MaybeError RawDataReader::Next(variables::RawData& row) {
+    if (!pass_) return variables::Error{filename_ + ": read before the file was checked"};
+    Pass& pass = *pass_;
+    if (pass.read == pass.expected || !pass.reader.Next(pass.record)) {
+        if (pass.reader.error()) return pass.reader.error();
+        return variables::Error{filename_ + ": the file changed while it was read: it ended after " +
+                                std::to_string(pass.read) + " of the " + std::to_string(pass.expected) +
+                                " rows it held when it was checked"};
+    }
+    ++pass.read;
+    row = variables::RawData{};
+    return convertRow(pass.record, layoutOf(direct_), filename_, row);
+}
 
 }  // namespace csvReader

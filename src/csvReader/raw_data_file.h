@@ -6,7 +6,10 @@
 // Fields after the layout's last one are ignored.
 #pragma once
 
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "variables/error.h"
@@ -31,5 +34,37 @@ RawRows ReadCSVfile(const std::string& filename);
 
 // Reads a global-instrument raw data file (9 channels).
 RawRows ReadCSVGfile(const std::string& filename);
+
+// One raw data file read without holding its rows: Check() reads the whole
+// file once and returns its row count or the failure ReadCSVfile /
+// ReadCSVGfile would return; after a successful check, Next() reads the rows
+// again one at a time, in file order, each exactly as those readers give it.
+// The file is opened once, by the constructor, and stays open until the
+// reader is destroyed.
+class RawDataReader {
+public:
+    RawDataReader(const std::string& filename, bool direct);
+    ~RawDataReader();
+
+    // The file as it was opened: archiving compares it with the file as it
+    // is then, so that rows added later are never archived unread.
+    const variables::FileIdentity& identity() const { return identity_; }
+
+    std::variant<std::size_t, variables::Error> Check();
+
+    // The next row after the one read last; a file that ends early or no
+    // longer reads as it did during Check() gives a failure.
+    variables::MaybeError Next(variables::RawData& row);
+
+private:
+    std::string filename_;
+    bool direct_;
+    int openErrno_ = 0;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+    variables::FileIdentity identity_;
+    bool identified_ = false;
+    struct Pass;
+    std::unique_ptr<Pass> pass_;  // the reading after Check()
+};
 
 }  // namespace csvReader

@@ -1,28 +1,31 @@
 #include "generalQLNfunction/process_data.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <thread>
 #include <variant>
 #include <vector>
 
 #include "csvReader/raw_data_file.h"
 #include "generalQLNfunction/archive.h"
+#include "generalQLNfunction/batch_rows.h"
+#include "generalQLNfunction/batch_threads.h"
 #include "variables/executable_folder.h"
 #include "generalQLNfunction/folder_search.h"
 #include "generalQLNfunction/logger.h"
 #include "generalQLNfunction/progress_bar.h"
 #include "generalQLNfunction/station_lock.h"
 #include "generalQLNfunction/spectrum_file.h"
-#include "generalQLNfunction/summary_file.h"
+#include "generalQLNfunction/summary_stream.h"
 #include "generalQLNfunction/summary_table.h"
+#include "generalQLNfunction/work_queue.h"
 #include "spectrumGenerator/row_processing.h"
 
 namespace generalQLNfunction {
 
 namespace {
-
-// The row drivers' ozone-climatology site index: one site per run.
-constexpr std::int64_t kCurrentVMET = 0;
 
 // Steps after the rows that advance the bar: summary, archive, completion.
 constexpr std::int64_t kStepsAfterRows = 3;
@@ -46,57 +49,65 @@ variables::MaybeError fail(const variables::Error& error, std::source_location w
     return error;
 }
 
+// What every file of a run shares.
+struct Batch {
+    std::filesystem::path folder;
+    RowSetting setting;
+    WorkQueue* workers;  // null: rows solved in turn
+};
+
 // One raw data file from reading to archive.
-variables::MaybeError processFile(const std::filesystem::path& folder, const std::string& name,
-                                  const variables::GeoLocation& location, const variables::Calibration& calibration,
-                                  variables::ProcessedData& processed) {
-    const std::int64_t serial = calibration.SerialNumber;
-    const bool direct = variables::IsDirectInstrument(serial);
-    const std::string path = (folder / name).string();
-    auto raw = direct ? csvReader::ReadCSVfile(path) : csvReader::ReadCSVGfile(path);
-    if (raw.error) return fail(*raw.error);
+variables::MaybeError processFile(const Batch& batch, const std::string& name, variables::ProcessedData& processed) {
+    const std::int64_t serial = batch.setting.calibration.SerialNumber;
+    const std::string path = (batch.folder / name).string();
+    // The one place the raw file is opened. It is read twice through this
+    // handle: checked whole first (a bad row refuses the file before anything
+    // is written), then row by row into the solver, so that no more than a
+    // window of rows is ever held.
+    csvReader::RawDataReader reader(path, variables::IsDirectInstrument(serial));
+    const auto checked = reader.Check();
+    if (auto* error = std::get_if<variables::Error>(&checked)) return fail(*error);
+    const std::size_t rows = std::get<std::size_t>(checked);
 
     printLine("Processing file:  " + name);
-    ProgressBar bar(static_cast<std::int64_t>(raw.rows.size()) + kStepsAfterRows);
+    ProgressBar bar(static_cast<std::int64_t>(rows) + kStepsAfterRows);
     bar.Start();
 
-    std::vector<CsvRow> summary{SummaryHeader(serial)};
-    summary.reserve(raw.rows.size() + 1);
+    SummaryStream summary(batch.folder, serial);
+    summary.Add(SummaryHeader(serial));
     // A file without data rows dates its summary 0-00-00.
     std::int64_t year = 0;
     std::int64_t month = 0;
     std::int64_t day = 0;
-    for (const auto& row : raw.rows) {
-        bar.Increment();
-        variables::RawData copy = row;
-        const auto outcome = direct
-                                 ? spectrumGenerator::ProcessDirectRawData(copy, calibration, location, processed, kCurrentVMET)
-                                 : spectrumGenerator::ProcessGlobalRawData(copy, calibration, location, processed, kCurrentVMET);
-        if (outcome.error) {
-            bar.Stop();
-            return fail(*outcome.error);
-        }
+    const TakeRow takeRow = [&](const spectrumGenerator::RowOutcome& outcome,
+                                const PreparedSpectrum* spectrum) -> variables::MaybeError {
         year = processed.Timestamp.Year();
         month = processed.Timestamp.Month();
         day = processed.Timestamp.Day();
-        summary.push_back(SummaryRow(processed, outcome.available, serial));
-        if (outcome.available) {
-            // The bar's line ends before the line holding 1 of a failed write.
-            if (auto error = storeSpectrumData(processed, serial, [&bar] { bar.Stop(); })) {
-                bar.Stop();
-                return fail(*error);
-            }
-        }
+        summary.Add(SummaryRow(processed, outcome.available, serial));
+        if (!outcome.available) return std::nullopt;
+        // The bar's line ends before the line holding 1 of a failed write.
+        const auto endBarLine = [&bar] { bar.Stop(); };
+        return spectrum != nullptr ? StorePreparedSpectrum(*spectrum, endBarLine)
+                                   : storeSpectrumData(processed, serial, endBarLine);
+    };
+    const auto rowFailure =
+        batch.workers != nullptr
+            ? SolveRowsSideBySide(reader, rows, batch.setting, *batch.workers, processed, bar, takeRow)
+            : SolveRowsInTurn(reader, rows, batch.setting, processed, bar, takeRow);
+    if (rowFailure) {
+        bar.Stop();
+        return fail(*rowFailure);
     }
 
     bar.Increment();
-    if (auto error = storeSummaryData(year, month, day, serial, summary)) {
+    if (auto error = summary.Finish(year, month, day)) {
         bar.Stop();
         return fail(*error);
     }
     bar.Increment();
     // Rows added or changed since the read would be archived unprocessed.
-    if (auto changed = variables::ChangedSince(path, raw.identity)) {
+    if (auto changed = variables::ChangedSince(path, reader.identity())) {
         bar.Stop();
         printLine(name + " changed while it was processed (" + *changed +
                   "); it stays in place and the next run processes it whole.");
@@ -132,12 +143,19 @@ variables::MaybeError ProcessData(const UserSettings& settings, const variables:
         return std::nullopt;
     }
 
+    const auto threads = BatchThreads(std::getenv("QUILLON_THREADS"), std::thread::hardware_concurrency());
+    if (threads.notice) printLine(*threads.notice);
+    // One set of workers for the whole run; none when rows are solved in turn.
+    std::optional<WorkQueue> workers;
+    if (threads.threads > 1) workers.emplace(threads.threads);
+
     const variables::GeoLocation location = GeoLocationOf(settings);
+    const Batch batch{folder, {calibration, location}, workers ? &*workers : nullptr};
     // One result record for the whole run: fields a row does not set keep an
     // earlier row's values, also across files.
     variables::ProcessedData processed;
     for (const auto& name : names) {
-        if (auto error = processFile(folder, name, location, calibration, processed)) return error;
+        if (auto error = processFile(batch, name, processed)) return error;
     }
     return std::nullopt;
 }

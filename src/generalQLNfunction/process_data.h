@@ -1,12 +1,17 @@
 // The batch loop over every raw data file of the detected instrument.
 //
-// For each file beside the executable, in name order: read all rows, run the
-// row driver of the instrument kind on each, write a spectrum file for every
-// row that produced one, then the file's daily summary, then move the raw
-// file into the archive. The first failure ends the run; files completed
-// before it stay completed and archived. The run holds the station folder's
-// lock throughout (station_lock.h), and a raw file that changed after it was
-// read is not archived but left for the next run (file_identity.h).
+// For each file beside the executable, in name order: check all its rows,
+// run the row driver of the instrument kind on each, write a spectrum file
+// for every row that produced one, then the file's daily summary, then move
+// the raw file into the archive. The first failure ends the run; files
+// completed before it stay completed and archived. The run holds the station
+// folder's lock throughout (station_lock.h), and a raw file that changed
+// after it was opened is not archived but left for the next run
+// (file_identity.h).
+//
+// Rows are solved on the machine's hardware threads, or on as many as the
+// environment variable QUILLON_THREADS says (1: row after row on this
+// thread); every count writes the same bytes.
 #pragma once
 
 #include <cstdint>

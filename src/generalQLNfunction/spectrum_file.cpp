@@ -74,9 +74,11 @@ std::variant<std::string, variables::Error> SpectrumFileText(const variables::Pr
     return text;
 }
 
-variables::MaybeError WriteSpectrumFile(const std::filesystem::path& path, const variables::ProcessedData& row,
-                                        SpectrumColumns columns, const BeforeFailureLine& beforeFailureLine) {
-    auto text = SpectrumFileText(row, columns);
+namespace {
+
+variables::MaybeError writeSpectrumText(const std::filesystem::path& path,
+                                        const std::variant<std::string, variables::Error>& text,
+                                        const BeforeFailureLine& beforeFailureLine) {
     variables::MaybeError failure;
     if (auto* error = std::get_if<variables::Error>(&text)) {
         failure = *error;
@@ -90,6 +92,13 @@ variables::MaybeError WriteSpectrumFile(const std::filesystem::path& path, const
         std::fflush(stdout);
     }
     return failure;
+}
+
+}  // namespace
+
+variables::MaybeError WriteSpectrumFile(const std::filesystem::path& path, const variables::ProcessedData& row,
+                                        SpectrumColumns columns, const BeforeFailureLine& beforeFailureLine) {
+    return writeSpectrumText(path, SpectrumFileText(row, columns), beforeFailureLine);
 }
 
 std::string KindWord(std::int64_t serial) { return variables::IsDirectInstrument(serial) ? "Direct" : "Global"; }
@@ -114,6 +123,19 @@ variables::MaybeError StoreSpectrumDataIn(const std::filesystem::path& base, con
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
     return WriteSpectrumFile(path, row, BatchSpectrumColumns(serial), beforeFailureLine);
+}
+
+PreparedSpectrum PrepareSpectrumData(const variables::ProcessedData& row, std::int64_t serial) {
+    return {SpectrumFilePath(variables::ExecutableFolder(), row, serial),
+            SpectrumFileText(row, BatchSpectrumColumns(serial))};
+}
+
+variables::MaybeError StorePreparedSpectrum(const PreparedSpectrum& spectrum,
+                                            const BeforeFailureLine& beforeFailureLine) {
+    // A folder that cannot be made shows as the failure to create the file.
+    std::error_code ignored;
+    std::filesystem::create_directories(spectrum.path.parent_path(), ignored);
+    return writeSpectrumText(spectrum.path, spectrum.text, beforeFailureLine);
 }
 
 variables::MaybeError storeSpectrumData(const variables::ProcessedData& row, std::int64_t serial,

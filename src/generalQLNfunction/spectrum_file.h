@@ -54,6 +54,21 @@ std::filesystem::path SpectrumFilePath(const std::filesystem::path& base, const 
 variables::MaybeError StoreSpectrumDataIn(const std::filesystem::path& base, const variables::ProcessedData& row,
                                           std::int64_t serial, const BeforeFailureLine& beforeFailureLine = {});
 
+// A batch spectrum file made ready on any thread (the text is most of the
+// work) and written later by the batch's main flow, in row order.
+struct PreparedSpectrum {
+    std::filesystem::path path;
+    std::variant<std::string, variables::Error> text;
+};
+
+// The batch spectrum file of row below the executable's folder, not yet written.
+PreparedSpectrum PrepareSpectrumData(const variables::ProcessedData& row, std::int64_t serial);
+
+// Writes a prepared spectrum file, creating its folders; fails as
+// WriteSpectrumFile does.
+variables::MaybeError StorePreparedSpectrum(const PreparedSpectrum& spectrum,
+                                            const BeforeFailureLine& beforeFailureLine = {});
+
 // The batch spectrum file of a row that produced a spectrum, below the
 // executable's folder.
 variables::MaybeError storeSpectrumData(const variables::ProcessedData& row, std::int64_t serial,

@@ -47,8 +47,8 @@ variables::MaybeError channelBandResponsivity(variables::Vmet& vmet, const varia
     const double r2 = static_cast<double>(vmet.N_half_band - (static_cast<std::int64_t>(kTableFirstWavelength) - 1));
 
     static const numgo::Vector kNoRow;
-    const numgo::Vector& si = responses.Si_responsivity != nullptr && responses.Si_responsivity->size() > 1
-                                  ? (*responses.Si_responsivity)[1]
+    const numgo::Vector& si = vmet.Si_responsivity != nullptr && vmet.Si_responsivity->size() > 1
+                                  ? (*vmet.Si_responsivity)[1]
                                   : kNoRow;
     const numgo::Vector& ingaas =
         responses.Ingaas_responsivity_g12180.size() > 1 ? responses.Ingaas_responsivity_g12180[1] : kNoRow;

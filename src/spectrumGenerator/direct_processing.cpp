@@ -33,7 +33,7 @@ RowOutcome ProcessDirectRawData(variables::RawData& rawData, const variables::Ca
                                 const variables::GeoLocation& loc, variables::ProcessedData& processedData,
                                 std::int64_t currentVMET) {
     variables::Vmet vmet;
-    startRow(rawData, loc, HumidityReport::SingleSensor, vmet, processedData);
+    const bool positioned = startRow(rawData, loc, HumidityReport::SingleSensor, vmet, processedData);
 
     vmet.Number_of_vmet_channels = kDirectChannels;
     vmet.Channel_current =
@@ -42,12 +42,14 @@ RowOutcome ProcessDirectRawData(variables::RawData& rawData, const variables::Ca
     vmet.Product_type = variables::InstrumentKind::Direct;
     if (!IsUsableRow(vmet.Channel_current, vmet.Current_threshold, processedData.Elevation)) {
         noSpectrum(processedData);
-        return {false, std::nullopt};
+        return {false, positioned, std::nullopt};
     }
 
-    if (auto fault = setUpInstrument(vmet, rawData, calibration, loc)) return {false, fault};
+    if (auto fault = setUpInstrument(vmet, rawData, calibration, loc)) return {false, positioned, fault};
 
-    if (auto fault = getSpectrum(variables::InstrumentKind::Direct, vmet, calibration, processedData, currentVMET)) return {false, fault};
+    if (auto fault = getSpectrum(variables::InstrumentKind::Direct, vmet, calibration, processedData, currentVMET)) {
+        return {false, positioned, fault};
+    }
     broadbandIrradiance(processedData);
 
     processedData.Aod_spectrum = std::move(vmet.Aerosols_optical_depth);
@@ -62,7 +64,7 @@ RowOutcome ProcessDirectRawData(variables::RawData& rawData, const variables::Ca
     processedData.H2o_spectrum = std::move(vmet.Water_vapour_transmission);
     processedData.Channel_Current = std::move(vmet.Channel_current);
     processedData.Rayleigh_transmission = std::move(vmet.Rayleigh_transmission);
-    return {true, std::nullopt};
+    return {true, positioned, std::nullopt};
 }
 
 }  // namespace spectrumGenerator

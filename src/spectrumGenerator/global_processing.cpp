@@ -17,7 +17,7 @@ RowOutcome ProcessGlobalRawData(variables::RawData& rawData, const variables::Ca
                                 const variables::GeoLocation& loc, variables::ProcessedData& processedData,
                                 std::int64_t currentVMET) {
     variables::Vmet vmet;
-    startRow(rawData, loc, HumidityReport::TwoSensors, vmet, processedData);
+    const bool positioned = startRow(rawData, loc, HumidityReport::TwoSensors, vmet, processedData);
 
     const std::size_t channels = InstrumentChannelCount(calibration.SerialNumber);
     vmet.Number_of_vmet_channels = static_cast<std::int64_t>(channels);
@@ -28,20 +28,23 @@ RowOutcome ProcessGlobalRawData(variables::RawData& rawData, const variables::Ca
         processedData.Irr_1200 = -1;
         processedData.Irr_4000 = -1;
         processedData.Channel_Current = numgo::ArrayOf(-1, vmet.Number_of_vmet_channels);
-        return {false, std::nullopt};
+        return {false, positioned, std::nullopt};
     }
 
-    if (auto fault = setUpInstrument(vmet, rawData, calibration, loc)) return {false, fault};
+    if (auto fault = setUpInstrument(vmet, rawData, calibration, loc)) return {false, positioned, fault};
     // The solve sees the calibration factors divided by G_vmet_factor. It
     // works on a private copy, so the caller's calibration stays bit for bit
     // as it was, also when the row is abandoned.
     variables::Calibration solveCalibration = calibration;
     solveCalibration.CalibrationFactors = numgo::AdivNum(calibration.CalibrationFactors, vmet.G_vmet_factor);
 
-    if (auto fault = getSpectrum(variables::InstrumentKind::Global, vmet, solveCalibration, processedData, currentVMET)) return {false, fault};
+    if (auto fault =
+            getSpectrum(variables::InstrumentKind::Global, vmet, solveCalibration, processedData, currentVMET)) {
+        return {false, positioned, fault};
+    }
     broadbandIrradiance(processedData);
     processedData.Channel_Current = std::move(vmet.Channel_current);
-    return {true, std::nullopt};
+    return {true, positioned, std::nullopt};
 }
 
 }  // namespace spectrumGenerator

@@ -69,7 +69,6 @@ variables::MaybeError LoadDataFrom(const std::filesystem::path& path, const std:
 
     Responsivity.Si_responsivity_BPW20RF = numgo::Copy2dArr(d.Si_responsivity_BPW20RF);
     Responsivity.Si_responsivity_s2386_44k = numgo::Copy2dArr(d.Si_responsivity_s2386_44k);
-    Responsivity.Si_responsivity = nullptr;
     Responsivity.Ingaas_responsivity_g12180 = numgo::Copy2dArr(d.Ingaas_responsivity_g12180);
 
     filter = variables::Filter{&d.T365nm_10nm, &d.T420nm_10nm, &d.T425nm_25nm, &d.T492nm_10nm,

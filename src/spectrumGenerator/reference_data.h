@@ -1,5 +1,5 @@
 // The reference tables, loaded once from atmParam.data beside the executable
-// and then only read (except Responsivity.Si_responsivity, set per row).
+// and then only read, by every row at once.
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,8 @@
 namespace spectrumGenerator {
 
 struct RowOutcome {
-    bool available = false;  // a spectrum and its derived quantities were produced
+    bool available = false;   // a spectrum and its derived quantities were produced
+    bool positioned = false;  // the solar position was computed (Airmass written)
     variables::MaybeError error;
 };
 
@@ -31,5 +32,23 @@ RowOutcome ProcessDirectRawData(variables::RawData& rawData, const variables::Ca
 RowOutcome ProcessGlobalRawData(variables::RawData& rawData, const variables::Calibration& calibration,
                                 const variables::GeoLocation& loc, variables::ProcessedData& processedData,
                                 std::int64_t currentVMET);
+
+// One row solved on a result record of its own, for a batch that solves rows
+// side by side: fields holds what the row driver wrote into a fresh record.
+struct RowResult {
+    RowOutcome outcome;
+    variables::ProcessedData fields;
+};
+
+// The row driver of the calibration's kind on a fresh record. Reads only
+// the read-only reference tables, so rows may be solved on several threads.
+RowResult SolveRow(variables::RawData rawData, const variables::Calibration& calibration,
+                   const variables::GeoLocation& loc, std::int64_t currentVMET);
+
+// Moves into run exactly the fields the row driver writes on the row's path
+// (usable or not, positioned or not), so that run ends as the driver run on
+// it in place leaves it: the other fields keep an earlier row's values. For
+// rows solved without failure (a failure ends the batch).
+void ApplyRowResult(RowResult&& row, bool direct, variables::ProcessedData& run);
 
 }  // namespace spectrumGenerator

@@ -9,7 +9,7 @@
 
 namespace spectrumGenerator {
 
-void startRow(variables::RawData& rawData, const variables::GeoLocation& loc, HumidityReport humidity,
+bool startRow(variables::RawData& rawData, const variables::GeoLocation& loc, HumidityReport humidity,
               variables::Vmet& vmet, variables::ProcessedData& processedData) {
     const bool implausible = RawDataValidation(rawData);
 
@@ -25,9 +25,9 @@ void startRow(variables::RawData& rawData, const variables::GeoLocation& loc, Hu
     if (implausible) {
         processedData.Elevation = -1;
         processedData.Azimuth = -1;
-    } else {
-        getSolarPosition(loc, vmet, processedData);
+        return false;
     }
+    return getSolarPosition(loc, vmet, processedData);
 }
 
 variables::MaybeError setUpInstrument(variables::Vmet& vmet, const variables::RawData& rawData,
@@ -37,10 +37,10 @@ variables::MaybeError setUpInstrument(variables::Vmet& vmet, const variables::Ra
         vmet.Temperature = DirectDetectorTemperature(calibration.SerialNumber, rawData.Internal_Temperature,
                                                      rawData.External_Temperature, calibration.It1CalibrationFactor,
                                                      calibration.ReferenceTemperature);
-        Responsivity.Si_responsivity = &Responsivity.Si_responsivity_BPW20RF;
+        vmet.Si_responsivity = &Responsivity.Si_responsivity_BPW20RF;
     } else {
         vmet.Temperature = GlobalDetectorTemperature(rawData.Internal_Temperature, calibration.ReferenceTemperature);
-        Responsivity.Si_responsivity = &Responsivity.Si_responsivity_s2386_44k;
+        vmet.Si_responsivity = &Responsivity.Si_responsivity_s2386_44k;
     }
     vmet.Altitude = loc.Altitude;
     vmet.AmbientPressure_kpa = rawData.Pressure;

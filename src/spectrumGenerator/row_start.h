@@ -12,13 +12,14 @@ enum class HumidityReport { SingleSensor, TwoSensors };
 // Runs the plausibility test on rawData, copies the housekeeping values into
 // processedData (Internal_Humidity from the instrument's single humidity for
 // SingleSensor) and computes the solar position into processedData and
-// vmet.R; an implausible row gets Elevation and Azimuth -1 instead.
-void startRow(variables::RawData& rawData, const variables::GeoLocation& loc, HumidityReport humidity,
+// vmet.R; an implausible row gets Elevation and Azimuth -1 instead. Returns
+// whether the solar position was computed (and Airmass written).
+bool startRow(variables::RawData& rawData, const variables::GeoLocation& loc, HumidityReport humidity,
               variables::Vmet& vmet, variables::ProcessedData& processedData);
 
 // Instrument set-up of a usable row: channels and filters of the serial, the
-// detector temperature of the instrument's law, the package-level silicon
-// detector table of the kind, the site altitude and station pressure, the
+// detector temperature of the instrument's law, the silicon detector table of
+// the kind (vmet.Si_responsivity), the site altitude and station pressure, the
 // grid and initial arrays, and the channel classification. A filter curve
 // the instrument needs but the tables lack is returned as an error.
 variables::MaybeError setUpInstrument(variables::Vmet& vmet, const variables::RawData& rawData,

@@ -7,7 +7,7 @@
 
 namespace spectrumGenerator {
 
-void getSolarPosition(const variables::GeoLocation& loc, variables::Vmet& vmet, variables::ProcessedData& data) {
+bool getSolarPosition(const variables::GeoLocation& loc, variables::Vmet& vmet, variables::ProcessedData& data) {
     gosolar::Spa_data spa;
     spa.Year = data.Timestamp.Year();
     spa.Month = data.Timestamp.Month();
@@ -31,7 +31,7 @@ void getSolarPosition(const variables::GeoLocation& loc, variables::Vmet& vmet, 
     if (gosolar::Spa_calculate(spa) != 0) {
         data.Elevation = -1;
         data.Azimuth = -1;
-        return;
+        return false;
     }
 
     // On a horizontal surface the incidence angle is the refraction-corrected
@@ -40,6 +40,7 @@ void getSolarPosition(const variables::GeoLocation& loc, variables::Vmet& vmet, 
     data.Azimuth = spa.Azimuth;
     vmet.R = spa.R;
     data.Airmass = 1 / std::cos(numgo::Deg2Rad(90 - data.Elevation));
+    return true;
 }
 
 }  // namespace spectrumGenerator

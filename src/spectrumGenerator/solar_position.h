@@ -13,7 +13,8 @@ namespace spectrumGenerator {
 // (1 / cos zenith) of data and the Earth-Sun distance R (AU) of vmet.
 // When the solar position algorithm rejects an input (e.g. a time-zone
 // offset beyond 18 h), Elevation and Azimuth become -1 and nothing else
-// changes, so the row is treated as one without sun.
-void getSolarPosition(const variables::GeoLocation& loc, variables::Vmet& vmet, variables::ProcessedData& data);
+// changes, so the row is treated as one without sun. Returns whether the
+// position was computed (and Airmass written).
+bool getSolarPosition(const variables::GeoLocation& loc, variables::Vmet& vmet, variables::ProcessedData& data);
 
 }  // namespace spectrumGenerator

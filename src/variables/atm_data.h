@@ -48,9 +48,6 @@ struct AtmosphericData {
 struct Responses {
     Table Si_responsivity_BPW20RF;    // direct instrument's silicon photodiode
     Table Si_responsivity_s2386_44k;  // global instrument's silicon photodiode
-    // The silicon table of the instrument being processed: the row driver points
-    // it at one of the two tables above before solving.
-    const Table* Si_responsivity = nullptr;
     Table Ingaas_responsivity_g12180; // global instrument's InGaAs photodiode
 };
 

@@ -84,6 +84,8 @@ struct ProcessedData {
     double Clear_sky_DNI = 0;
     double Airmass_1_DNI = 0;
     std::vector<double> T_a_clear;
+
+    friend bool operator==(const ProcessedData&, const ProcessedData&) = default;
 };
 
 }  // namespace variables

@@ -43,6 +43,9 @@ struct Vmet {
     Vector Wavelength_array;        // working wavelengths (nm); retrievals borrow its first elements
     Vector Default_wavelength_array;  // the grid 280 ... 4000 nm, never changed
     double G_vmet_factor = 0;       // global instrument scale factor, 2
+    // The instrument's silicon detector table, one of the read-only reference
+    // tables; chosen per row, so rows never share a choice.
+    const Table* Si_responsivity = nullptr;
 
     // Spectral transmittances and optical depths.
     Vector Rayleigh_transmission;

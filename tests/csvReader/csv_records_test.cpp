@@ -5,6 +5,7 @@
 
 #include "csvReader/csv_records.h"
 #include "csvReader/decimal_number.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -79,6 +80,44 @@ TEST(DecimalNumber, OnlyOrdinaryDecimalNotation) {
     for (const auto& c : cases) EXPECT_EQ(csvReader::ParseDecimal(c.text), c.value) << c.text;
     EXPECT_EQ(csvReader::DecimalNumberLength("1e+x"), 1u);
     EXPECT_EQ(csvReader::DecimalNumberLength("-2.5e-3>"), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// Records read from a file in 64 KiB blocks are those of the whole text, with
+// a line end, a doubled quote, a quoted line break or the final CR falling on
+// every position around the first block's end.
+TEST(CsvRecords, FileReadInBlocksGivesTheRecordsOfTheWholeText) {
+    testsupport::ScratchFolder folder;
+    const std::string tails[] = {"1,2\r\n3,4\n", "1,\"a\"\"b\"\n3,4\n", "1,\"two\r\nlines\"\n3,4\r", "1,x\"y\n"};
+    for (const auto& tail : tails) {
+        for (std::size_t pad = 65520; pad < 65540; ++pad) {
+            const std::string content = "a,b\n" + std::string(pad - 4, '\n') + tail;
+            const auto path = folder.Write("f.csv", content);
+            std::FILE* file = std::fopen(path.c_str(), "rb");
+            ASSERT_NE(file, nullptr);
+            csvReader::CsvRecordReader reader(file, "f.csv");
+            std::vector<csvReader::CsvRecord> fromFile;
+            for (csvReader::CsvRecord r; reader.Next(r);) fromFile.push_back(r);
+            std::fclose(file);
+
+            const auto whole = ReadCsvRecords(content, "f.csv");
+            if (auto* e = std::get_if<variables::Error>(&whole)) {
+                ASSERT_TRUE(reader.error()) << pad;
+                EXPECT_EQ(reader.error()->text, e->text) << pad;
+                continue;
+            }
+            ASSERT_FALSE(reader.error()) << reader.error()->text;
+            const auto& records = std::get<std::vector<csvReader::CsvRecord>>(whole);
+            ASSERT_EQ(fromFile.size(), records.size()) << pad;
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                EXPECT_EQ(fromFile[i].line, records[i].line) << pad;
+                EXPECT_EQ(fromFile[i].fields, records[i].fields) << pad;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "csvReader/raw_data_file.h"
+
+#include <filesystem>
 #include "support/scratch_folder.h"
 
 namespace {
@@ -134,6 +136,54 @@ TEST(RawDataFile, RowsBeforeAFailureAreKept) {
     ASSERT_EQ(read.rows.size(), 3u);
     EXPECT_EQ(read.rows[0].Pressure, 85);
     EXPECT_TRUE(read.rows[2].Timestamps.IsZero());
+}
+
+}  // namespace
+
+namespace {
+
+// The batch's reading: checked whole, then row by row, the rows of
+// ReadCSVfile; the whole file's failure is found before any row is handed
+// out, with the same precedence (a layout fault further down beats a bad
+// number above it); a file cut short between the passes is a failure.
+TEST(RawDataReader, ChecksWholeThenHandsOutTheSameRows) {
+    Fixture f;
+    const std::string row = "2021-03-15 09:05:00,1,20,85,22,40,1,2,3,4,5,6\n";
+    const std::string rows = kDirectHeader + row + "2021-03-15 09:06:00, 2, , 30, 22, 40, 1, 2, 3, 4, 5, 6\n" + row;
+    const auto path = f.write(rows);
+    const auto whole = ReadCSVfile(path);
+    csvReader::RawDataReader reader(path, true);
+    const auto checked = reader.Check();
+    ASSERT_EQ(std::get<std::size_t>(checked), 3u);
+    for (const auto& expected : whole.rows) {
+        variables::RawData r;
+        ASSERT_FALSE(reader.Next(r));
+        EXPECT_EQ(r.Timestamps, expected.Timestamps);
+        EXPECT_EQ(r.Pressure, expected.Pressure);
+        EXPECT_EQ(r.External_Temperature, expected.External_Temperature);
+        EXPECT_EQ(r.Channel_Voltage, expected.Channel_Voltage);
+    }
+
+    csvReader::RawDataReader bad(f.write(kDirectHeader + "x" + row + row + row + "1,2\n"), true);
+    const auto failure = bad.Check();
+    ASSERT_TRUE(std::holds_alternative<variables::Error>(failure));
+    EXPECT_NE(std::get<variables::Error>(failure).text.find("line 5: wrong number of fields"), std::string::npos);
+
+    // Longer than the block read ahead, so that the cut is seen.
+    std::string many = kDirectHeader;
+    for (int i = 0; i < 3000; ++i) many += row;
+    const auto cut = f.write(many);
+    csvReader::RawDataReader shrinking(cut, true);
+    ASSERT_EQ(std::get<std::size_t>(shrinking.Check()), 3000u);
+    std::filesystem::resize_file(cut, kDirectHeader.size() + 2000 * row.size());
+    variables::RawData r;
+    variables::MaybeError error;
+    for (int i = 0; i < 3000 && !error; ++i) error = shrinking.Next(r);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->text.find("the file changed while it was read"), std::string::npos) << error->text;
+
+    csvReader::RawDataReader missing((f.folder.path() / "none.csv").string(), true);
+    ASSERT_TRUE(std::holds_alternative<variables::Error>(missing.Check()));
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ TEST(HostileInput, ByteOrderMarkAndMissingCloudTablesStillRun) {
     std::filesystem::copy_file(referenceDataWithoutCloudTables(), directWithoutClouds.folder / "atmParam.data",
                                std::filesystem::copy_options::overwrite_existing);
     const auto runs = e2e::runAll({&bom, &directWithoutClouds, &directWithoutClouds},
-                                  {{{}, "y\n"}, {{}, ""}, {{"d", record(kDirectNumbers, e2e::calibrationName(107))}, ""}});
+                                  {{{}, "y\n", {}}, {{}, "", {}}, {{"d", record(kDirectNumbers, e2e::calibrationName(107))}, "", {}}});
     check(runs[0], {"settings with a byte-order mark", "", true});
     EXPECT_NE(runs[0].output.find("Altitude: 1650 meters\n"), std::string::npos);
     EXPECT_NE(runs[0].output.find("The Varomet SN107 is detected."), std::string::npos);
@@ -190,7 +190,7 @@ TEST(HostileInput, CommandModeSaysWhatIsWrong) {
     std::vector<e2e::Run> runs;
     for (const auto& c : cases) {
         installs.push_back(&q);
-        runs.push_back({c.args, ""});
+        runs.push_back({c.args, "", {}});
     }
     const auto results = e2e::runAll(installs, runs);
     for (std::size_t i = 0; i < results.size(); ++i) {

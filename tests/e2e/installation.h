@@ -82,6 +82,7 @@ struct Installation {
 struct Run {
     std::vector<std::string> args;
     std::string input;
+    std::vector<std::string> environment;  // "NAME=value"
 };
 
 inline std::vector<std::string> lines(const std::string& text) {
@@ -122,7 +123,7 @@ inline std::vector<testsupport::ProgramRun> runAll(const std::vector<const Insta
     for (std::size_t i = 0; i < installs.size(); ++i) {
         const Run run = i < runs.size() ? runs[i] : Run{};
         futures.push_back(std::async(std::launch::async, [install = installs[i], run] {
-            return testsupport::RunProgram(install->program, run.args, install->folder, run.input);
+            return testsupport::RunProgram(install->program, run.args, install->folder, run.input, run.environment);
         }));
     }
     std::vector<testsupport::ProgramRun> results;

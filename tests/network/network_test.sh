@@ -8,6 +8,9 @@
 # stopped and the scratch folder removed however the test ends.
 #
 #   network_test.sh BIN_FOLDER SOURCE_FOLDER
+#
+# NETWORK_TEST_MINUTES (default 120) sets the rows per station, centred on
+# noon, for measuring larger networks with the same checks.
 set -euo pipefail
 
 bin=$(cd "$1" && pwd)
@@ -32,13 +35,15 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Two hours of one-minute rows around noon in Golden, Colorado, clear with a
-# little aerosol change.
+# One-minute rows around noon in Golden, Colorado, clear with a little
+# aerosol change.
+minutes=${NETWORK_TEST_MINUTES:-120}
 write_truth() {
-  awk 'BEGIN {
+  awk -v n="$minutes" 'BEGIN {
     print "Timestamp,Time zone (hr),Pressure (kPa),Temperature (C),AOD 500 nm,Angstrom exponent,Ozone (DU),Water (cm)"
-    for (m = 660; m < 780; m++)
-      printf "2021-06-15 %02d:%02d:00,-7,83.2,22.5,%.4f,1.35,316.0,1.300\n", int(m / 60), m % 60, 0.06 + 0.02 * (m - 660) / 120
+    first = 720 - int(n / 2)
+    for (m = first; m < first + n; m++)
+      printf "2021-06-15 %02d:%02d:00,-7,83.2,22.5,%.4f,1.35,316.0,1.300\n", int(m / 60), m % 60, 0.06 + 0.02 * (m - first) / n
   }'
 }
 
@@ -130,7 +135,7 @@ for way in local slurm; do
   for name in golden-direct golden-global; do
     line=$(grep "^$name," "$report" || true)
     IFS=, read -r _ status files rows spectra errors _ <<<"$line"
-    [ "$status" = complete ] && [ "$files" = 1 ] && [ "$rows" = 120 ] && [ "$spectra" -gt 100 ] && [ "$errors" = 0 ] ||
+    [ "$status" = complete ] && [ "$files" = 1 ] && [ "$rows" = "$minutes" ] && [ "$spectra" -gt $((minutes * 5 / 6)) ] && [ "$errors" = 0 ] ||
       fail "$way: $name not reported complete: $line"
   done
   line=$(grep '^lost-calibration,' "$report" || true)

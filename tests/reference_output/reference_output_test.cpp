@@ -5,8 +5,9 @@
 // the built quillon in batch mode, and the SHA-256 of every file it leaves
 // under "Processed Data" and "archive" must match expected.sha256 (the
 // format of sha256sum, paths relative to the station folders, prefixed with
-// the instrument's kind). Every change that is meant to keep quillon's
-// output byte for byte keeps this test green.
+// the instrument's kind), with the rows solved on four threads and again on
+// one. Every change that is meant to keep quillon's output byte for byte
+// keeps this test green.
 //
 // When the output changes on purpose, regenerate the list and state the
 // reason in the commit:
@@ -210,7 +211,12 @@ std::string differences(const std::map<std::string, std::string>& expected,
 TEST(ReferenceOutput, OutputTreeMatchesTheCheckedInListAndRepeats) {
     const Station direct(kDirect), global(kGlobal), directAgain(kDirect), globalAgain(kGlobal);
     ASSERT_FALSE(::testing::Test::HasFailure());
-    const auto runs = e2e::runAll({&direct.install, &global.install, &directAgain.install, &globalAgain.install});
+    // The first runs solve rows on four threads, the repeats on one: the
+    // batch writes the same bytes whatever its thread count.
+    const e2e::Run fourThreads{{}, "", {"QUILLON_THREADS=4"}};
+    const e2e::Run oneThread{{}, "", {"QUILLON_THREADS=1"}};
+    const auto runs = e2e::runAll({&direct.install, &global.install, &directAgain.install, &globalAgain.install},
+                                  {fourThreads, fourThreads, oneThread, oneThread});
     for (const auto& run : runs) {
         EXPECT_EQ(run.exit_status, 0);
         EXPECT_TRUE(e2e::loggerMessages(run.output).empty()) << run.output;
@@ -220,7 +226,7 @@ TEST(ReferenceOutput, OutputTreeMatchesTheCheckedInListAndRepeats) {
     tree.merge(outputTree(global, "global"));
     auto again = outputTree(directAgain, "direct");
     again.merge(outputTree(globalAgain, "global"));
-    EXPECT_EQ(tree, again) << "two runs over the same data differ:\n" << differences(tree, again);
+    EXPECT_EQ(tree, again) << "four threads and one differ:\n" << differences(tree, again);
 
     for (const char* kind : {"direct", "global"}) {
         const std::string spectra = std::string(kind) + "/Processed Data/" + (kind[0] == 'd' ? "Direct" : "Global") +

@@ -19,7 +19,7 @@ protected:
     variables::Vmet instrument(std::int64_t serial) {
         variables::Vmet v;
         EXPECT_FALSE(spectrumGenerator::configureInstrument(v, serial, filters));
-        responses.Si_responsivity = serial < 1000 ? &responses.Si_responsivity_BPW20RF : &responses.Si_responsivity_s2386_44k;
+        v.Si_responsivity = serial < 1000 ? &responses.Si_responsivity_BPW20RF : &responses.Si_responsivity_s2386_44k;
         return v;
     }
 };
@@ -120,7 +120,7 @@ TEST_F(BandResponsivity, RejectsCalibrationsAndTablesItCannotUse) {
 TEST_F(BandResponsivity, ReadsThePackageLevelDetector) {
     auto v = instrument(120);
     spectrumGenerator::Responsivity = responses;
-    spectrumGenerator::Responsivity.Si_responsivity = &spectrumGenerator::Responsivity.Si_responsivity_BPW20RF;
+    v.Si_responsivity = &spectrumGenerator::Responsivity.Si_responsivity_BPW20RF;
     ASSERT_FALSE(spectrumGenerator::channelBandResponsivity(v, calibration(6, 6, 0, 1)));
     EXPECT_EQ(v.Channel_responsivity[0][0], 0.420 * 0.5);
     spectrumGenerator::Responsivity = {};

@@ -149,6 +149,46 @@ TEST_F(RowDrivers, ResultRecordCarriesOverWhatARowDoesNotSet) {
     EXPECT_TRUE(pd.Clear_sky_direct.empty());
 }
 
+// A batch that solves rows apart and applies them in row order leaves the
+// run's record field for field as the drivers run in place leave it, on
+// every path: usable, too dim, night, implausible, a time zone the solar
+// position rejects; and after earlier rows of each.
+TEST_F(RowDrivers, RowsSolvedApartAndAppliedInOrderMatchTheDriversInPlace) {
+    variables::ProcessedData seed;
+    seed.Airmass = seed.O3 = seed.H2o = seed.Ratio_1550nm = seed.Irr_4000 = 7;
+    seed.Irr_spectrum = seed.Aod = seed.Aod_spectrum = seed.O3_spectrum = seed.H2o_spectrum = {7};
+    seed.Channel_Current = seed.Rayleigh_transmission = {7};
+    struct Case {
+        const char* what;
+        double millivolts;
+        int hour;
+        double pressure;
+        double timezone;
+    };
+    const Case cases[] = {
+        {"usable", 600, 12, 83, -7},      {"night", 600, 0, 83, -7},    {"dim", 0.001, 12, 83, -7},
+        {"implausible", 600, 12, 25, -7}, {"zone 30 h", 600, 12, 83, 30}, {"usable at 15 h", 600, 15, 83, -7},
+    };
+    for (const auto& cal : {direct(120), global(1021, 9)}) {
+        const bool isDirect = variables::IsDirectInstrument(cal.SerialNumber);
+        variables::ProcessedData inPlace = seed;
+        variables::ProcessedData applied = seed;
+        for (const auto& c : cases) {
+            variables::RawData r = row(cal.CalibrationFactors.size(), c.millivolts, c.hour);
+            r.Pressure = c.pressure;
+            r.Timezone = c.timezone;
+            auto solved = spectrumGenerator::SolveRow(r, cal, kSite, 0);
+            const auto out = isDirect ? spectrumGenerator::ProcessDirectRawData(r, cal, kSite, inPlace, 0)
+                                      : spectrumGenerator::ProcessGlobalRawData(r, cal, kSite, inPlace, 0);
+            ASSERT_FALSE(out.error) << c.what;
+            EXPECT_EQ(solved.outcome.available, out.available) << c.what;
+            EXPECT_EQ(solved.outcome.positioned, out.positioned) << c.what;
+            spectrumGenerator::ApplyRowResult(std::move(solved), isDirect, applied);
+            EXPECT_TRUE(applied == inPlace) << cal.SerialNumber << ", " << c.what;
+        }
+    }
+}
+
 // The spectrum is Am0 times the six transmittances as solved; the cloud
 // screen may mark ozone and water vapour -1 afterwards without touching it.
 TEST_F(RowDrivers, DirectSpectrumIsTheProductOfTheSolvedTransmittances) {
@@ -164,7 +204,7 @@ TEST_F(RowDrivers, DirectSpectrumIsTheProductOfTheSolvedTransmittances) {
     vmet.Channel_current = numgo::ArrayOf(8, 6);
     vmet.Altitude = kSite.Altitude;
     vmet.AmbientPressure_kpa = pd.Pressure;
-    spectrumGenerator::Responsivity.Si_responsivity = &spectrumGenerator::Responsivity.Si_responsivity_BPW20RF;
+    vmet.Si_responsivity = &spectrumGenerator::Responsivity.Si_responsivity_BPW20RF;
     spectrumGenerator::initVMET(vmet);
     spectrumGenerator::determineAerosolsChannelIndice(vmet);
     ASSERT_FALSE(spectrumGenerator::getSpectrum(variables::InstrumentKind::Direct, vmet, cal, pd, 0));

@@ -29,13 +29,21 @@ inline std::string shellQuote(const std::string& s) {
     return q + "'";
 }
 
-// Runs program with args in working_dir, standard input from stdin_text.
+// Runs program with args in working_dir, standard input from stdin_text and
+// the environment variables "NAME=value" of environment added.
 inline ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& working_dir, const std::string& stdin_text = "") {
+                             const std::filesystem::path& working_dir, const std::string& stdin_text = "",
+                             const std::vector<std::string>& environment = {}) {
     const auto input = std::filesystem::temp_directory_path() / ("quillon-stdin-" + std::to_string(::getpid()) + "-" +
                                                                  std::to_string(std::rand()));
     { std::FILE* f = std::fopen(input.c_str(), "w"); std::fputs(stdin_text.c_str(), f); std::fclose(f); }
-    std::string cmd = "cd " + shellQuote(working_dir.string()) + " && " + shellQuote(program.string());
+    std::string cmd = "cd " + shellQuote(working_dir.string()) + " && ";
+    if (!environment.empty()) {
+        cmd += "env";
+        for (const auto& e : environment) cmd += " " + shellQuote(e);
+        cmd += " ";
+    }
+    cmd += shellQuote(program.string());
     for (const auto& a : args) cmd += " " + shellQuote(a);
     cmd += " <" + shellQuote(input.string()) + " 2>&1";
     ProgramRun run;

@@ -124,8 +124,7 @@ inline variables::Filter FilterViews(const variables::Data& data) {
     return f;
 }
 
-// Detector tables copied from data; Si_responsivity is left for the caller
-// to point at the instrument's silicon table.
+// Detector tables copied from data; a row's Vmet points at its silicon table.
 inline variables::Responses ResponsesOf(const variables::Data& data) {
     variables::Responses r;
     r.Si_responsivity_BPW20RF = data.Si_responsivity_BPW20RF;

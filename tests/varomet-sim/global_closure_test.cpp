@@ -106,7 +106,7 @@ TEST_F(GlobalSimulation, BandCurrentOfTheModelSpectrumIsTheModelledCurrent) {
         variables::Vmet vmet;
         ASSERT_FALSE(spectrumGenerator::configureInstrument(vmet, cal.SerialNumber, spectrumGenerator::filter));
         vmet.Temperature = 3;
-        spectrumGenerator::Responsivity.Si_responsivity = &spectrumGenerator::Responsivity.Si_responsivity_BPW20RF;
+        vmet.Si_responsivity = &spectrumGenerator::Responsivity.Si_responsivity_BPW20RF;
         spectrumGenerator::initVMET(vmet);
         ASSERT_FALSE(spectrumGenerator::channelBandResponsivity(vmet, cal));
         const std::size_t n = vmet.Am0[1].size();
