@@ -15,19 +15,6 @@ namespace generalQLNfunction {
 
 namespace {
 
-// Writes all of data, resuming after interrupted and partial writes.
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Eight characters that nobody can guess in advance.
 std::string randomTag() {
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -64,7 +51,7 @@ std::variant<Direct, variables::Error> writeIntoSpecialFile(const std::filesyste
         ::close(fd);
         return Direct::NotSpecial;
     }
-    const bool written = writeAll(fd, content);
+    const bool written = WriteAll(fd, content);
     const int errnum = errno;
     if (::close(fd) != 0 && written) return variables::OsError("write", file, errno);
     if (!written) return variables::OsError("write", file, errnum);
@@ -109,7 +96,7 @@ std::variant<TemporaryFile, variables::Error> TemporaryFile::Beside(const std::f
 }
 
 variables::MaybeError TemporaryFile::Write(std::string_view data) {
-    if (writeAll(fd_, data)) return std::nullopt;
+    if (WriteAll(fd_, data)) return std::nullopt;
     const int errnum = errno;
     discard();
     return variables::OsError("write", target_, errnum);
@@ -148,6 +135,18 @@ variables::MaybeError ReplaceFile(const std::filesystem::path& file, std::string
     auto& out = std::get<TemporaryFile>(temp);
     if (auto error = out.Write(content)) return error;
     return out.RenameOver(durability);
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 variables::MaybeError SyncFolder(const std::filesystem::path& folder) {

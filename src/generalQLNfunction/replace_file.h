@@ -62,6 +62,10 @@ private:
 variables::MaybeError ReplaceFile(const std::filesystem::path& file, std::string_view content,
                                   Durability durability = Durability::Renamed);
 
+// Writes all of data to fd, resuming after interrupted and partial writes;
+// false with errno set when a write fails.
+bool WriteAll(int fd, std::string_view data);
+
 // Flushes a folder's entries (a rename or removal in it) to disk.
 variables::MaybeError SyncFolder(const std::filesystem::path& folder);
 

@@ -16,19 +16,6 @@ namespace generalQLNfunction {
 
 namespace {
 
-// Writes all of data, resuming after interrupted and partial writes.
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Creates a new file of a name no other file has in folder, never following
 // a link planted there; -1 with errno set when that fails.
 int createTemporary(const std::filesystem::path& folder, std::int64_t sn, std::filesystem::path& name) {
@@ -77,7 +64,7 @@ void SummaryStream::spill() {
             return;
         }
     }
-    if (!writeAll(fd_, text_)) {
+    if (!WriteAll(fd_, text_)) {
         failedOp_ = "write";
         failedErrno_ = errno;
     }
