@@ -23,4 +23,10 @@ enum class Beam { Direct, Diffuse };
 // Aerosols).
 double calculateAirmass(Constituent atmConstituent, double elv, variables::InstrumentKind product_type);
 
+// The air mass a gas absorption step weights atmConstituent's optical depth
+// by: its own along the direct beam, the fixed diffuse air mass otherwise.
+inline double beamAirmass(Beam beam, Constituent atmConstituent, double elv, variables::InstrumentKind product_type) {
+    return beam == Beam::Direct ? calculateAirmass(atmConstituent, elv, product_type) : Diffuse_airmass;
+}
+
 }  // namespace atmTransmission

@@ -41,17 +41,10 @@ void MixedGasesAbsorption(Beam beam_type, variables::Vmet& vmet, const variables
     const double abu_o2 = (1.67766 * 1e5) * p;
     const double abu_o4 = (((1.8171 * 1e4) * (l * l)) * std::pow(p, 1.7984)) / std::pow(t, 0.344);
 
-    double m_ch4 = Diffuse_airmass, m_co = Diffuse_airmass, m_co2 = Diffuse_airmass, m_n2 = Diffuse_airmass,
-           m_n2o = Diffuse_airmass, m_o2 = Diffuse_airmass, m_o4 = Diffuse_airmass;
-    if (beam_type == Beam::Direct) {
-        m_ch4 = calculateAirmass(Constituent::CH4, elv, vmet.Product_type);
-        m_co = calculateAirmass(Constituent::CO, elv, vmet.Product_type);
-        m_co2 = calculateAirmass(Constituent::CO2, elv, vmet.Product_type);
-        m_n2 = calculateAirmass(Constituent::N2, elv, vmet.Product_type);
-        m_n2o = calculateAirmass(Constituent::N2O, elv, vmet.Product_type);
-        m_o2 = calculateAirmass(Constituent::O2, elv, vmet.Product_type);
-        m_o4 = calculateAirmass(Constituent::O4, elv, vmet.Product_type);
-    }
+    const auto m = [&](Constituent c) { return beamAirmass(beam_type, c, elv, vmet.Product_type); };
+    const double m_ch4 = m(Constituent::CH4), m_co = m(Constituent::CO), m_co2 = m(Constituent::CO2),
+                 m_n2 = m(Constituent::N2), m_n2o = m(Constituent::N2O), m_o2 = m(Constituent::O2),
+                 m_o4 = m(Constituent::O4);
 
     const std::size_t n = vmet.N > 0 ? static_cast<std::size_t>(vmet.N) : 0;
     numgo::Vector& trans = vmet.Mixed_gases_transmission;

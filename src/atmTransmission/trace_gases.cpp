@@ -58,22 +58,12 @@ void TraceGasesAbsorption(Beam beam_type, variables::Vmet& vmet, const variables
     const double abu_clno = 1.2 * 1e-4;
     const double abu_bro = 2.5 * 1e-6;
 
-    double m_hno3 = Diffuse_airmass, m_hno2 = Diffuse_airmass, m_no = Diffuse_airmass, m_no2 = Diffuse_airmass,
-           m_no3 = Diffuse_airmass, m_so2u = Diffuse_airmass, m_so2i = Diffuse_airmass, m_ch2o = Diffuse_airmass,
-           m_nh3 = Diffuse_airmass, m_clno = Diffuse_airmass, m_bro = Diffuse_airmass;
-    if (beam_type == Beam::Direct) {
-        m_hno3 = calculateAirmass(Constituent::HNO3, elv, vmet.Product_type);
-        m_hno2 = calculateAirmass(Constituent::HNO2, elv, vmet.Product_type);
-        m_no = calculateAirmass(Constituent::NO, elv, vmet.Product_type);
-        m_no2 = calculateAirmass(Constituent::NO2, elv, vmet.Product_type);
-        m_no3 = calculateAirmass(Constituent::NO3, elv, vmet.Product_type);
-        m_so2u = calculateAirmass(Constituent::SO2, elv, vmet.Product_type);
-        m_so2i = m_so2u;  // one SO2 profile for both bands
-        m_ch2o = calculateAirmass(Constituent::CH2O, elv, vmet.Product_type);
-        m_nh3 = calculateAirmass(Constituent::NH3, elv, vmet.Product_type);
-        m_clno = calculateAirmass(Constituent::ClNO, elv, vmet.Product_type);
-        m_bro = calculateAirmass(Constituent::BrO, elv, vmet.Product_type);
-    }
+    const auto m = [&](Constituent c) { return beamAirmass(beam_type, c, elv, vmet.Product_type); };
+    const double m_hno3 = m(Constituent::HNO3), m_hno2 = m(Constituent::HNO2), m_no = m(Constituent::NO),
+                 m_no2 = m(Constituent::NO2), m_no3 = m(Constituent::NO3), m_ch2o = m(Constituent::CH2O),
+                 m_nh3 = m(Constituent::NH3), m_clno = m(Constituent::ClNO), m_bro = m(Constituent::BrO);
+    // One SO2 profile for both bands.
+    const double m_so2u = m(Constituent::SO2), m_so2i = m_so2u;
 
     const std::size_t n = vmet.N > 0 ? static_cast<std::size_t>(vmet.N) : 0;
     numgo::Vector& trans = vmet.Trace_gases_transmission;
