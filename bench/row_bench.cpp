@@ -15,6 +15,7 @@
 #include <string>
 
 #include "forward_simulation.h"
+#include "varomet-sim/closure_cases.h"
 #include "generalQLNfunction/spectrum_file.h"
 #include "spectrumGenerator/reference_data.h"
 #include "spectrumGenerator/row_processing.h"
@@ -23,27 +24,11 @@
 
 namespace {
 
-const variables::GeoLocation kSite{39.74, -105.18, 1650, 0};
-
-variables::Calibration directCalibration() {
-    variables::Calibration cal;
-    cal.SerialNumber = 120;
-    cal.AdcSlope = 1;
-    cal.It1CalibrationFactor = 1;
-    cal.ReferenceTemperature = 25;
-    cal.TempCoefficients = {0.02, 0.01, 0.01, 0.01, 0.02, 0.05};
-    cal.CalibrationFactors = {1.05, 0.97, 1.0, 1.02, 0.95, 1.1};
-    return cal;
-}
-
-variables::Calibration globalCalibration() {
-    variables::Calibration cal;
-    cal.SerialNumber = 1012;
-    cal.ReferenceTemperature = 25;
-    cal.TempCoefficients = {0.0005, 0.0003, 0.0002, 0.0002, 0.0002, 0.0003, 0.0005, 0.0008, 0.001};
-    cal.CalibrationFactors = {40, 12, 7, 6.5, 8.5, 7.5, 10, 11, 9};
-    return cal;
-}
+// The closure tests' station at Golden: the direct SN120 and the
+// nine-channel global SN1012.
+using closure::kSite;
+using closure::directCalibration;
+using closure::globalCalibration;
 
 bool loadTables(benchmark::State& state) {
     if (auto fault = spectrumGenerator::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude},

@@ -33,6 +33,16 @@ inline variables::Calibration directCalibration() {
     return cal;
 }
 
+// The nine-channel global instrument of the same station.
+inline variables::Calibration globalCalibration() {
+    variables::Calibration cal;
+    cal.SerialNumber = 1012;
+    cal.ReferenceTemperature = 25;
+    cal.TempCoefficients = {0.0005, 0.0003, 0.0002, 0.0002, 0.0002, 0.0003, 0.0005, 0.0008, 0.001};
+    cal.CalibrationFactors = {40, 12, 7, 6.5, 8.5, 7.5, 10, 11, 9};
+    return cal;
+}
+
 // The calibration as the instrument's JSON file; numbers in their shortest
 // exact decimal form, so the program reads back the same doubles.
 inline std::string calibrationJson(const variables::Calibration& cal) {

@@ -23,15 +23,6 @@ namespace {
 
 using namespace closure;
 
-variables::Calibration globalCalibration() {
-    variables::Calibration cal;
-    cal.SerialNumber = 1012;
-    cal.ReferenceTemperature = 25;
-    cal.TempCoefficients = {0.0005, 0.0003, 0.0002, 0.0002, 0.0002, 0.0003, 0.0005, 0.0008, 0.001};
-    cal.CalibrationFactors = {40, 12, 7, 6.5, 8.5, 7.5, 10, 11, 9};
-    return cal;
-}
-
 class GlobalSimulation : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
