@@ -43,12 +43,8 @@ numgo::Vector clearSkySpectrum(const variables::Vmet& vmet) {
 
 }  // namespace
 
-variables::MaybeError getSpectrum(variables::InstrumentKind vmet_type, variables::Vmet& vmet,
-                                  const variables::Calibration& calibration, variables::ProcessedData& processedData,
-                                  std::int64_t numVMET) {
+void fixedAbsorbersAndScatterers(variables::Vmet& vmet, const variables::ProcessedData& processedData) {
     const double elevation = processedData.Elevation;
-
-    if (auto fault = channelBandResponsivity(vmet, calibration)) return fault;
     vmet.PressureRatio = processedData.Pressure / kStandardPressureKpa;
     vmet.TemperatureRatio = (processedData.External_Temperature + kZeroCelsiusKelvin) / kZeroCelsiusKelvin;
     vmet.TemperatureKelvin = processedData.External_Temperature + kZeroCelsiusKelvin;
@@ -57,6 +53,15 @@ variables::MaybeError getSpectrum(variables::InstrumentKind vmet_type, variables
     // Both instruments take the gases along the direct beam here.
     atmTransmission::MixedGasesAbsorption(atmTransmission::Beam::Direct, vmet, atmosphericData, elevation);
     atmTransmission::TraceGasesAbsorption(atmTransmission::Beam::Direct, vmet, atmosphericData, elevation);
+}
+
+variables::MaybeError getSpectrum(variables::InstrumentKind vmet_type, variables::Vmet& vmet,
+                                  const variables::Calibration& calibration, variables::ProcessedData& processedData,
+                                  std::int64_t numVMET) {
+    const double elevation = processedData.Elevation;
+
+    if (auto fault = channelBandResponsivity(vmet, calibration)) return fault;
+    fixedAbsorbersAndScatterers(vmet, processedData);
     atmTransmission::CalculateOzoneTemperature(vmet, atmosphericData);
     atmTransmission::ExtractOzoneAbsorption(vmet, atmosphericData, elevation, processedData.Timestamp.Month(), numVMET);
 

@@ -15,6 +15,7 @@
 #include "spectrumGenerator/channel_model.h"
 #include "spectrumGenerator/reference_data.h"
 #include "spectrumGenerator/row_start.h"
+#include "spectrumGenerator/spectrum_solver.h"
 #include "variables/vmet.h"
 
 namespace langley {
@@ -24,8 +25,6 @@ namespace {
 namespace sg = spectrumGenerator;
 namespace at = atmTransmission;
 
-constexpr double kStandardPressureKpa = 101.325;
-constexpr double kZeroCelsiusKelvin = 273.15;
 constexpr double kDobsonPerAtmCm = 1000;
 constexpr variables::InstrumentKind kDirect = variables::InstrumentKind::Direct;
 
@@ -89,12 +88,7 @@ std::variant<std::optional<LangleyPoint>, variables::Error> LangleyPointOf(const
     if (auto fault = sg::channelBandResponsivity(vmet, unitFactors(calibration))) return *fault;
 
     // The fixed absorbers and scatterers as the spectrum solver runs them.
-    vmet.PressureRatio = processed.Pressure / kStandardPressureKpa;
-    vmet.TemperatureRatio = (processed.External_Temperature + kZeroCelsiusKelvin) / kZeroCelsiusKelvin;
-    vmet.TemperatureKelvin = processed.External_Temperature + kZeroCelsiusKelvin;
-    at::RayleighScattering(vmet, elv);
-    at::MixedGasesAbsorption(at::Beam::Direct, vmet, sg::atmosphericData, elv);
-    at::TraceGasesAbsorption(at::Beam::Direct, vmet, sg::atmosphericData, elv);
+    sg::fixedAbsorbersAndScatterers(vmet, processed);
 
     const auto ozoneChannel = static_cast<std::size_t>(vmet.Ozone_channel_index);
     const double withoutOzone = sg::ModelledChannelCurrent(vmet, ozoneChannel);

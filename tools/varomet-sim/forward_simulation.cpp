@@ -23,6 +23,7 @@
 #include "spectrumGenerator/irradiance.h"
 #include "spectrumGenerator/reference_data.h"
 #include "spectrumGenerator/row_start.h"
+#include "spectrumGenerator/spectrum_solver.h"
 
 namespace varometsim {
 
@@ -31,8 +32,6 @@ namespace {
 namespace sg = spectrumGenerator;
 namespace at = atmTransmission;
 
-constexpr double kStandardPressureKpa = 101.325;
-constexpr double kZeroCelsiusKelvin = 273.15;
 constexpr std::size_t kGlobalFileChannels = 9;
 constexpr std::int64_t kGridStartNm = 280;
 
@@ -99,12 +98,7 @@ std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, con
     // there, with the direct one to E0 / 26.)
     vmet.Product_type = variables::InstrumentKind::Direct;
     const double elv = processed.Elevation;
-    vmet.PressureRatio = processed.Pressure / kStandardPressureKpa;
-    vmet.TemperatureRatio = (processed.External_Temperature + kZeroCelsiusKelvin) / kZeroCelsiusKelvin;
-    vmet.TemperatureKelvin = processed.External_Temperature + kZeroCelsiusKelvin;
-    at::RayleighScattering(vmet, elv);
-    at::MixedGasesAbsorption(at::Beam::Direct, vmet, sg::atmosphericData, elv);
-    at::TraceGasesAbsorption(at::Beam::Direct, vmet, sg::atmosphericData, elv);
+    sg::fixedAbsorbersAndScatterers(vmet, processed);
 
     // The true ozone, aerosol and water columns through the same model steps.
     at::CalculateOzoneTemperature(vmet, sg::atmosphericData);
