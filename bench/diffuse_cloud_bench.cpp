@@ -2,10 +2,10 @@
 // usable row, on a synthetic record and tables of full size.
 #include <benchmark/benchmark.h>
 
-#include "atmTransmission/cloud_transmission.h"
-#include "atmTransmission/diffuse_transmission.h"
-#include "atmTransmission/multiple_scattering.h"
-#include "atmTransmission/reference_aerosol.h"
+#include "atmosphere/cloud_transmission.h"
+#include "atmosphere/diffuse_transmission.h"
+#include "atmosphere/multiple_scattering.h"
+#include "atmosphere/reference_aerosol.h"
 #include "support/global_diffuse_record.h"
 #include "support/synthetic_tables.h"
 
@@ -14,42 +14,42 @@ namespace {
 constexpr double kElevation = 35;
 
 void BM_MultipleScattering(benchmark::State& state) {
-    variables::Vmet v = testsupport::GlobalDiffuseRecord(kElevation);
-    atmTransmission::simulateAerosolExtinction(0.1, v, kElevation);
+    records::Vmet v = testsupport::GlobalDiffuseRecord(kElevation);
+    atmosphere::simulateAerosolExtinction(0.1, v, kElevation);
     for (auto _ : state) {
-        atmTransmission::multipleScattering(v, kElevation);
+        atmosphere::multipleScattering(v, kElevation);
         benchmark::DoNotOptimize(v.AM0_absorbed_irradiance.data());
     }
 }
 BENCHMARK(BM_MultipleScattering);
 
 void BM_DiffuseTransmission(benchmark::State& state) {
-    const variables::AtmosphericData atm = testsupport::SyntheticAtmosphericData(1e-20);
-    const variables::Vmet prepared = testsupport::GlobalDiffuseRecord(kElevation);
-    const numgo::Vector clear = testsupport::ClearSkyGlobalSpectrum(prepared);
-    variables::Vmet v = prepared;
-    numgo::Vector s = clear;
+    const records::AtmosphericData atm = testsupport::SyntheticAtmosphericData(1e-20);
+    const records::Vmet prepared = testsupport::GlobalDiffuseRecord(kElevation);
+    const numeric::Vector clear = testsupport::ClearSkyGlobalSpectrum(prepared);
+    records::Vmet v = prepared;
+    numeric::Vector s = clear;
     for (auto _ : state) {
         s = clear;
-        atmTransmission::DiffuseTransmission(v, atm, s, kElevation);
+        atmosphere::DiffuseTransmission(v, atm, s, kElevation);
         benchmark::DoNotOptimize(s.data());
     }
 }
 BENCHMARK(BM_DiffuseTransmission);
 
 void BM_CloudTransmissionCloudy(benchmark::State& state) {
-    variables::AtmosphericData atm;
-    atm.IC.assign(51, numgo::Vector(901, 0.5));
-    atm.WC.assign(51, numgo::Vector(901, 0.6));
-    variables::Vmet v;
+    records::AtmosphericData atm;
+    atm.IC.assign(51, numeric::Vector(901, 0.5));
+    atm.WC.assign(51, numeric::Vector(901, 0.6));
+    records::Vmet v;
     v.N = 3721;
-    v.Aerosols_transmission = numgo::ArrayOf(1, v.N);
-    v.Aerosols_transmission_7ch = numgo::ArrayOf(1.25, v.N);  // ratio 0.8: cloudy
-    const numgo::Vector input = numgo::ArrayOf(1, v.N);
-    numgo::Vector s = input;
+    v.Aerosols_transmission = numeric::ArrayOf(1, v.N);
+    v.Aerosols_transmission_7ch = numeric::ArrayOf(1.25, v.N);  // ratio 0.8: cloudy
+    const numeric::Vector input = numeric::ArrayOf(1, v.N);
+    numeric::Vector s = input;
     for (auto _ : state) {
         s = input;
-        atmTransmission::CloudTransmission(v, atm, s, 20);
+        atmosphere::CloudTransmission(v, atm, s, 20);
         benchmark::DoNotOptimize(s.data());
     }
 }

@@ -3,32 +3,32 @@
 // mixed and trace gases, on synthetic tables of full size.
 #include <benchmark/benchmark.h>
 
-#include "atmTransmission/mixed_gases.h"
-#include "atmTransmission/rayleigh.h"
-#include "atmTransmission/trace_gases.h"
-#include "spectrumGenerator/band_responsivity.h"
-#include "spectrumGenerator/instrument_config.h"
+#include "atmosphere/mixed_gases.h"
+#include "atmosphere/rayleigh.h"
+#include "atmosphere/trace_gases.h"
+#include "retrieval/band_responsivity.h"
+#include "retrieval/instrument_config.h"
 #include "support/synthetic_tables.h"
 
 namespace {
 
 struct Fixture {
-    variables::Data data = testsupport::SyntheticFilterData();
-    variables::Filter filters = testsupport::FilterViews(data);
-    variables::Responses responses = testsupport::ResponsesOf(data);
-    variables::AtmosphericData atm = testsupport::SyntheticAtmosphericData(1e-22);
-    variables::Calibration cal;
+    records::Data data = testsupport::SyntheticFilterData();
+    records::Filter filters = testsupport::FilterViews(data);
+    records::Responses responses = testsupport::ResponsesOf(data);
+    records::AtmosphericData atm = testsupport::SyntheticAtmosphericData(1e-22);
+    records::Calibration cal;
 
     Fixture() {
         cal.CalibrationFactors.assign(6, 1);
         cal.TempCoefficients.assign(6, 0.1);
     }
 
-    variables::Vmet configured() const {
-        variables::Vmet v;
+    records::Vmet configured() const {
+        records::Vmet v;
         v.R = 0.99;
         v.Si_responsivity = &responses.Si_responsivity_BPW20RF;
-        spectrumGenerator::configureInstrument(v, 120, filters);
+        retrieval::configureInstrument(v, 120, filters);
         v.Temperature = 5;
         v.PressureRatio = 0.95;
         v.TemperatureRatio = (20 + 273.15) / 273.15;
@@ -44,11 +44,11 @@ const Fixture& fixture() {
 
 void BM_InitVmet(benchmark::State& state) {
     const Fixture& f = fixture();
-    const variables::Vmet configured = f.configured();
+    const records::Vmet configured = f.configured();
     for (auto _ : state) {
-        variables::Vmet v = configured;
-        spectrumGenerator::initVMET(v, f.atm.Am0_ref);
-        spectrumGenerator::determineAerosolsChannelIndice(v);
+        records::Vmet v = configured;
+        retrieval::initVMET(v, f.atm.Am0_ref);
+        retrieval::determineAerosolsChannelIndice(v);
         benchmark::DoNotOptimize(v.Am0.data());
     }
 }
@@ -56,10 +56,10 @@ BENCHMARK(BM_InitVmet);
 
 void BM_Rayleigh(benchmark::State& state) {
     const Fixture& f = fixture();
-    variables::Vmet v = f.configured();
-    spectrumGenerator::initVMET(v, f.atm.Am0_ref);
+    records::Vmet v = f.configured();
+    retrieval::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
-        atmTransmission::RayleighScattering(v, 35);
+        atmosphere::RayleighScattering(v, 35);
         benchmark::DoNotOptimize(v.Rayleigh_transmission.data());
     }
 }
@@ -67,10 +67,10 @@ BENCHMARK(BM_Rayleigh);
 
 void BM_MixedGases(benchmark::State& state) {
     const Fixture& f = fixture();
-    variables::Vmet v = f.configured();
-    spectrumGenerator::initVMET(v, f.atm.Am0_ref);
+    records::Vmet v = f.configured();
+    retrieval::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
-        atmTransmission::MixedGasesAbsorption(atmTransmission::Beam::Direct, v, f.atm, 35);
+        atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
         benchmark::DoNotOptimize(v.Mixed_gases_transmission.data());
     }
 }
@@ -78,10 +78,10 @@ BENCHMARK(BM_MixedGases);
 
 void BM_TraceGases(benchmark::State& state) {
     const Fixture& f = fixture();
-    variables::Vmet v = f.configured();
-    spectrumGenerator::initVMET(v, f.atm.Am0_ref);
+    records::Vmet v = f.configured();
+    retrieval::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
-        atmTransmission::TraceGasesAbsorption(atmTransmission::Beam::Direct, v, f.atm, 35);
+        atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
         benchmark::DoNotOptimize(v.Trace_gases_transmission.data());
     }
 }
@@ -90,15 +90,15 @@ BENCHMARK(BM_TraceGases);
 // The whole fixed part of one direct row, from a freshly configured record.
 void BM_FixedAtmosphereRow(benchmark::State& state) {
     const Fixture& f = fixture();
-    const variables::Vmet configured = f.configured();
+    const records::Vmet configured = f.configured();
     for (auto _ : state) {
-        variables::Vmet v = configured;
-        spectrumGenerator::initVMET(v, f.atm.Am0_ref);
-        spectrumGenerator::determineAerosolsChannelIndice(v);
-        spectrumGenerator::channelBandResponsivity(v, f.cal, f.responses);
-        atmTransmission::RayleighScattering(v, 35);
-        atmTransmission::MixedGasesAbsorption(atmTransmission::Beam::Direct, v, f.atm, 35);
-        atmTransmission::TraceGasesAbsorption(atmTransmission::Beam::Direct, v, f.atm, 35);
+        records::Vmet v = configured;
+        retrieval::initVMET(v, f.atm.Am0_ref);
+        retrieval::determineAerosolsChannelIndice(v);
+        retrieval::channelBandResponsivity(v, f.cal, f.responses);
+        atmosphere::RayleighScattering(v, 35);
+        atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
+        atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
         benchmark::DoNotOptimize(v.Trace_gases_transmission.data());
     }
 }

@@ -3,7 +3,7 @@
 // retrievals and full-grid transmittances, and the cloud filter.
 #include <benchmark/benchmark.h>
 
-#include "atmTransmission/cloud_filter.h"
+#include "atmosphere/cloud_filter.h"
 #include "support/synthetic_vmet.h"
 
 namespace {
@@ -16,10 +16,10 @@ void BM_DirectRetrievals(benchmark::State& state) {
     for (auto _ : state) {
         auto v = prepared;
         testsupport::runDirectRetrievals(v, atm, elv, 6);
-        variables::ProcessedData pd;
+        records::ProcessedData pd;
         pd.Elevation = elv;
         pd.Irr_spectrum = testsupport::directSpectrum(v);
-        atmTransmission::CloudFilter(v, pd, atm, 0);
+        atmosphere::CloudFilter(v, pd, atm, 0);
         benchmark::DoNotOptimize(v.Ab_o3);
     }
 }

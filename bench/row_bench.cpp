@@ -16,9 +16,9 @@
 
 #include "forward_simulation.h"
 #include "varomet-sim/closure_cases.h"
-#include "generalQLNfunction/spectrum_file.h"
-#include "spectrumGenerator/reference_data.h"
-#include "spectrumGenerator/row_processing.h"
+#include "outputs/spectrum_file.h"
+#include "reference_data/reference_data.h"
+#include "retrieval/row_processing.h"
 #include "support/demo_reference_data.h"
 #include "support/scratch_folder.h"
 
@@ -31,7 +31,7 @@ using closure::directCalibration;
 using closure::globalCalibration;
 
 bool loadTables(benchmark::State& state) {
-    if (auto fault = spectrumGenerator::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude},
+    if (auto fault = reference_data::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude},
                                                      {kSite.Longitude})) {
         state.SkipWithError(fault->text.c_str());
         return false;
@@ -40,9 +40,9 @@ bool loadTables(benchmark::State& state) {
 }
 
 // The raw row the instrument logs under the benchmark's atmosphere.
-bool simulatedRow(benchmark::State& state, const variables::Calibration& cal, variables::RawData& raw) {
+bool simulatedRow(benchmark::State& state, const records::Calibration& cal, records::RawData& raw) {
     varometsim::Truth truth;
-    truth.timestamp = variables::DateTime::FromFields(2021, 6, 15, 10, 30, 0);
+    truth.timestamp = records::DateTime::FromFields(2021, 6, 15, 10, 30, 0);
     truth.timezone = -7;
     truth.pressure = 83.2;
     truth.temperature = 20;
@@ -51,7 +51,7 @@ bool simulatedRow(benchmark::State& state, const variables::Calibration& cal, va
     truth.ozone = 320;
     truth.water = 1.4;
     auto simulated = varometsim::SimulateRow(truth, cal, kSite);
-    if (auto* e = std::get_if<variables::Error>(&simulated)) {
+    if (auto* e = std::get_if<records::Error>(&simulated)) {
         state.SkipWithError(e->text.c_str());
         return false;
     }
@@ -61,23 +61,23 @@ bool simulatedRow(benchmark::State& state, const variables::Calibration& cal, va
     return true;
 }
 
-using RowDriver = spectrumGenerator::RowOutcome (*)(variables::RawData&, const variables::Calibration&,
-                                                    const variables::GeoLocation&, variables::ProcessedData&,
+using RowDriver = retrieval::RowOutcome (*)(records::RawData&, const records::Calibration&,
+                                                    const records::GeoLocation&, records::ProcessedData&,
                                                     std::int64_t);
 
-void usableRow(benchmark::State& state, const variables::Calibration& cal, RowDriver driver) {
-    variables::RawData raw;
+void usableRow(benchmark::State& state, const records::Calibration& cal, RowDriver driver) {
+    records::RawData raw;
     if (!loadTables(state) || !simulatedRow(state, cal, raw)) return;
     const testsupport::ScratchFolder scratch;
-    variables::ProcessedData pd;
+    records::ProcessedData pd;
     for (auto _ : state) {
-        variables::RawData row = raw;
+        records::RawData row = raw;
         const auto out = driver(row, cal, kSite, pd, 0);
         if (!out.available || out.error) {
             state.SkipWithError("the simulated row gave no spectrum");
             return;
         }
-        if (auto fault = generalQLNfunction::StoreSpectrumDataIn(scratch.path(), pd, cal.SerialNumber)) {
+        if (auto fault = outputs::StoreSpectrumDataIn(scratch.path(), pd, cal.SerialNumber)) {
             state.SkipWithError(fault->text.c_str());
             return;
         }
@@ -85,19 +85,19 @@ void usableRow(benchmark::State& state, const variables::Calibration& cal, RowDr
 }
 
 void BM_DirectRow(benchmark::State& state) {
-    usableRow(state, directCalibration(), spectrumGenerator::ProcessDirectRawData);
+    usableRow(state, directCalibration(), retrieval::ProcessDirectRawData);
 }
 BENCHMARK(BM_DirectRow)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 void BM_GlobalRow(benchmark::State& state) {
-    usableRow(state, globalCalibration(), spectrumGenerator::ProcessGlobalRawData);
+    usableRow(state, globalCalibration(), retrieval::ProcessGlobalRawData);
 }
 BENCHMARK(BM_GlobalRow)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 void BM_LoadData(benchmark::State& state) {
     const auto& file = testsupport::DemoReferenceData();
     for (auto _ : state) {
-        if (auto fault = spectrumGenerator::LoadDataFrom(file, {kSite.Latitude}, {kSite.Longitude})) {
+        if (auto fault = reference_data::LoadDataFrom(file, {kSite.Latitude}, {kSite.Longitude})) {
             state.SkipWithError(fault->text.c_str());
             return;
         }

@@ -9,12 +9,12 @@
 #include <limits>
 #include <string>
 
-#include "spectrumGenerator/atm_param_writer.h"
+#include "reference_data/atm_param_writer.h"
 
 namespace {
 
-bool write(const std::filesystem::path& folder, const std::string& name, const variables::Data& data) {
-    if (auto error = spectrumGenerator::WriteAtmParam(folder / name, data)) {
+bool write(const std::filesystem::path& folder, const std::string& name, const records::Data& data) {
+    if (auto error = reference_data::WriteAtmParam(folder / name, data)) {
         std::fprintf(stderr, "%s\n", error->text.c_str());
         return false;
     }
@@ -32,19 +32,19 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
 
     // No tables at all: the stream is the type definitions and an empty value.
-    const variables::Data empty;
+    const records::Data empty;
 
     // A few tables with the values a decoder must carry exactly: signed zero,
     // fractions, extremes, NaN, infinity; an empty row between filled ones.
-    variables::Data some;
+    records::Data some;
     some.T365nm_10nm = {{300, 301, 302}, {0.5, 0.25, -0.0}};
     some.AM0_orvelle = {{280, 281}, {1.5e308, 4.9e-324}};
     some.O3T = {{}, {std::numeric_limits<double>::quiet_NaN(), INFINITY, -INFINITY}};
     some.WC = {{1}};
 
     // Every one of the 54 tables a 2 x 3 table: each field's name and value once.
-    variables::Data all;
-    for (numgo::Table* t :
+    records::Data all;
+    for (numeric::Table* t :
          {&all.T365nm_10nm, &all.T420nm_10nm, &all.T425nm_25nm, &all.T492nm_10nm, &all.T610nm_10nm, &all.T676nm_10nm,
           &all.T780nm_10nm, &all.T880nm_10nm, &all.T940nm_10nm, &all.T950nm_10nm, &all.T1250nm_25nm,
           &all.T1550nm_25nm, &all.AM0_orvelle, &all.BrO, &all.CH2O, &all.CH4, &all.CO, &all.CO2, &all.ClNO, &all.H2O,

@@ -6,16 +6,16 @@
 #include <string_view>
 #include <variant>
 
-#include "generalQLNfunction/calibration_file.h"
+#include "station/calibration_file.h"
 #include "message_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto parsed = generalQLNfunction::ParseCalibration(text, "VMET_Calibration_SN107.json");
-    if (const auto* error = std::get_if<variables::Error>(&parsed)) fuzz::CheckMessage(error->text);
-    if (const auto* calibration = std::get_if<variables::Calibration>(&parsed)) {
-        fuzz::CheckMessage(generalQLNfunction::CheckCalibrationChannels(*calibration, "VMET_Calibration_SN107.json"));
-        generalQLNfunction::SerialFromFileName(text.substr(0, 64), calibration->SerialNumber);
+    const auto parsed = station::ParseCalibration(text, "VMET_Calibration_SN107.json");
+    if (const auto* error = std::get_if<records::Error>(&parsed)) fuzz::CheckMessage(error->text);
+    if (const auto* calibration = std::get_if<records::Calibration>(&parsed)) {
+        fuzz::CheckMessage(station::CheckCalibrationChannels(*calibration, "VMET_Calibration_SN107.json"));
+        station::SerialFromFileName(text.substr(0, 64), calibration->SerialNumber);
     }
     return 0;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "Quillonfunction/record_input.h"
+#include "command_mode/record_input.h"
 #include "message_check.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t newline = input.find('\n');
     const std::string args[2] = {std::string(input.substr(0, newline)),
                                  newline == std::string_view::npos ? std::string() : std::string(input.substr(newline + 1))};
-    variables::RawData rawdata;
-    fuzz::CheckMessage(Quillonfunction::GetRawData(args, rawdata).error);
+    records::RawData rawdata;
+    fuzz::CheckMessage(command_mode::GetRawData(args, rawdata).error);
     return 0;
 }

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "variables/error.h"
+#include "records/error.h"
 
 namespace fuzz {
 
@@ -20,7 +20,7 @@ inline void CheckMessage(const std::string& text) {
     }
 }
 
-inline void CheckMessage(const variables::MaybeError& error) {
+inline void CheckMessage(const records::MaybeError& error) {
     if (error) CheckMessage(error->text);
 }
 

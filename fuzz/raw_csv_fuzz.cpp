@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "csvReader/raw_data_file.h"
+#include "raw_input/raw_data_file.h"
 #include "memory_file.h"
 #include "message_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::MemoryFile file(data, size);
-    fuzz::CheckMessage(csvReader::ReadCSVfile(file.path()).error);
-    fuzz::CheckMessage(csvReader::ReadCSVGfile(file.path()).error);
+    fuzz::CheckMessage(raw_input::ReadCSVfile(file.path()).error);
+    fuzz::CheckMessage(raw_input::ReadCSVGfile(file.path()).error);
     return 0;
 }

@@ -7,19 +7,19 @@
 #include <string>
 #include <variant>
 
-#include "generalQLNfunction/user_settings.h"
+#include "station/user_settings.h"
 #include "memory_file.h"
 #include "message_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::MemoryFile file(data, size);
-    const auto read = generalQLNfunction::ReadSettingsFile(file.path());
-    if (const auto* error = std::get_if<variables::Error>(&read)) fuzz::CheckMessage(error->text);
-    if (const auto* settings = std::get_if<generalQLNfunction::UserSettings>(&read)) {
-        generalQLNfunction::GeoLocationOf(*settings);
+    const auto read = station::ReadSettingsFile(file.path());
+    if (const auto* error = std::get_if<records::Error>(&read)) fuzz::CheckMessage(error->text);
+    if (const auto* settings = std::get_if<station::UserSettings>(&read)) {
+        station::GeoLocationOf(*settings);
         std::istringstream answer(std::string(reinterpret_cast<const char*>(data), size));
         std::ostringstream console;
-        generalQLNfunction::ConfirmSettings(*settings, generalQLNfunction::kBatchSettingsTexts.verifyLine, answer,
+        station::ConfirmSettings(*settings, station::kBatchSettingsTexts.verifyLine, answer,
                                             console);
     }
     return 0;

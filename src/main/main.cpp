@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "Quillonfunction/command_record.h"
-#include "Quillonfunction/result_output.h"
-#include "generalQLNfunction/initialize.h"
-#include "generalQLNfunction/logger.h"
-#include "generalQLNfunction/process_data.h"
-#include "generalQLNfunction/process_exit.h"
-#include "variables/version.h"
+#include "command_mode/command_record.h"
+#include "command_mode/result_output.h"
+#include "batch/start_up.h"
+#include "console/logger.h"
+#include "batch/process_data.h"
+#include "console/process_exit.h"
+#include "records/version.h"
 
 namespace {
 
-using generalQLNfunction::ExitNow;
-using generalQLNfunction::ExitWithPause;
-using generalQLNfunction::PrintError;
+using console::ExitNow;
+using console::ExitWithPause;
+using console::PrintError;
 
 constexpr const char* kRule = "-----------------------------------------------------------";
 constexpr const char* kTitle = "Quillon - Varomet solar spectrum processing";
@@ -47,7 +47,7 @@ constexpr const char* kHelp =
 // --version and --help answer and end without the pause.
 void answerInformationRequest(const std::string& arg) {
     if (arg == "--version") {
-        line("quillon " + std::string(variables::VersionText()));
+        line("quillon " + std::string(records::VersionText()));
         ExitNow();
     }
     if (arg == "--help") {
@@ -57,14 +57,14 @@ void answerInformationRequest(const std::string& arg) {
 }
 
 [[noreturn]] void runBatch() {
-    const auto start = generalQLNfunction::Initialize();
+    const auto start = batch::Initialize();
     if (start.error) ExitWithPause();
 
     for (const std::string text : {" ", kRule, " ", kTitle, " ", " ", kRule, " "}) line(text);
     line("The Varomet SN" + std::to_string(start.calibration.SerialNumber) + " is detected.");
     for (const std::string text : {" ", kRule, " "}) line(text);
 
-    if (generalQLNfunction::ProcessData(start.settings, start.calibration)) ExitWithPause();
+    if (batch::ProcessData(start.settings, start.calibration)) ExitWithPause();
 
     for (const std::string text : {" ", kRule, " "}) line(text);
     line("All data has been processed, the application will close now.");
@@ -76,13 +76,13 @@ void answerInformationRequest(const std::string& arg) {
         PrintError("No record text: command mode needs the record as the argument after \"" + args[0] + "\".");
         ExitNow();
     }
-    variables::RawData rawdata;
-    const auto paths = Quillonfunction::GetRawData(args, rawdata);
+    records::RawData rawdata;
+    const auto paths = command_mode::GetRawData(args, rawdata);
     if (paths.error) {
         PrintError(paths.error->text);
         ExitNow();
     }
-    const auto start = Quillonfunction::Initialize(paths.calibration_file);
+    const auto start = command_mode::Initialize(paths.calibration_file);
     if (start.error) {
         PrintError(start.error->text);
         ExitWithPause();
@@ -91,15 +91,15 @@ void answerInformationRequest(const std::string& arg) {
     const bool direct = args[0] == "d";
     if (!direct && args[0] != "g") ExitNow();
 
-    variables::ProcessedData processed;
-    const auto row = direct ? Quillonfunction::GetDirectProcessData(rawdata, start.settings, start.calibration, processed)
-                            : Quillonfunction::GetGlobalProcessData(rawdata, start.settings, start.calibration, processed);
+    records::ProcessedData processed;
+    const auto row = direct ? command_mode::GetDirectProcessData(rawdata, start.settings, start.calibration, processed)
+                            : command_mode::GetGlobalProcessData(rawdata, start.settings, start.calibration, processed);
     if (row.error) {
         PrintError(row.error->text);
         ExitWithPause();
     }
-    const auto written = direct ? Quillonfunction::WriteDirectoutput(processed, row.spectrumAvailable, paths.output_file)
-                                : Quillonfunction::WriteGlobaloutput(processed, row.spectrumAvailable, paths.output_file);
+    const auto written = direct ? command_mode::WriteDirectoutput(processed, row.spectrumAvailable, paths.output_file)
+                                : command_mode::WriteGlobaloutput(processed, row.spectrumAvailable, paths.output_file);
     if (written) {
         PrintError(written->text);
         ExitWithPause();

@@ -14,8 +14,8 @@
 #include <iterator>
 
 #include "e2e/installation.h"
-#include "spectrumGenerator/atm_param_reader.h"
-#include "spectrumGenerator/atm_param_writer.h"
+#include "reference_data/atm_param_reader.h"
+#include "reference_data/atm_param_writer.h"
 
 namespace {
 
@@ -53,12 +53,12 @@ const std::filesystem::path& referenceDataWithoutCloudTables() {
     static const std::filesystem::path path = [] {
         std::ifstream in(testsupport::DemoReferenceData(), std::ios::binary);
         const std::string stream{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        auto decoded = spectrumGenerator::DecodeAtmParam(stream, "atmParam.data");
+        auto decoded = reference_data::DecodeAtmParam(stream, "atmParam.data");
         if (decoded.error) throw std::runtime_error(decoded.error->text);
         decoded.data.IC.clear();
         decoded.data.WC.clear();
         const auto file = folder.path() / "atmParam.data";
-        if (auto error = spectrumGenerator::WriteAtmParam(file, decoded.data)) throw std::runtime_error(error->text);
+        if (auto error = reference_data::WriteAtmParam(file, decoded.data)) throw std::runtime_error(error->text);
         return file;
     }();
     return path;

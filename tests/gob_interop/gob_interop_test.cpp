@@ -11,14 +11,14 @@
 #include <limits>
 #include <string>
 
-#include "spectrumGenerator/atm_param_reader.h"
-#include "spectrumGenerator/atm_param_writer.h"
-#include "spectrumGenerator/data_fields.h"
+#include "reference_data/atm_param_reader.h"
+#include "reference_data/atm_param_writer.h"
+#include "reference_data/data_fields.h"
 #include "support/scratch_folder.h"
 
 namespace {
 
-using spectrumGenerator::DataFields;
+using reference_data::DataFields;
 
 // Runs interop.go with the given arguments; true on exit status 0.
 bool RunGo(const std::string& arguments) {
@@ -31,11 +31,11 @@ bool RunGo(const std::string& arguments) {
 
 // The dump format of interop.go: every table with its row count, each row as
 // its value count and the 64 bits of every value in hexadecimal.
-std::string Dump(const variables::Data& data) {
+std::string Dump(const records::Data& data) {
     std::string out;
     char bits[24];
     for (const auto& field : DataFields) {
-        const numgo::Table& table = data.*(field.table);
+        const numeric::Table& table = data.*(field.table);
         out += std::string(field.name) + " " + std::to_string(table.size()) + "\n";
         for (const auto& row : table) {
             out += std::to_string(row.size());
@@ -64,11 +64,11 @@ TEST(GobInterop, GoWrittenStreamsDecodeToTheSameBits) {
         const char* dump;
     } cases[] = {{"full.gob", "full.dump"}, {"reordered.gob", "full.dump"}, {"plus.gob", "plus.dump"}};
     for (const auto& c : cases) {
-        const auto decoded = spectrumGenerator::DecodeAtmParam(folder.Read(c.stream), c.stream);
+        const auto decoded = reference_data::DecodeAtmParam(folder.Read(c.stream), c.stream);
         ASSERT_FALSE(decoded.error) << c.stream << ": " << decoded.error->text;
         EXPECT_EQ(Dump(decoded.data), folder.Read(c.dump)) << c.stream;
     }
-    const auto full = spectrumGenerator::DecodeAtmParam(folder.Read("full.gob"), "full.gob");
+    const auto full = reference_data::DecodeAtmParam(folder.Read("full.gob"), "full.gob");
     EXPECT_TRUE(full.data.IC.empty());
     EXPECT_TRUE(full.data.N2O.empty());
 }
@@ -76,12 +76,12 @@ TEST(GobInterop, GoWrittenStreamsDecodeToTheSameBits) {
 TEST(GobInterop, OurStreamDecodesInGoToTheSameBitsAndBytes) {
     const double specials[] = {0.0, -0.0, 17.0, 1e-310, -1.5e300, std::numeric_limits<double>::infinity(),
                                std::numeric_limits<double>::quiet_NaN(), 3.141592653589793, 1366.25, 5e-324};
-    variables::Data data;
+    records::Data data;
     for (std::size_t f = 0; f < DataFields.size(); ++f) {
         if (f % 9 == 4) continue;  // a few fields stay empty and are not sent
-        numgo::Table& table = data.*(DataFields[f].table);
+        numeric::Table& table = data.*(DataFields[f].table);
         for (std::size_t r = 0; r < 1 + f % 4; ++r) {
-            numgo::Vector row;
+            numeric::Vector row;
             if (r != 1) {  // row 1 stays empty
                 for (std::size_t k = 0; k < 3 + (f * 5 + r) % 200; ++k) row.push_back(specials[(f + r + k) % 10] * double(k + 1));
             }
@@ -89,7 +89,7 @@ TEST(GobInterop, OurStreamDecodesInGoToTheSameBitsAndBytes) {
         }
     }
     testsupport::ScratchFolder folder;
-    const std::string ours = spectrumGenerator::EncodeAtmParam(data);
+    const std::string ours = reference_data::EncodeAtmParam(data);
     folder.Write("ours.data", ours);
     const std::string in = (folder.path() / "ours.data").string();
     ASSERT_TRUE(RunGo("decode '" + in + "' '" + (folder.path() / "go.dump").string() + "' '" +

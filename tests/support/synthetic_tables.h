@@ -8,8 +8,8 @@
 #include <functional>
 #include <initializer_list>
 
-#include "numgo/array.h"
-#include "variables/atm_data.h"
+#include "numeric/array.h"
+#include "records/atm_data.h"
 
 namespace testsupport {
 
@@ -19,8 +19,8 @@ inline constexpr double kCurveLastWavelength = 1600;
 
 // A curve on the 300 nm-based 1 nm grid: row 0 the wavelengths 300 ... last_nm,
 // row 1 value(wavelength).
-inline numgo::Table Curve(const std::function<double(double)>& value, double last_nm = kCurveLastWavelength) {
-    numgo::Table t(2);
+inline numeric::Table Curve(const std::function<double(double)>& value, double last_nm = kCurveLastWavelength) {
+    numeric::Table t(2);
     for (double nm = 300; nm <= last_nm; nm += 1) {
         t[0].push_back(nm);
         t[1].push_back(value(nm));
@@ -28,24 +28,24 @@ inline numgo::Table Curve(const std::function<double(double)>& value, double las
     return t;
 }
 
-inline numgo::Table FlatCurve(double value, double last_nm = kCurveLastWavelength) {
+inline numeric::Table FlatCurve(double value, double last_nm = kCurveLastWavelength) {
     return Curve([value](double) { return value; }, last_nm);
 }
 
 // A gas table for a band of `count` grid indices starting at first_index
 // (wavelength 280 + index nm): row 0 the band's wavelengths, then one constant
 // row per value (row 1 = k1, row 2 = k2, ...).
-inline numgo::Table GasTable(std::size_t first_index, std::size_t count, std::initializer_list<double> rows) {
-    numgo::Table t;
-    numgo::Vector& nm = t.emplace_back(count);
+inline numeric::Table GasTable(std::size_t first_index, std::size_t count, std::initializer_list<double> rows) {
+    numeric::Table t;
+    numeric::Vector& nm = t.emplace_back(count);
     for (std::size_t j = 0; j < count; ++j) nm[j] = 280 + static_cast<double>(first_index + j);
     for (double value : rows) t.emplace_back(count, value);
     return t;
 }
 
 // The extraterrestrial spectrum on the 280 ... 4000 nm grid with a constant value.
-inline numgo::Table FlatAm0(double value) {
-    numgo::Table t(2);
+inline numeric::Table FlatAm0(double value) {
+    numeric::Table t(2);
     for (double nm = 280; nm <= 4000; nm += 1) {
         t[0].push_back(nm);
         t[1].push_back(value);
@@ -56,8 +56,8 @@ inline numgo::Table FlatAm0(double value) {
 // Working absorption tables with every gas band of the mixed- and trace-gas
 // models filled with the coefficient k in rows 1 (cross-section) and 0 in the
 // temperature rows 2 and 3; Am0_ref flat at 1 W/m2/nm.
-inline variables::AtmosphericData SyntheticAtmosphericData(double k = 1e-4) {
-    variables::AtmosphericData d;
+inline records::AtmosphericData SyntheticAtmosphericData(double k = 1e-4) {
+    records::AtmosphericData d;
     d.Abs_ch4 = GasTable(1337, 2384, {k});
     d.Abs_co = GasTable(2030, 96, {k});
     d.Abs_co2 = GasTable(756, 2965, {k});
@@ -85,8 +85,8 @@ inline variables::AtmosphericData SyntheticAtmosphericData(double k = 1e-4) {
 // row 1 holds its own centre wavelength / 1000 (0.365 for T365nm_10nm, ...), so
 // a test can tell which curve a channel took; the detectors hold 0.5
 // (BPW20RF), 0.25 (s2386) and 0.125 (InGaAs).
-inline variables::Data SyntheticFilterData() {
-    variables::Data d;
+inline records::Data SyntheticFilterData() {
+    records::Data d;
     d.T365nm_10nm = FlatCurve(0.365);
     d.T420nm_10nm = FlatCurve(0.420);
     d.T425nm_25nm = FlatCurve(0.425);
@@ -107,8 +107,8 @@ inline variables::Data SyntheticFilterData() {
 }
 
 // Views of the filter curves of data, as LoadData sets them up.
-inline variables::Filter FilterViews(const variables::Data& data) {
-    variables::Filter f;
+inline records::Filter FilterViews(const records::Data& data) {
+    records::Filter f;
     f.T365nm_10nm = &data.T365nm_10nm;
     f.T420nm_10nm = &data.T420nm_10nm;
     f.T425nm_25nm = &data.T425nm_25nm;
@@ -125,8 +125,8 @@ inline variables::Filter FilterViews(const variables::Data& data) {
 }
 
 // Detector tables copied from data; a row's Vmet points at its silicon table.
-inline variables::Responses ResponsesOf(const variables::Data& data) {
-    variables::Responses r;
+inline records::Responses ResponsesOf(const records::Data& data) {
+    records::Responses r;
     r.Si_responsivity_BPW20RF = data.Si_responsivity_BPW20RF;
     r.Si_responsivity_s2386_44k = data.Si_responsivity_s2386_44k;
     r.Ingaas_responsivity_g12180 = data.Ingaas_responsivity_g12180;

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "atmTransmission/aerosol_extinction.h"
-#include "atmTransmission/airmass.h"
-#include "atmTransmission/ozone.h"
-#include "atmTransmission/water_vapour.h"
-#include "numgo/array.h"
-#include "variables/atm_data.h"
-#include "variables/vmet.h"
+#include "atmosphere/aerosol_extinction.h"
+#include "atmosphere/airmass.h"
+#include "atmosphere/ozone.h"
+#include "atmosphere/water_vapour.h"
+#include "numeric/array.h"
+#include "records/atm_data.h"
+#include "records/vmet.h"
 
 namespace testsupport {
 
@@ -37,10 +37,10 @@ inline double syntheticWaterAbsorption(double nm) {
     return nm < 915 ? 0.0 : c1;
 }
 
-inline variables::AtmosphericData syntheticAtmosphere(double monthly_ozone_du = 300) {
-    variables::AtmosphericData atm;
+inline records::AtmosphericData syntheticAtmosphere(double monthly_ozone_du = 300) {
+    records::AtmosphericData atm;
     // Ozone cross-sections (cm2): Huggins bands below 345 nm, Chappuis band near 600 nm.
-    atm.Abs_o3u = numgo::Mat(4, 812, 0);
+    atm.Abs_o3u = numeric::Mat(4, 812, 0);
     for (std::size_t i = 0; i < 812; ++i) {
         const double nm = 280.0 + static_cast<double>(i);
         atm.Abs_o3u[0][i] = nm;
@@ -48,13 +48,13 @@ inline variables::AtmosphericData syntheticAtmosphere(double monthly_ozone_du = 
         atm.Abs_o3u[2][i] = 0.01;
         atm.Abs_o3u[3][i] = 0.005;
     }
-    atm.Abs_o3i = numgo::Mat(2, 1531, 0);
+    atm.Abs_o3i = numeric::Mat(2, 1531, 0);
     for (std::size_t j = 0; j < 1531; ++j) {
         atm.Abs_o3i[0][j] = 2470.0 + static_cast<double>(j);
         atm.Abs_o3i[1][j] = 0.02;
     }
     // Ozone temperature rows: altitude km, offset, factor, lower and upper limit (K).
-    atm.Tc_o3 = numgo::Mat(5, 102, 0);
+    atm.Tc_o3 = numeric::Mat(5, 102, 0);
     for (std::size_t i = 0; i < 102; ++i) {
         atm.Tc_o3[0][i] = static_cast<double>(i);
         atm.Tc_o3[1][i] = 50 + static_cast<double>(i);
@@ -63,7 +63,7 @@ inline variables::AtmosphericData syntheticAtmosphere(double monthly_ozone_du = 
         atm.Tc_o3[4][i] = 240;
     }
     // Water vapour: band type 1 (reference 4.11467 cm), no amount or air-mass scaling.
-    atm.Abs_h2o = numgo::Mat(17, 3561, 0);
+    atm.Abs_h2o = numeric::Mat(17, 3561, 0);
     for (std::size_t k = 0; k < 3561; ++k) {
         const double nm = 440.0 + static_cast<double>(k);
         atm.Abs_h2o[0][k] = nm;
@@ -71,21 +71,21 @@ inline variables::AtmosphericData syntheticAtmosphere(double monthly_ozone_du = 
         atm.Abs_h2o[2][k] = 1;
         atm.Abs_h2o[7][k] = 4;
     }
-    atm.Am0_ref = numgo::Mat(2, static_cast<std::int64_t>(grid_length), 0);
+    atm.Am0_ref = numeric::Mat(2, static_cast<std::int64_t>(grid_length), 0);
     for (std::size_t i = 0; i < grid_length; ++i) {
         atm.Am0_ref[0][i] = 280.0 + static_cast<double>(i);
         atm.Am0_ref[1][i] = syntheticAm0(280.0 + static_cast<double>(i));
     }
-    atm.MonthlyO3 = {numgo::ArrayOf(monthly_ozone_du, 12)};
+    atm.MonthlyO3 = {numeric::ArrayOf(monthly_ozone_du, 12)};
     return atm;
 }
 
 // A direct instrument of serial 118 and later (420, 492, 610, 676, 880,
 // 940 nm) after instrument set-up and band responsivities, with Rayleigh
 // transmittance and neutral mixed and trace gases.
-inline variables::Vmet syntheticDirectVmet(const variables::AtmosphericData& atm, double elv = 45) {
-    variables::Vmet v;
-    v.Product_type = variables::InstrumentKind::Direct;
+inline records::Vmet syntheticDirectVmet(const records::AtmosphericData& atm, double elv = 45) {
+    records::Vmet v;
+    v.Product_type = records::InstrumentKind::Direct;
     v.Current_threshold = 0.008;
     v.Channels = {420, 492, 610, 676, 880, 940};
     v.Number_of_vmet_channels = 6;
@@ -94,12 +94,12 @@ inline variables::Vmet syntheticDirectVmet(const variables::AtmosphericData& atm
     v.N = static_cast<std::int64_t>(grid_length);
     v.N_half_band = 30;
     v.N_band = 61;
-    v.Wavelength_array = numgo::Array(280, 4000, 1);
-    v.Default_wavelength_array = numgo::Array(280, 4000, 1);
+    v.Wavelength_array = numeric::Array(280, 4000, 1);
+    v.Default_wavelength_array = numeric::Array(280, 4000, 1);
     v.Aerosols_channels = {420, 492, 676, 880};
     v.Aerosols_channel_index = {0, 1, 3, 4};
-    v.Alpha_array_um = numgo::ArrayOf(0, 4);
-    v.Beta_array_um = numgo::ArrayOf(0, 4);
+    v.Alpha_array_um = numeric::ArrayOf(0, 4);
+    v.Beta_array_um = numeric::ArrayOf(0, 4);
     v.Aerosols_channel_ozone_index_1 = 1;
     v.Aerosols_channel_ozone_index_2 = 3;
     v.Ozone_channel = 610;
@@ -115,7 +115,7 @@ inline variables::Vmet syntheticDirectVmet(const variables::AtmosphericData& atm
     v.AmbientPressure_kpa = 95;
     v.Am0 = {atm.Am0_ref[0], atm.Am0_ref[1]};
 
-    const double m_r = atmTransmission::calculateAirmass(atmTransmission::Constituent::Rayleigh, elv, v.Product_type);
+    const double m_r = atmosphere::calculateAirmass(atmosphere::Constituent::Rayleigh, elv, v.Product_type);
     v.Rayleigh_transmission.resize(grid_length);
     v.Rayleigh_optical_depth.resize(grid_length);
     for (std::size_t i = 0; i < grid_length; ++i) {
@@ -124,16 +124,16 @@ inline variables::Vmet syntheticDirectVmet(const variables::AtmosphericData& atm
         v.Rayleigh_optical_depth[i] = tau;
         v.Rayleigh_transmission[i] = std::exp(-tau * m_r);
     }
-    v.Mixed_gases_transmission = numgo::ArrayOf(1, v.N);
-    v.Trace_gases_transmission = numgo::ArrayOf(1, v.N);
-    v.Ozone_transmission = numgo::ArrayOf(1, v.N);
-    v.Aerosols_transmission = numgo::ArrayOf(1, v.N);
-    v.Water_vapour_transmission = numgo::ArrayOf(1, v.N);
+    v.Mixed_gases_transmission = numeric::ArrayOf(1, v.N);
+    v.Trace_gases_transmission = numeric::ArrayOf(1, v.N);
+    v.Ozone_transmission = numeric::ArrayOf(1, v.N);
+    v.Aerosols_transmission = numeric::ArrayOf(1, v.N);
+    v.Water_vapour_transmission = numeric::ArrayOf(1, v.N);
 
     // Band windows and responsivities: Gaussian filters of 10 nm FWHM (A/W
     // already divided by the calibration factor).
     for (double c : v.Channels) {
-        numgo::Vector wl, resp;
+        numeric::Vector wl, resp;
         for (std::int64_t t = 0; t < v.N_band; ++t) {
             const double nm = c - 30 + static_cast<double>(t);
             wl.push_back(nm);
@@ -142,7 +142,7 @@ inline variables::Vmet syntheticDirectVmet(const variables::AtmosphericData& atm
         v.Channel_wavelength.push_back(wl);
         v.Channel_responsivity.push_back(resp);
     }
-    v.Channel_current = numgo::ArrayOf(0, 6);
+    v.Channel_current = numeric::ArrayOf(0, 6);
     return v;
 }
 
@@ -158,15 +158,15 @@ struct Truth {
 // Channel currents the atmosphere implies for the instrument of v, computed
 // with the model's own transmittances (area x sum over the band of Am0 x all
 // transmittances x responsivity).
-inline numgo::Vector forwardCurrents(const variables::Vmet& instrument, const variables::AtmosphericData& atm,
+inline numeric::Vector forwardCurrents(const records::Vmet& instrument, const records::AtmosphericData& atm,
                                      const Truth& truth, double elv) {
-    variables::Vmet v = instrument;
-    atmTransmission::CalculateOzoneTemperature(v, atm);
-    atmTransmission::ozoneAbsorption(truth.ozone, atmTransmission::calculateAirmass(atmTransmission::Constituent::O3, elv, v.Product_type), v,
+    records::Vmet v = instrument;
+    atmosphere::CalculateOzoneTemperature(v, atm);
+    atmosphere::ozoneAbsorption(truth.ozone, atmosphere::calculateAirmass(atmosphere::Constituent::O3, elv, v.Product_type), v,
                                      atm);
-    atmTransmission::WaterVapourAbsorption(atm.Abs_h2o, elv, truth.water, false, v);
-    const double m_aer = atmTransmission::calculateAirmass(atmTransmission::Constituent::Aerosols, elv, v.Product_type);
-    numgo::Vector currents;
+    atmosphere::WaterVapourAbsorption(atm.Abs_h2o, elv, truth.water, false, v);
+    const double m_aer = atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, elv, v.Product_type);
+    numeric::Vector currents;
     for (std::size_t c = 0; c < v.Channels.size(); ++c) {
         const auto first = static_cast<std::size_t>(v.Channels[c]) - 30 - 280;
         double s = 0;
@@ -184,22 +184,22 @@ inline numgo::Vector forwardCurrents(const variables::Vmet& instrument, const va
 
 // The direct instrument's retrieval sequence as the spectrum solver runs it
 // after the fixed absorbers.
-inline void runDirectRetrievals(variables::Vmet& v, const variables::AtmosphericData& atm, double elv,
+inline void runDirectRetrievals(records::Vmet& v, const records::AtmosphericData& atm, double elv,
                                 std::int64_t month) {
-    atmTransmission::CalculateOzoneTemperature(v, atm);
-    atmTransmission::ExtractOzoneAbsorption(v, atm, elv, month, 0);
-    atmTransmission::ExtractAerosolExtinction(atmTransmission::AerosolPass::Water, v, elv);
+    atmosphere::CalculateOzoneTemperature(v, atm);
+    atmosphere::ExtractOzoneAbsorption(v, atm, elv, month, 0);
+    atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::Water, v, elv);
     for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) atmTransmission::ExtractAerosolExtinction(atmTransmission::AerosolPass::IR, v, elv);
-        atmTransmission::AerosolsExtinction(v, elv);
-        atmTransmission::ExtractWaterVapourAbsorption(v, atm, elv);
-        atmTransmission::WaterVapourAbsorption(atm.Abs_h2o, elv, v.Ab_h2o, false, v);
+        if (pass == 1) atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::IR, v, elv);
+        atmosphere::AerosolsExtinction(v, elv);
+        atmosphere::ExtractWaterVapourAbsorption(v, atm, elv);
+        atmosphere::WaterVapourAbsorption(atm.Abs_h2o, elv, v.Ab_h2o, false, v);
     }
 }
 
 // The solved direct spectrum: Am0 times the six transmittances, left to right.
-inline numgo::Vector directSpectrum(const variables::Vmet& v) {
-    numgo::Vector out(v.Rayleigh_transmission.size());
+inline numeric::Vector directSpectrum(const records::Vmet& v) {
+    numeric::Vector out(v.Rayleigh_transmission.size());
     for (std::size_t i = 0; i < out.size(); ++i) {
         out[i] = v.Am0[1][i] * v.Rayleigh_transmission[i] * v.Mixed_gases_transmission[i] *
                  v.Trace_gases_transmission[i] * v.Aerosols_transmission[i] * v.Ozone_transmission[i] *

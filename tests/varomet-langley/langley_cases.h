@@ -14,19 +14,19 @@
 #include <fmt/format.h>
 
 #include "forward_simulation.h"
-#include "variables/records.h"
+#include "records/records.h"
 
 namespace langleycases {
 
 using varometsim::Truth;
 
-inline const variables::GeoLocation kSite{19.54, -155.58, 3400, 0};
+inline const records::GeoLocation kSite{19.54, -155.58, 3400, 0};
 
 // The instrument as it truly is.
-inline variables::Calibration trueCalibration() {
-    variables::Calibration cal;
+inline records::Calibration trueCalibration() {
+    records::Calibration cal;
     cal.SerialNumber = 120;
-    cal.Date = variables::DateTime::FromFields(2021, 3, 15, 0, 0, 0);
+    cal.Date = records::DateTime::FromFields(2021, 3, 15, 0, 0, 0);
     cal.AdcSlope = 1.02;
     cal.AdcIntercept = 0.001;
     cal.It1CalibrationFactor = 1;
@@ -52,7 +52,7 @@ inline std::vector<Truth> clearDay() {
     std::vector<Truth> rows;
     for (int minute = 5 * 60 + 40; minute <= 18 * 60 + 40; ++minute) {
         Truth t;
-        t.timestamp = variables::DateTime::FromFields(2021, 6, 15, minute / 60, minute % 60, 0);
+        t.timestamp = records::DateTime::FromFields(2021, 6, 15, minute / 60, minute % 60, 0);
         t.timezone = -10;
         t.pressure = 67.0;
         t.temperature = 5 + 3 * (1 - std::abs(minute - 750) / 390.0);

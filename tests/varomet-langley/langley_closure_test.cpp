@@ -14,7 +14,7 @@
 #include "langley_calibration.h"
 #include "langley_cases.h"
 #include "langley_point.h"
-#include "spectrumGenerator/reference_data.h"
+#include "reference_data/reference_data.h"
 #include "support/demo_reference_data.h"
 
 namespace {
@@ -25,7 +25,7 @@ class LangleyClosure : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const auto fault =
-            spectrumGenerator::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude}, {kSite.Longitude});
+            reference_data::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude}, {kSite.Longitude});
         ASSERT_FALSE(fault.has_value()) << fault->text;
     }
 
@@ -39,7 +39,7 @@ protected:
         std::vector<langley::LangleyPoint> points;
         for (const auto& t : truth) {
             auto simulated = varometsim::SimulateRow(t, cal, kSite);
-            if (auto* e = std::get_if<variables::Error>(&simulated)) {
+            if (auto* e = std::get_if<records::Error>(&simulated)) {
                 ADD_FAILURE() << e->text;
                 return {};
             }
@@ -47,7 +47,7 @@ protected:
             if (noise > 0) varometsim::AddRelativeNoise(row.currents, noise, rng);
             row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal);
             auto point = langley::LangleyPointOf(row.raw, cal, kSite, langley::AirMassRange{});
-            if (auto* e = std::get_if<variables::Error>(&point)) {
+            if (auto* e = std::get_if<records::Error>(&point)) {
                 ADD_FAILURE() << e->text;
                 return {};
             }

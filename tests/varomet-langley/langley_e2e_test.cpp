@@ -16,10 +16,10 @@
 #include "calibration_history.h"
 #include "e2e/installation.h"
 #include "forward_simulation.h"
-#include "generalQLNfunction/calibration_file.h"
+#include "station/calibration_file.h"
 #include "langley_cases.h"
 #include "raw_file_writer.h"
-#include "spectrumGenerator/reference_data.h"
+#include "reference_data/reference_data.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
 
@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 // The calibration the station still holds: the factors of a year ago, 1.5 to
 // 3 % off the instrument's true ones.
-variables::Calibration outdatedCalibration() {
+records::Calibration outdatedCalibration() {
     auto cal = trueCalibration();
     const double offsets[] = {-0.03, 0.02, -0.025, 0.015, 0.03, -0.02};
     for (std::size_t k = 0; k < cal.CalibrationFactors.size(); ++k) cal.CalibrationFactors[k] *= 1 + offsets[k];
@@ -41,7 +41,7 @@ variables::Calibration outdatedCalibration() {
 // factors, no noise) into folder.
 void writeRawData(const fs::path& folder, const std::vector<Truth>& truth) {
     const auto cal = trueCalibration();
-    std::vector<variables::RawData> raw;
+    std::vector<records::RawData> raw;
     for (const auto& t : truth) {
         auto simulated = varometsim::SimulateRow(t, cal, kSite);
         ASSERT_TRUE(std::holds_alternative<varometsim::SimulatedRow>(simulated));
@@ -70,7 +70,7 @@ class LangleyProgram : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const auto fault =
-            spectrumGenerator::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude}, {kSite.Longitude});
+            reference_data::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude}, {kSite.Longitude});
         ASSERT_FALSE(fault.has_value()) << fault->text;
     }
 
@@ -109,10 +109,10 @@ TEST_F(LangleyProgram, ProposedCalibrationBringsQuillonBackToTheTruth) {
     }
 
     // The proposal: the true factors within 0.3 % (2 % water), dated the day used.
-    auto proposed = generalQLNfunction::ReadCalibrationFile(output / kCalibrationName);
-    ASSERT_TRUE(std::holds_alternative<variables::Calibration>(proposed));
-    const auto& cal = std::get<variables::Calibration>(proposed);
-    EXPECT_EQ(cal.Date, variables::DateTime::FromFields(2021, 6, 15, 0, 0, 0));
+    auto proposed = station::ReadCalibrationFile(output / kCalibrationName);
+    ASSERT_TRUE(std::holds_alternative<records::Calibration>(proposed));
+    const auto& cal = std::get<records::Calibration>(proposed);
+    EXPECT_EQ(cal.Date, records::DateTime::FromFields(2021, 6, 15, 0, 0, 0));
     const auto truth = trueCalibration().CalibrationFactors;
     ASSERT_EQ(cal.CalibrationFactors.size(), truth.size());
     for (std::size_t k = 0; k < truth.size(); ++k) {

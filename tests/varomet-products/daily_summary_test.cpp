@@ -25,10 +25,10 @@ TEST(DailySummary, LocalTimeAndZoneGiveUtc) {
         {"1970-01-01 00:00:00", 0, "1970-01-01T00:00:00Z"},
     };
     for (const auto& c : cases) {
-        const auto local = std::get<variables::DateTime>(variables::DateTime::Parse(c.local));
+        const auto local = std::get<records::DateTime>(records::DateTime::Parse(c.local));
         EXPECT_EQ(IsoUtc(UtcSeconds(local, c.zone)), c.utc) << c.local << " " << c.zone;
     }
-    EXPECT_EQ(UtcSeconds(std::get<variables::DateTime>(variables::DateTime::Parse("1970-01-02 00:00:00")), 1), 82800);
+    EXPECT_EQ(UtcSeconds(std::get<records::DateTime>(records::DateTime::Parse("1970-01-02 00:00:00")), 1), 82800);
 }
 
 TEST(DailySummary, ReadsRowsAndNamesTheLineOfABadValue) {
@@ -38,7 +38,7 @@ TEST(DailySummary, ReadsRowsAndNamesTheLineOfABadValue) {
                                                    "2021-06-15 13:00:00,-7.0,69.446,956.29,9.502E-02\n"
                                                    "2021-06-15 13:01:00,-7.0,-0.500,-1.00,-1.000E+00\n");
     auto read = ReadDailySummary(good);
-    ASSERT_TRUE(std::holds_alternative<DailySummary>(read)) << std::get<variables::Error>(read).text;
+    ASSERT_TRUE(std::holds_alternative<DailySummary>(read)) << std::get<records::Error>(read).text;
     const auto& s = std::get<DailySummary>(read);
     ASSERT_EQ(s.rows.size(), 2u);
     EXPECT_EQ(s.rows[0].localText, "2021-06-15 13:00:00");
@@ -58,8 +58,8 @@ TEST(DailySummary, ReadsRowsAndNamesTheLineOfABadValue) {
     for (const auto& c : bad) {
         const auto path = folder.Write("bad.csv", c.content);
         auto failed = ReadDailySummary(path);
-        ASSERT_TRUE(std::holds_alternative<variables::Error>(failed)) << c.content;
-        const auto& text = std::get<variables::Error>(failed).text;
+        ASSERT_TRUE(std::holds_alternative<records::Error>(failed)) << c.content;
+        const auto& text = std::get<records::Error>(failed).text;
         EXPECT_NE(text.find(path.string()), std::string::npos) << text;
         EXPECT_NE(text.find(c.expected), std::string::npos) << text;
     }

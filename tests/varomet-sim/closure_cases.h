@@ -13,16 +13,16 @@
 #include <fmt/format.h>
 
 #include "forward_simulation.h"
-#include "variables/records.h"
+#include "records/records.h"
 
 namespace closure {
 
 using varometsim::Truth;
 
-inline const variables::GeoLocation kSite{39.74, -105.18, 1650, 0};
+inline const records::GeoLocation kSite{39.74, -105.18, 1650, 0};
 
-inline variables::Calibration directCalibration() {
-    variables::Calibration cal;
+inline records::Calibration directCalibration() {
+    records::Calibration cal;
     cal.SerialNumber = 120;
     cal.AdcSlope = 1.02;
     cal.AdcIntercept = 0.001;
@@ -34,8 +34,8 @@ inline variables::Calibration directCalibration() {
 }
 
 // The nine-channel global instrument of the same station.
-inline variables::Calibration globalCalibration() {
-    variables::Calibration cal;
+inline records::Calibration globalCalibration() {
+    records::Calibration cal;
     cal.SerialNumber = 1012;
     cal.ReferenceTemperature = 25;
     cal.TempCoefficients = {0.0005, 0.0003, 0.0002, 0.0002, 0.0002, 0.0003, 0.0005, 0.0008, 0.001};
@@ -45,7 +45,7 @@ inline variables::Calibration globalCalibration() {
 
 // The calibration as the instrument's JSON file; numbers in their shortest
 // exact decimal form, so the program reads back the same doubles.
-inline std::string calibrationJson(const variables::Calibration& cal) {
+inline std::string calibrationJson(const records::Calibration& cal) {
     const auto list = [](const std::vector<double>& v) { return fmt::format("[{}]", fmt::join(v, ", ")); };
     return fmt::format(
         "{{\"SerialNumber\": {}, \"Date\": \"2021-03-15T00:00:00Z\", \"AdcSlope\": {}, \"AdcIntercept\": {}, "
@@ -72,7 +72,7 @@ inline std::vector<Truth> closureRows() {
     for (int n = 0; n < 38; ++n) {
         const int minutes = 6 * 60 + 2 + 12 * n;
         Truth t;
-        t.timestamp = variables::DateTime::FromFields(2021, 6, 15, minutes / 60, minutes % 60, 0);
+        t.timestamp = records::DateTime::FromFields(2021, 6, 15, minutes / 60, minutes % 60, 0);
         t.timezone = -7;
         t.pressure = 83.2;
         t.temperature = 15 + n * 0.3;

@@ -23,7 +23,7 @@
 #include "e2e/installation.h"
 #include "forward_simulation.h"
 #include "raw_file_writer.h"
-#include "spectrumGenerator/reference_data.h"
+#include "reference_data/reference_data.h"
 
 namespace {
 
@@ -40,10 +40,10 @@ struct SimulatedStation {
           truth(rows) {
         const auto cal = directCalibration();
         std::mt19937_64 rng(7);
-        std::vector<variables::RawData> raw;
+        std::vector<records::RawData> raw;
         for (const auto& t : rows) {
             auto simulated = varometsim::SimulateRow(t, cal, kSite);
-            if (auto* e = std::get_if<variables::Error>(&simulated)) {
+            if (auto* e = std::get_if<records::Error>(&simulated)) {
                 ADD_FAILURE() << e->text;
                 return;
             }
@@ -95,7 +95,7 @@ class ClosureThroughQuillon : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const auto fault =
-            spectrumGenerator::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude}, {kSite.Longitude});
+            reference_data::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude}, {kSite.Longitude});
         ASSERT_FALSE(fault.has_value()) << fault->text;
     }
 };

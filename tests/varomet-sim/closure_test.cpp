@@ -23,8 +23,8 @@
 
 #include "closure_cases.h"
 #include "forward_simulation.h"
-#include "spectrumGenerator/reference_data.h"
-#include "spectrumGenerator/row_processing.h"
+#include "reference_data/reference_data.h"
+#include "retrieval/row_processing.h"
 #include "support/demo_reference_data.h"
 
 namespace {
@@ -44,8 +44,8 @@ Errors runClosure(const std::vector<Truth>& rows, double noise) {
         if (noise > 0) varometsim::AddRelativeNoise(row.currents, noise, rng);
         row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal);
 
-        variables::ProcessedData result;
-        const auto outcome = spectrumGenerator::ProcessDirectRawData(row.raw, cal, kSite, result, 0);
+        records::ProcessedData result;
+        const auto outcome = retrieval::ProcessDirectRawData(row.raw, cal, kSite, result, 0);
         EXPECT_FALSE(outcome.error.has_value());
         EXPECT_TRUE(outcome.available);
         if (!outcome.available) continue;
@@ -62,7 +62,7 @@ class Closure : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const auto fault =
-            spectrumGenerator::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude}, {kSite.Longitude});
+            reference_data::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude}, {kSite.Longitude});
         ASSERT_FALSE(fault.has_value()) << fault->text;
     }
 };

@@ -7,7 +7,7 @@
 namespace {
 
 TEST(DriftFactorScale, GrowsLinearlyFromTheStart) {
-    using variables::DateTime;
+    using records::DateTime;
     const DateTime start = DateTime::FromFields(2021, 1, 1, 0, 0, 0);
     struct Case {
         DateTime t;

@@ -12,11 +12,11 @@
 
 #include "closure_cases.h"
 #include "forward_simulation.h"
-#include "spectrumGenerator/band_responsivity.h"
-#include "spectrumGenerator/channel_model.h"
-#include "spectrumGenerator/instrument_config.h"
-#include "spectrumGenerator/reference_data.h"
-#include "spectrumGenerator/row_processing.h"
+#include "retrieval/band_responsivity.h"
+#include "retrieval/channel_model.h"
+#include "retrieval/instrument_config.h"
+#include "reference_data/reference_data.h"
+#include "retrieval/row_processing.h"
 #include "support/demo_reference_data.h"
 
 namespace {
@@ -27,7 +27,7 @@ class GlobalSimulation : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const auto fault =
-            spectrumGenerator::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude}, {kSite.Longitude});
+            reference_data::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude}, {kSite.Longitude});
         ASSERT_FALSE(fault.has_value()) << fault->text;
     }
 };
@@ -45,8 +45,8 @@ TEST_F(GlobalSimulation, RetrievedGlobalIrradianceAgainstTheTruth) {
         const double diffuse = row.globalBroadband - row.broadband * sinElevation;
         row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal);
 
-        variables::ProcessedData result;
-        const auto outcome = spectrumGenerator::ProcessGlobalRawData(row.raw, cal, kSite, result, 0);
+        records::ProcessedData result;
+        const auto outcome = retrieval::ProcessGlobalRawData(row.raw, cal, kSite, result, 0);
         ASSERT_FALSE(outcome.error.has_value()) << outcome.error->text;
         ASSERT_TRUE(outcome.available);
         ASSERT_TRUE(std::isfinite(result.Irr_4000));
@@ -66,7 +66,7 @@ TEST_F(GlobalSimulation, ClearHighSunGlobalIsAsMeasuredInTheField) {
     // sky gives a direct normal irradiance near 950 W/m2 and a global near
     // 1000 W/m2, of which the diffuse sky is some 5 to 15 %.
     Truth t;
-    t.timestamp = variables::DateTime::FromFields(2021, 6, 15, 12, 15, 0);
+    t.timestamp = records::DateTime::FromFields(2021, 6, 15, 12, 15, 0);
     t.timezone = -7;
     t.pressure = 83.2;
     t.temperature = 20;
@@ -94,28 +94,28 @@ TEST_F(GlobalSimulation, BandCurrentOfTheModelSpectrumIsTheModelledCurrent) {
     // every channel of both instruments, the infrared ones included.
     for (const auto& cal : {directCalibration(), globalCalibration()}) {
         SCOPED_TRACE(cal.SerialNumber);
-        variables::Vmet vmet;
-        ASSERT_FALSE(spectrumGenerator::configureInstrument(vmet, cal.SerialNumber, spectrumGenerator::filter));
+        records::Vmet vmet;
+        ASSERT_FALSE(retrieval::configureInstrument(vmet, cal.SerialNumber, reference_data::filter));
         vmet.Temperature = 3;
-        vmet.Si_responsivity = &spectrumGenerator::Responsivity.Si_responsivity_BPW20RF;
-        spectrumGenerator::initVMET(vmet);
-        ASSERT_FALSE(spectrumGenerator::channelBandResponsivity(vmet, cal));
+        vmet.Si_responsivity = &reference_data::Responsivity.Si_responsivity_BPW20RF;
+        retrieval::initVMET(vmet);
+        ASSERT_FALSE(retrieval::channelBandResponsivity(vmet, cal));
         const std::size_t n = vmet.Am0[1].size();
-        numgo::Vector* transmittances[] = {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
+        numeric::Vector* transmittances[] = {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
                                            &vmet.Trace_gases_transmission, &vmet.Aerosols_transmission,
                                            &vmet.Ozone_transmission, &vmet.Water_vapour_transmission};
         for (std::size_t t = 0; t < 6; ++t) {
             transmittances[t]->resize(n);
             for (std::size_t i = 0; i < n; ++i) (*transmittances[t])[i] = 0.5 + 0.4 * std::sin(0.01 * i * (t + 1));
         }
-        numgo::Vector spectrum(n);
+        numeric::Vector spectrum(n);
         for (std::size_t i = 0; i < n; ++i) {
             spectrum[i] = vmet.Am0[1][i] * vmet.Rayleigh_transmission[i] * vmet.Mixed_gases_transmission[i] *
                           vmet.Trace_gases_transmission[i] * vmet.Aerosols_transmission[i] *
                           vmet.Ozone_transmission[i] * vmet.Water_vapour_transmission[i];
         }
         for (std::size_t k = 0; k < vmet.Channels.size(); ++k) {
-            const double modelled = spectrumGenerator::ModelledChannelCurrent(vmet, k);
+            const double modelled = retrieval::ModelledChannelCurrent(vmet, k);
             EXPECT_GT(modelled, 0) << "channel " << k;
             EXPECT_EQ(varometsim::BandCurrent(vmet, k, spectrum), modelled) << "channel " << k;
         }

@@ -4,42 +4,42 @@
 
 #include <cmath>
 
-#include "csvReader/raw_data_file.h"
+#include "raw_input/raw_data_file.h"
 #include "forward_simulation.h"
 #include "raw_file_writer.h"
-#include "spectrumGenerator/channel_currents.h"
-#include "spectrumGenerator/reference_data.h"
+#include "retrieval/channel_currents.h"
+#include "reference_data/reference_data.h"
 #include "support/demo_reference_data.h"
 #include "support/scratch_folder.h"
 
 namespace {
 
-const variables::GeoLocation kSite{39.74, -105.18, 1650, 0};
+const records::GeoLocation kSite{39.74, -105.18, 1650, 0};
 
-variables::Calibration calibration(std::int64_t serial) {
-    variables::Calibration cal;
+records::Calibration calibration(std::int64_t serial) {
+    records::Calibration cal;
     cal.SerialNumber = serial;
     cal.AdcSlope = 1.02;
     cal.AdcIntercept = 0.001;
     cal.It1CalibrationFactor = 1;
     cal.ReferenceTemperature = 25;
-    const std::size_t n = spectrumGenerator::InstrumentChannelCount(serial);
-    cal.TempCoefficients.assign(variables::IsDirectInstrument(serial) ? 6 : n, 0.001);
+    const std::size_t n = retrieval::InstrumentChannelCount(serial);
+    cal.TempCoefficients.assign(records::IsDirectInstrument(serial) ? 6 : n, 0.001);
     cal.CalibrationFactors.assign(n, 3);
     return cal;
 }
 
 TEST(SimulatedRawFiles, ReadBackToTheSimulatedCurrents) {
-    ASSERT_FALSE(spectrumGenerator::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude},
+    ASSERT_FALSE(reference_data::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude},
                                                  {kSite.Longitude}));
     for (std::int64_t serial : {120, 1007, 1012}) {
         SCOPED_TRACE(serial);
         const auto cal = calibration(serial);
-        std::vector<variables::RawData> rows;
+        std::vector<records::RawData> rows;
         std::vector<std::vector<double>> currents;
         for (int hour : {3, 9, 12}) {  // one row at night, two by day
             varometsim::Truth t;
-            t.timestamp = variables::DateTime::FromFields(2021, 6, 15, hour, 0, 0);
+            t.timestamp = records::DateTime::FromFields(2021, 6, 15, hour, 0, 0);
             t.timezone = -7;
             t.pressure = 83.2;
             t.temperature = 18;
@@ -58,16 +58,16 @@ TEST(SimulatedRawFiles, ReadBackToTheSimulatedCurrents) {
         testsupport::ScratchFolder folder;
         ASSERT_FALSE(varometsim::WriteRawDataFiles(folder.path(), serial, rows));
         const auto path = (folder.path() / varometsim::RawDataFileName(rows[0].Timestamps, serial)).string();
-        const auto read = variables::IsDirectInstrument(serial) ? csvReader::ReadCSVfile(path)
-                                                                 : csvReader::ReadCSVGfile(path);
+        const auto read = records::IsDirectInstrument(serial) ? raw_input::ReadCSVfile(path)
+                                                                 : raw_input::ReadCSVGfile(path);
         ASSERT_FALSE(read.error.has_value()) << read.error->text;
         ASSERT_EQ(read.rows.size(), rows.size());
         for (std::size_t r = 0; r < rows.size(); ++r) {
             EXPECT_EQ(read.rows[r].Timestamps, rows[r].Timestamps);
-            const auto back = variables::IsDirectInstrument(serial)
-                                  ? spectrumGenerator::DirectChannelCurrents(read.rows[r].Channel_Voltage, cal.AdcSlope,
+            const auto back = records::IsDirectInstrument(serial)
+                                  ? retrieval::DirectChannelCurrents(read.rows[r].Channel_Voltage, cal.AdcSlope,
                                                                              cal.AdcIntercept, 6)
-                                  : spectrumGenerator::GlobalChannelCurrents(serial, read.rows[r].Channel_Voltage);
+                                  : retrieval::GlobalChannelCurrents(serial, read.rows[r].Channel_Voltage);
             ASSERT_EQ(back.size(), currents[r].size());
             for (std::size_t k = 0; k < back.size(); ++k) {
                 if (r == 0) {

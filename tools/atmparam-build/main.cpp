@@ -72,12 +72,12 @@
 #include <vector>
 
 #include "spectrl2.h"
-#include "spectrumGenerator/atm_param_writer.h"
+#include "reference_data/atm_param_writer.h"
 
 namespace {
 
-using numgo::Table;
-using numgo::Vector;
+using numeric::Table;
+using numeric::Vector;
 
 constexpr double Loschmidt = 2.6867775e19;  // molecules per cm3 at 0 C and 1 atm
 constexpr double Pi = 3.141592653589793;
@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string e490 = argc == 3 ? argv[2] : "/usr/lib/python3/dist-packages/pyspectral/data/e490_00a.dat";
-    variables::Data d;
+    records::Data d;
     if (!ExtraterrestrialSpectrum(e490, d.AM0_orvelle)) {
         std::fprintf(stderr, "atmparam-build: cannot read the E-490 spectrum %s (python3-pyspectral)\n", e490.c_str());
         return 1;
@@ -329,7 +329,7 @@ int main(int argc, char** argv) {
     d.IC = CloudTable({{1030, 40, 0.05}, {1250, 60, 0.15}, {1530, 90, 1.0}, {1800, 80, 0.4}});
     d.WC = CloudTable({{1030, 40, 0.04}, {1200, 60, 0.12}, {1460, 80, 1.0}, {1800, 80, 0.5}});
 
-    if (auto error = spectrumGenerator::WriteAtmParam(argv[1], d)) {
+    if (auto error = reference_data::WriteAtmParam(argv[1], d)) {
         std::fprintf(stderr, "atmparam-build: %s\n", error->text.c_str());
         return 1;
     }

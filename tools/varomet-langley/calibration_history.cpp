@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "generalQLNfunction/csv_writer.h"
+#include "outputs/csv_writer.h"
 
 namespace langley {
 
@@ -89,7 +89,7 @@ std::string HistoryCsv(const std::vector<HalfDay>& days) {
         for (const auto& c : d.channels) {
             const bool fitted = !c.x.empty();
             const auto& dev = deviation[i][c.channel];
-            generalQLNfunction::AppendCsvLine(
+            outputs::AppendCsvLine(
                 out, {fmt::format("{:04}-{:02}-{:02}", d.year, d.month, d.day), d.morning ? "morning" : "afternoon",
                       fmt::format("{:.0f}", c.wavelength), fmt::format("{}", c.x.size()), fmt::format("{}", c.used),
                       fitted ? fmt::format("{:.6f}", c.slope) : "", fitted ? fmt::format("{:.6f}", c.factor) : "",
@@ -106,7 +106,7 @@ bool Period::Contains(const HalfDay& day) const {
     return (first == 0 || d >= first) && (last == 0 || d <= last);
 }
 
-Proposal ProposeCalibration(const std::vector<HalfDay>& days, const variables::Calibration& current,
+Proposal ProposeCalibration(const std::vector<HalfDay>& days, const records::Calibration& current,
                             const Period& period) {
     Proposal proposal;
     proposal.calibration = current;
@@ -130,12 +130,12 @@ Proposal ProposeCalibration(const std::vector<HalfDay>& days, const variables::C
         }
     }
     if (lastUsed != nullptr) {
-        proposal.calibration.Date = variables::DateTime::FromFields(lastUsed->year, lastUsed->month, lastUsed->day, 0, 0, 0);
+        proposal.calibration.Date = records::DateTime::FromFields(lastUsed->year, lastUsed->month, lastUsed->day, 0, 0, 0);
     }
     return proposal;
 }
 
-std::string CalibrationJson(const variables::Calibration& cal) {
+std::string CalibrationJson(const records::Calibration& cal) {
     const auto list = [](const std::vector<double>& v) { return fmt::format("[{}]", fmt::join(v, ", ")); };
     const auto& d = cal.Date;
     return fmt::format(

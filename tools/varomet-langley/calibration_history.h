@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "langley_calibration.h"
-#include "variables/records.h"
+#include "records/records.h"
 
 namespace langley {
 
@@ -53,17 +53,17 @@ struct ProposedFactor {
 inline constexpr double kOutlierMads = 3;
 
 struct Proposal {
-    variables::Calibration calibration;  // the current one with the proposed factors and the new Date
+    records::Calibration calibration;  // the current one with the proposed factors and the new Date
     std::vector<ProposedFactor> factors; // channel order
 };
 
 // The proposal from the accepted half-days of the period; Date is the last
 // date of the half-days used (midnight UTC), or the current Date when none.
-Proposal ProposeCalibration(const std::vector<HalfDay>& days, const variables::Calibration& current,
+Proposal ProposeCalibration(const std::vector<HalfDay>& days, const records::Calibration& current,
                             const Period& period);
 
 // The calibration as the instrument's JSON file (numbers in their shortest
 // exact decimal form).
-std::string CalibrationJson(const variables::Calibration& calibration);
+std::string CalibrationJson(const records::Calibration& calibration);
 
 }  // namespace langley

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "generalQLNfunction/replace_file.h"
+#include "file_safety/replace_file.h"
 
 namespace langley {
 
@@ -102,15 +102,15 @@ std::string PlotScript(const std::vector<HalfDay>& days, const std::filesystem::
     return s;
 }
 
-std::variant<std::vector<std::filesystem::path>, variables::Error> DrawPlots(const std::vector<HalfDay>& days,
+std::variant<std::vector<std::filesystem::path>, records::Error> DrawPlots(const std::vector<HalfDay>& days,
                                                                              const std::filesystem::path& folder) {
     const auto script = folder / "langley-plots.gp";
-    if (auto fault = generalQLNfunction::ReplaceFile(script, PlotScript(days, folder))) return *fault;
+    if (auto fault = file_safety::ReplaceFile(script, PlotScript(days, folder))) return *fault;
     std::string command = "gnuplot '";
     for (char ch : script.string()) command += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
     command += "' 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return variables::Error{"cannot start gnuplot"};
+    if (pipe == nullptr) return records::Error{"cannot start gnuplot"};
     std::string output;
     char buffer[4096];
     std::size_t got;
@@ -118,7 +118,7 @@ std::variant<std::vector<std::filesystem::path>, variables::Error> DrawPlots(con
     const int status = ::pclose(pipe);
     std::error_code ec;
     std::filesystem::remove(script, ec);
-    if (status != 0) return variables::Error{"gnuplot failed (is gnuplot installed? scripts/install-deps): " + output};
+    if (status != 0) return records::Error{"gnuplot failed (is gnuplot installed? scripts/install-deps): " + output};
 
     std::vector<std::filesystem::path> drawn;
     for (const auto& d : days) {

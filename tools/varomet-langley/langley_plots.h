@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "langley_calibration.h"
-#include "variables/error.h"
+#include "records/error.h"
 
 namespace langley {
 
@@ -22,7 +22,7 @@ std::string PlotScript(const std::vector<HalfDay>& days, const std::filesystem::
 
 // Writes the script into folder, runs gnuplot on it and removes it; returns
 // the PNGs drawn. Fails when gnuplot cannot be run or reports an error.
-std::variant<std::vector<std::filesystem::path>, variables::Error> DrawPlots(const std::vector<HalfDay>& days,
+std::variant<std::vector<std::filesystem::path>, records::Error> DrawPlots(const std::vector<HalfDay>& days,
                                                                              const std::filesystem::path& folder);
 
 }  // namespace langley

@@ -24,9 +24,9 @@
 #include <variant>
 #include <vector>
 
-#include "variables/date_time.h"
-#include "variables/error.h"
-#include "variables/records.h"
+#include "records/date_time.h"
+#include "records/error.h"
+#include "records/records.h"
 
 namespace langley {
 
@@ -58,11 +58,11 @@ struct ChannelRoles {
 
 // The channel classification of the processing for this direct instrument.
 // Needs the reference tables loaded.
-std::variant<ChannelRoles, variables::Error> ChannelRolesOf(const variables::Calibration& calibration,
-                                                            const variables::GeoLocation& loc);
+std::variant<ChannelRoles, records::Error> ChannelRolesOf(const records::Calibration& calibration,
+                                                            const records::GeoLocation& loc);
 
 struct LangleyPoint {
-    variables::DateTime timestamp;  // site wall-clock time
+    records::DateTime timestamp;  // site wall-clock time
     bool morning = false;           // sun east of the meridian
     double aerosolAirmass = 0;      // the processing's air masses of the row
     double ozoneAirmass = 0;
@@ -84,9 +84,9 @@ struct LangleyPoint {
 // horizon, a current below the threshold) or its aerosol air mass lies
 // outside range. Needs the reference tables loaded; a calibration or table
 // the model cannot use is an error.
-std::variant<std::optional<LangleyPoint>, variables::Error> LangleyPointOf(const variables::RawData& raw,
-                                                                           const variables::Calibration& calibration,
-                                                                           const variables::GeoLocation& loc,
+std::variant<std::optional<LangleyPoint>, records::Error> LangleyPointOf(const records::RawData& raw,
+                                                                           const records::Calibration& calibration,
+                                                                           const records::GeoLocation& loc,
                                                                            const AirMassRange& range);
 
 }  // namespace langley

@@ -37,17 +37,17 @@
 #include <fmt/format.h>
 
 #include "calibration_history.h"
-#include "csvReader/raw_data_file.h"
-#include "generalQLNfunction/calibration_file.h"
-#include "generalQLNfunction/folder_search.h"
-#include "generalQLNfunction/process_data.h"
-#include "generalQLNfunction/replace_file.h"
-#include "generalQLNfunction/user_settings.h"
+#include "raw_input/raw_data_file.h"
+#include "station/calibration_file.h"
+#include "file_safety/folder_search.h"
+#include "batch/process_data.h"
+#include "file_safety/replace_file.h"
+#include "station/user_settings.h"
 #include "langley_calibration.h"
 #include "langley_plots.h"
 #include "langley_point.h"
-#include "spectrumGenerator/reference_data.h"
-#include "variables/date_time.h"
+#include "reference_data/reference_data.h"
+#include "records/date_time.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ int usage() {
 
 // yyyymmdd of a "YYYY-MM-DD" text; 0 when it is not one.
 std::int64_t dateNumber(const std::string& text) {
-    auto parsed = variables::DateTime::Parse(text + " 00:00:00");
-    if (auto* d = std::get_if<variables::DateTime>(&parsed)) return d->Year() * 10000 + d->Month() * 100 + d->Day();
+    auto parsed = records::DateTime::Parse(text + " 00:00:00");
+    if (auto* d = std::get_if<records::DateTime>(&parsed)) return d->Year() * 10000 + d->Month() * 100 + d->Day();
     return 0;
 }
 
@@ -95,15 +95,15 @@ bool isWithin(const fs::path& inner, const fs::path& folder) {
 // The raw data files of the serial in folder (full paths, name order).
 // The raw data files of the serial in a folder; in the archive also the
 // earlier files of a same name that archiving kept as <name>.<n>.csv.
-std::variant<std::vector<fs::path>, variables::Error> rawFiles(const fs::path& folder, std::int64_t serial,
+std::variant<std::vector<fs::path>, records::Error> rawFiles(const fs::path& folder, std::int64_t serial,
                                                                bool archived) {
-    const std::string pattern = generalQLNfunction::RawDataPattern(serial);
+    const std::string pattern = batch::RawDataPattern(serial);
     std::vector<std::string> patterns{pattern};
     if (archived) patterns.push_back(pattern.substr(0, pattern.size() - 4) + ".*.csv");
     std::vector<fs::path> files;
     for (const auto& p : patterns) {
-        auto names = generalQLNfunction::FindFiles(folder, p);
-        if (auto* e = std::get_if<variables::Error>(&names)) return *e;
+        auto names = file_safety::FindFiles(folder, p);
+        if (auto* e = std::get_if<records::Error>(&names)) return *e;
         for (const auto& name : std::get<std::vector<std::string>>(names)) files.push_back(folder / name);
     }
     return files;
@@ -147,32 +147,32 @@ int main(int argc, char** argv) {
                     "; choose a folder outside it (a second calibration file there would stop quillon)");
     }
 
-    auto settings = generalQLNfunction::ReadSettingsFile(station / "user_settings.ini");
-    if (auto* e = std::get_if<variables::Error>(&settings)) return fail(e->text);
-    const auto loc = generalQLNfunction::GeoLocationOf(std::get<generalQLNfunction::UserSettings>(settings));
+    auto settings = station::ReadSettingsFile(station / "user_settings.ini");
+    if (auto* e = std::get_if<records::Error>(&settings)) return fail(e->text);
+    const auto loc = station::GeoLocationOf(std::get<station::UserSettings>(settings));
 
-    auto names = generalQLNfunction::FindFiles(station, "VMET_Calibration_SN*.json");
-    if (auto* e = std::get_if<variables::Error>(&names)) return fail(e->text);
+    auto names = file_safety::FindFiles(station, "VMET_Calibration_SN*.json");
+    if (auto* e = std::get_if<records::Error>(&names)) return fail(e->text);
     const auto& found = std::get<std::vector<std::string>>(names);
     if (found.size() != 1) return fail("expected exactly one VMET_Calibration_SN*.json in " + station.string());
-    auto read = generalQLNfunction::ReadCalibrationFile(station / found[0]);
-    if (auto* e = std::get_if<variables::Error>(&read)) return fail(e->text);
-    const auto& calibration = std::get<variables::Calibration>(read);
-    if (auto e = generalQLNfunction::CheckCalibrationChannels(calibration, found[0])) return fail(e->text);
+    auto read = station::ReadCalibrationFile(station / found[0]);
+    if (auto* e = std::get_if<records::Error>(&read)) return fail(e->text);
+    const auto& calibration = std::get<records::Calibration>(read);
+    if (auto e = station::CheckCalibrationChannels(calibration, found[0])) return fail(e->text);
 
-    if (auto e = spectrumGenerator::LoadDataFrom(station / "atmParam.data", {loc.Latitude}, {loc.Longitude},
-                                                 variables::KindOfSerial(calibration.SerialNumber))) {
+    if (auto e = reference_data::LoadDataFrom(station / "atmParam.data", {loc.Latitude}, {loc.Longitude},
+                                                 records::KindOfSerial(calibration.SerialNumber))) {
         return fail(e->text);
     }
     auto rolesOrError = langley::ChannelRolesOf(calibration, loc);
-    if (auto* e = std::get_if<variables::Error>(&rolesOrError)) return fail(e->text);
+    if (auto* e = std::get_if<records::Error>(&rolesOrError)) return fail(e->text);
     const auto& roles = std::get<langley::ChannelRoles>(rolesOrError);
 
     std::vector<fs::path> files;
     for (const fs::path& folder : archive ? std::vector<fs::path>{station, station / "archive"}
                                           : std::vector<fs::path>{station}) {
         auto more = rawFiles(folder, calibration.SerialNumber, folder != station);
-        if (auto* e = std::get_if<variables::Error>(&more)) return fail(e->text);
+        if (auto* e = std::get_if<records::Error>(&more)) return fail(e->text);
         for (auto& f : std::get<std::vector<fs::path>>(more)) files.push_back(std::move(f));
     }
     if (files.empty()) return fail("no raw data files of SN" + std::to_string(calibration.SerialNumber) + " in " +
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     std::vector<langley::LangleyPoint> points;
     std::size_t skipped = 0;
     for (const auto& file : files) {
-        auto rows = csvReader::ReadCSVfile(file.string());
+        auto rows = raw_input::ReadCSVfile(file.string());
         if (rows.error) {
             // A damaged file costs its own rows only; the calibration uses the others.
             std::fprintf(stderr, "varomet-langley: skipped: %s\n", rows.error->text.c_str());
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
         }
         for (const auto& row : rows.rows) {
             auto point = langley::LangleyPointOf(row, calibration, loc, range);
-            if (auto* e = std::get_if<variables::Error>(&point)) return fail(file.string() + ": " + e->text);
+            if (auto* e = std::get_if<records::Error>(&point)) return fail(file.string() + ": " + e->text);
             if (auto& p = std::get<std::optional<langley::LangleyPoint>>(point)) points.push_back(std::move(*p));
         }
     }
@@ -200,11 +200,11 @@ int main(int argc, char** argv) {
     fs::create_directories(output, ec);
     if (ec) return fail("cannot create " + output.string() + ": " + ec.message());
     const auto historyPath = output / fmt::format("calibration_history_SN{:03}.csv", calibration.SerialNumber);
-    if (auto e = generalQLNfunction::ReplaceFile(historyPath, langley::HistoryCsv(days))) return fail(e->text);
+    if (auto e = file_safety::ReplaceFile(historyPath, langley::HistoryCsv(days))) return fail(e->text);
 
     const auto proposal = langley::ProposeCalibration(days, calibration, period);
     const auto proposalPath = output / found[0];
-    if (auto e = generalQLNfunction::ReplaceFile(proposalPath, langley::CalibrationJson(proposal.calibration))) {
+    if (auto e = file_safety::ReplaceFile(proposalPath, langley::CalibrationJson(proposal.calibration))) {
         return fail(e->text);
     }
 
@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
         fs::create_directories(plotFolder, ec);
         if (ec) return fail("cannot create " + plotFolder.string() + ": " + ec.message());
         auto drawn = langley::DrawPlots(days, plotFolder);
-        if (auto* e = std::get_if<variables::Error>(&drawn)) return fail(e->text);
+        if (auto* e = std::get_if<records::Error>(&drawn)) return fail(e->text);
         std::printf("  plots:    %zu PNGs in %s\n", std::get<std::vector<fs::path>>(drawn).size(), plotFolder.c_str());
     }
     return 0;

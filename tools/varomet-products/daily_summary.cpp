@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "csvReader/csv_records.h"
+#include "raw_input/csv_records.h"
 #include "text_number.h"
 
 namespace products {
@@ -18,7 +18,7 @@ std::size_t DailySummary::Column(const std::string& name) const {
     return header.size();
 }
 
-double UtcSeconds(const variables::DateTime& local, double zoneHours) {
+double UtcSeconds(const records::DateTime& local, double zoneHours) {
     using namespace std::chrono;
     const auto days =
         sys_days(year_month_day(year(static_cast<int>(local.Year())), month(static_cast<unsigned>(local.Month())),
@@ -42,35 +42,35 @@ std::string IsoUtc(double utcSeconds) {
                        clock.minutes().count(), clock.seconds().count());
 }
 
-std::variant<DailySummary, variables::Error> ReadDailySummary(const std::filesystem::path& path) {
+std::variant<DailySummary, records::Error> ReadDailySummary(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return variables::Error{"cannot open " + path.string()};
+    if (!in) return records::Error{"cannot open " + path.string()};
     std::ostringstream text;
     text << in.rdbuf();
     const std::string name = path.string();
-    auto records = csvReader::ReadCsvRecords(text.str(), name);
-    if (auto* e = std::get_if<variables::Error>(&records)) return *e;
-    auto& all = std::get<std::vector<csvReader::CsvRecord>>(records);
+    auto records = raw_input::ReadCsvRecords(text.str(), name);
+    if (auto* e = std::get_if<records::Error>(&records)) return *e;
+    auto& all = std::get<std::vector<raw_input::CsvRecord>>(records);
     if (all.empty() || all[0].fields.size() < 2 || all[0].fields[0] != "Time stamp" ||
         all[0].fields[1] != "Time zone (hr)")
-        return variables::Error{name + ": line 1: not a daily summary (expected \"Time stamp,Time zone (hr),...\")"};
+        return records::Error{name + ": line 1: not a daily summary (expected \"Time stamp,Time zone (hr),...\")"};
 
     DailySummary summary;
     summary.header = all[0].fields;
     for (std::size_t r = 1; r < all.size(); ++r) {
         const auto& fields = all[r].fields;
         const auto where = fmt::format("{}: line {}: ", name, all[r].line);
-        auto stamp = variables::DateTime::Parse(fields[0]);
-        if (std::holds_alternative<variables::Error>(stamp))
-            return variables::Error{where + "time stamp \"" + fields[0] + "\" is not YYYY-MM-DD hh:mm:ss"};
+        auto stamp = records::DateTime::Parse(fields[0]);
+        if (std::holds_alternative<records::Error>(stamp))
+            return records::Error{where + "time stamp \"" + fields[0] + "\" is not YYYY-MM-DD hh:mm:ss"};
         SummaryRow row;
         row.localText = fields[0];
-        row.local = std::get<variables::DateTime>(stamp);
+        row.local = std::get<records::DateTime>(stamp);
         row.values.assign(fields.size(), NAN);
         for (std::size_t c = 1; c < fields.size(); ++c) {
             const auto value = ParseNumber(fields[c]);
             if (!value)
-                return variables::Error{where + "column \"" + summary.header[c] + "\": \"" + fields[c] +
+                return records::Error{where + "column \"" + summary.header[c] + "\": \"" + fields[c] +
                                         "\" is not a number"};
             row.values[c] = *value;
         }

@@ -9,14 +9,14 @@
 #include <variant>
 #include <vector>
 
-#include "variables/date_time.h"
-#include "variables/error.h"
+#include "records/date_time.h"
+#include "records/error.h"
 
 namespace products {
 
 struct SummaryRow {
     std::string localText;       // "Time stamp" as written (site clock)
-    variables::DateTime local;   // the same, as clock fields
+    records::DateTime local;   // the same, as clock fields
     double timeZoneHours = 0;    // "Time zone (hr)"
     double utcSeconds = 0;       // seconds since 1970-01-01 00:00:00 UTC
     std::vector<double> values;  // one per header column; values[0] (the time stamp) is NaN
@@ -32,12 +32,12 @@ struct DailySummary {
 
 // Seconds since 1970-01-01 00:00:00 UTC of a site clock time whose zone is
 // zoneHours east of UTC.
-double UtcSeconds(const variables::DateTime& local, double zoneHours);
+double UtcSeconds(const records::DateTime& local, double zoneHours);
 
 // "YYYY-MM-DDThh:mm:ssZ" of seconds since 1970-01-01 UTC.
 std::string IsoUtc(double utcSeconds);
 
 // Reads a daily summary; failures name the file and line.
-std::variant<DailySummary, variables::Error> ReadDailySummary(const std::filesystem::path& path);
+std::variant<DailySummary, records::Error> ReadDailySummary(const std::filesystem::path& path);
 
 }  // namespace products

@@ -9,8 +9,8 @@
 
 #include "angstrom_exponent.h"
 #include "cloud_screening.h"
-#include "generalQLNfunction/spectrum_file.h"
-#include "generalQLNfunction/summary_table.h"
+#include "outputs/spectrum_file.h"
+#include "outputs/summary_table.h"
 #include "netcdf_day.h"
 #include "screened_csv.h"
 #include "spectrum_reader.h"
@@ -22,21 +22,21 @@ namespace {
 // The columns quillon writes into the spectrum files of this instrument.
 std::vector<std::string> expectedSpectrumHeader(std::int64_t serial) {
     std::vector<std::string> header{"Spectral irradiance from 280-4000nm (W/m2/nm)"};
-    const auto columns = generalQLNfunction::BatchSpectrumColumns(serial);
-    if (columns != generalQLNfunction::SpectrumColumns::Global) {
+    const auto columns = outputs::BatchSpectrumColumns(serial);
+    if (columns != outputs::SpectrumColumns::Global) {
         for (const char* h : {"Aerosol optical depth", "Ozone transmission", "Water vapour transmission"})
             header.emplace_back(h);
-        if (columns == generalQLNfunction::SpectrumColumns::DirectRayleigh)
+        if (columns == outputs::SpectrumColumns::DirectRayleigh)
             header.emplace_back("Rayleigh scattering transmission");
     }
     return header;
 }
 
-variables::MaybeError writeText(const std::filesystem::path& path, const std::string& text) {
+records::MaybeError writeText(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
-    if (!out) return variables::Error{"cannot write " + path.string()};
+    if (!out) return records::Error{"cannot write " + path.string()};
     return std::nullopt;
 }
 
@@ -51,19 +51,19 @@ struct PartFiles {
     }
 };
 
-variables::MaybeError moveInto(const std::filesystem::path& from, const std::filesystem::path& to) {
+records::MaybeError moveInto(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::error_code ec;
     std::filesystem::rename(from, to, ec);
-    if (ec) return variables::Error{"cannot rename " + from.string() + " to " + to.string() + ": " + ec.message()};
+    if (ec) return records::Error{"cannot rename " + from.string() + " to " + to.string() + ": " + ec.message()};
     return std::nullopt;
 }
 
 }  // namespace
 
-std::variant<DayWritten, variables::Error> ProduceDay(const Station& station, const std::filesystem::path& summaryFile,
+std::variant<DayWritten, records::Error> ProduceDay(const Station& station, const std::filesystem::path& summaryFile,
                                                       const std::filesystem::path& outputFolder) {
     auto read = ReadDailySummary(summaryFile);
-    if (auto* e = std::get_if<variables::Error>(&read)) return *e;
+    if (auto* e = std::get_if<records::Error>(&read)) return *e;
     DaySeries day;
     day.summary = std::move(std::get<DailySummary>(read));
     DayWritten written;
@@ -82,13 +82,13 @@ std::variant<DayWritten, variables::Error> ProduceDay(const Station& station, co
     const std::size_t airMassColumn = day.summary.Column("Air mass");
     const std::size_t irradiance = day.summary.Column(station.direct ? "DNI (W/m2)" : "Global irradiance (W/m2)");
     if (elevation == header.size() || irradiance == header.size())
-        return variables::Error{summaryFile.string() + ": line 1: not a summary of SN" +
+        return records::Error{summaryFile.string() + ": line 1: not a summary of SN" +
                                 std::to_string(station.serial)};
 
     const std::string stem = fmt::format("{}_VMET_SN{}", day.date, station.serial);
     std::error_code ec;
     std::filesystem::create_directories(outputFolder, ec);
-    if (ec) return variables::Error{"cannot create " + outputFolder.string() + ": " + ec.message()};
+    if (ec) return records::Error{"cannot create " + outputFolder.string() + ": " + ec.message()};
     written.netcdf = outputFolder / (stem + ".nc");
     written.csv = outputFolder / (stem + "_screened.csv");
     const auto netcdfPart = outputFolder / (stem + ".nc.part");
@@ -105,7 +105,7 @@ std::variant<DayWritten, variables::Error> ProduceDay(const Station& station, co
         const auto& row = day.summary.rows[i];
         const double elv = row.values[elevation];
         day.airMass[i] = airMassColumn < header.size() ? row.values[airMassColumn]
-                         : elv > 0                     ? generalQLNfunction::SummaryAirmass(elv)
+                         : elv > 0                     ? outputs::SummaryAirmass(elv)
                                                        : NAN;
         auto& s = screening[i];
         s.utcSeconds = row.utcSeconds;
@@ -118,19 +118,19 @@ std::variant<DayWritten, variables::Error> ProduceDay(const Station& station, co
         // A row without a spectrum has -1 as its broadband irradiance.
         if (row.values[irradiance] == -1) continue;
 
-        variables::ProcessedData stamp;
+        records::ProcessedData stamp;
         stamp.Timestamp = row.local;
-        const auto path = generalQLNfunction::SpectrumFilePath(station.folder, stamp, station.serial);
+        const auto path = outputs::SpectrumFilePath(station.folder, stamp, station.serial);
         if (!std::filesystem::exists(path, ec)) {
             std::fprintf(stderr, "varomet-products: %s: no spectrum file %s; the row is flagged no_spectrum\n",
                          summaryFile.string().c_str(), path.string().c_str());
             continue;
         }
         auto spectrum = ReadSpectrumFile(path);
-        if (auto* e = std::get_if<variables::Error>(&spectrum)) return *e;
+        if (auto* e = std::get_if<records::Error>(&spectrum)) return *e;
         const auto& columns = std::get<SpectrumColumnsRead>(spectrum);
         if (columns.header != spectrumHeader)
-            return variables::Error{path.string() + ": line 1: not the spectrum columns of SN" +
+            return records::Error{path.string() + ": line 1: not the spectrum columns of SN" +
                                     std::to_string(station.serial)};
         ++day.spectrumFiles;
         day.hasSpectrum[i] = true;

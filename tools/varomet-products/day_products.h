@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "station.h"
-#include "variables/error.h"
+#include "records/error.h"
 
 namespace products {
 
@@ -20,7 +20,7 @@ struct DayWritten {
     std::size_t rows = 0, screened = 0;
 };
 
-std::variant<DayWritten, variables::Error> ProduceDay(const Station& station, const std::filesystem::path& summaryFile,
+std::variant<DayWritten, records::Error> ProduceDay(const Station& station, const std::filesystem::path& summaryFile,
                                                       const std::filesystem::path& outputFolder);
 
 }  // namespace products

@@ -13,7 +13,7 @@
 
 #include "day_products.h"
 #include "station.h"
-#include "variables/version.h"
+#include "records/version.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ int fail(const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--version") {
-        std::printf("varomet-products %s\n", std::string(variables::VersionText()).c_str());
+        std::printf("varomet-products %s\n", std::string(records::VersionText()).c_str());
         return 0;
     }
     if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         return fail("the output folder must not be the station folder");
 
     auto station = products::ReadStation(stationFolder);
-    if (auto* e = std::get_if<variables::Error>(&station)) return fail(e->text);
+    if (auto* e = std::get_if<records::Error>(&station)) return fail(e->text);
     const auto& s = std::get<products::Station>(station);
     const auto days = products::DailySummaryFiles(s);
     if (days.empty())
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
 
     for (const auto& summary : days) {
         auto written = products::ProduceDay(s, summary, outputFolder);
-        if (auto* e = std::get_if<variables::Error>(&written)) return fail(e->text);
+        if (auto* e = std::get_if<records::Error>(&written)) return fail(e->text);
         const auto& w = std::get<products::DayWritten>(written);
         if (w.netcdf.empty()) {
             std::printf("%s: no rows, nothing written\n", summary.filename().string().c_str());

@@ -9,7 +9,7 @@
 #include "cloud_screening.h"
 #include "column_metadata.h"
 #include "spectrum_reader.h"
-#include "variables/version.h"
+#include "records/version.h"
 
 namespace products {
 
@@ -145,7 +145,7 @@ NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, 
 
     const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     const std::string created = fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", now);
-    const std::string version(variables::VersionText());
+    const std::string version(records::VersionText());
     const std::string kind = station.direct ? "direct" : "global";
     const std::string serial = std::to_string(station.serial);
     double first = NAN, last = NAN;
@@ -215,7 +215,7 @@ void NetcdfDay::PutSpectra(std::size_t row, const std::vector<std::vector<float>
     }
 }
 
-variables::MaybeError NetcdfDay::Finish(const DaySeries& day) {
+records::MaybeError NetcdfDay::Finish(const DaySeries& day) {
     const auto& rows = day.summary.rows;
     std::vector<double> series(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) series[i] = rows[i].utcSeconds;

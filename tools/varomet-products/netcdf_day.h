@@ -28,7 +28,7 @@ public:
     void PutSpectra(std::size_t row, const std::vector<std::vector<float>>& columns);
 
     // Writes the per-row series of the completed day and closes the file.
-    variables::MaybeError Finish(const DaySeries& day);
+    records::MaybeError Finish(const DaySeries& day);
 
 private:
     NcFile file_;

@@ -18,7 +18,7 @@ NcFile::~NcFile() {
 
 void NcFile::check(int status, std::string_view what) {
     if (status != NC_NOERR && !error_)
-        error_ = variables::Error{path_ + ": " + std::string(what) + ": " + nc_strerror(status)};
+        error_ = records::Error{path_ + ": " + std::string(what) + ": " + nc_strerror(status)};
 }
 
 int NcFile::Dim(std::string_view name, std::size_t length) {
@@ -81,7 +81,7 @@ void NcFile::PutRow(int var, std::size_t row, std::span<const float> values) {
     if (!error_) check(nc_put_vara_float(id_, var, start, count, values.data()), "write");
 }
 
-variables::MaybeError NcFile::Close() {
+records::MaybeError NcFile::Close() {
     if (id_ >= 0) {
         check(nc_close(id_), "close");
         id_ = -1;

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "variables/error.h"
+#include "records/error.h"
 
 namespace products {
 
@@ -41,13 +41,13 @@ public:
     void PutRow(int var, std::size_t row, std::span<const float> values);
 
     // Closes the file; the first failure of any call, if one happened.
-    variables::MaybeError Close();
+    records::MaybeError Close();
 
 private:
     void check(int status, std::string_view what);
     std::string path_;
     int id_ = -1;
-    variables::MaybeError error_;
+    records::MaybeError error_;
 };
 
 }  // namespace products

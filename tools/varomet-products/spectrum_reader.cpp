@@ -21,9 +21,9 @@ std::vector<std::string_view> splitFields(std::string_view line) {
 
 }  // namespace
 
-std::variant<SpectrumColumnsRead, variables::Error> ReadSpectrumFile(const std::filesystem::path& path) {
+std::variant<SpectrumColumnsRead, records::Error> ReadSpectrumFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return variables::Error{"cannot open " + path.string()};
+    if (!in) return records::Error{"cannot open " + path.string()};
     std::ostringstream buffer;
     buffer << in.rdbuf();
     const std::string text = buffer.str();
@@ -46,7 +46,7 @@ std::variant<SpectrumColumnsRead, variables::Error> ReadSpectrumFile(const std::
             continue;
         }
         if (fields.size() != spectrum.header.size())
-            return variables::Error{fmt::format("{}: line {}: {} fields, the header has {}", path.string(), lineNumber,
+            return records::Error{fmt::format("{}: line {}: {} fields, the header has {}", path.string(), lineNumber,
                                                 fields.size(), spectrum.header.size())};
         for (std::size_t c = 0; c < fields.size(); ++c) {
             // As a double first: values below float's range (1E-153 in the UV
@@ -54,13 +54,13 @@ std::variant<SpectrumColumnsRead, variables::Error> ReadSpectrumFile(const std::
             double value = 0;
             const auto [p, ec] = std::from_chars(fields[c].data(), fields[c].data() + fields[c].size(), value);
             if (ec != std::errc() || p != fields[c].data() + fields[c].size() || fields[c].empty())
-                return variables::Error{
+                return records::Error{
                     fmt::format("{}: line {}: \"{}\" is not a number", path.string(), lineNumber, fields[c])};
             spectrum.columns[c].push_back(static_cast<float>(value));
         }
     }
     if (spectrum.columns.empty() || spectrum.columns[0].size() != kGridPoints)
-        return variables::Error{fmt::format("{}: expected {} wavelength lines (280-4000 nm), found {}", path.string(),
+        return records::Error{fmt::format("{}: expected {} wavelength lines (280-4000 nm), found {}", path.string(),
                                             kGridPoints, spectrum.columns.empty() ? 0 : spectrum.columns[0].size())};
     return spectrum;
 }

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "variables/error.h"
+#include "records/error.h"
 
 namespace products {
 
@@ -20,6 +20,6 @@ struct SpectrumColumnsRead {
 };
 
 // Reads the file; it must hold kGridPoints value lines of the header's width.
-std::variant<SpectrumColumnsRead, variables::Error> ReadSpectrumFile(const std::filesystem::path& path);
+std::variant<SpectrumColumnsRead, records::Error> ReadSpectrumFile(const std::filesystem::path& path);
 
 }  // namespace products

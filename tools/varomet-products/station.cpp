@@ -7,23 +7,23 @@
 
 #include <fmt/format.h>
 
-#include "generalQLNfunction/calibration_file.h"
-#include "generalQLNfunction/folder_search.h"
-#include "generalQLNfunction/spectrum_file.h"
+#include "station/calibration_file.h"
+#include "file_safety/folder_search.h"
+#include "outputs/spectrum_file.h"
 
 namespace products {
 
-std::variant<std::string, variables::Error> FileSha256(const std::filesystem::path& path) {
+std::variant<std::string, records::Error> FileSha256(const std::filesystem::path& path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) return variables::Error{"cannot open " + path.string()};
+    if (!file) return records::Error{"cannot open " + path.string()};
     std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-        return variables::Error{"SHA-256 is not available"};
+        return records::Error{"SHA-256 is not available"};
     std::vector<unsigned char> buffer(1 << 16);
     std::size_t n;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0)
         EVP_DigestUpdate(context.get(), buffer.data(), n);
-    if (std::ferror(file.get())) return variables::Error{"cannot read " + path.string()};
+    if (std::ferror(file.get())) return records::Error{"cannot read " + path.string()};
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(context.get(), digest, &length);
@@ -32,38 +32,38 @@ std::variant<std::string, variables::Error> FileSha256(const std::filesystem::pa
     return hex;
 }
 
-std::variant<Station, variables::Error> ReadStation(const std::filesystem::path& folder) {
+std::variant<Station, records::Error> ReadStation(const std::filesystem::path& folder) {
     Station station;
     station.folder = folder;
-    auto settings = generalQLNfunction::ReadSettingsFile(folder / "user_settings.ini");
-    if (auto* e = std::get_if<variables::Error>(&settings)) return *e;
-    station.site = std::get<generalQLNfunction::UserSettings>(settings);
+    auto settings = station::ReadSettingsFile(folder / "user_settings.ini");
+    if (auto* e = std::get_if<records::Error>(&settings)) return *e;
+    station.site = std::get<station::UserSettings>(settings);
 
-    auto names = generalQLNfunction::FindFiles(folder, "VMET_Calibration_SN*.json");
-    if (auto* e = std::get_if<variables::Error>(&names)) return *e;
+    auto names = file_safety::FindFiles(folder, "VMET_Calibration_SN*.json");
+    if (auto* e = std::get_if<records::Error>(&names)) return *e;
     const auto& found = std::get<std::vector<std::string>>(names);
     if (found.size() != 1)
-        return variables::Error{
+        return records::Error{
             fmt::format("{}: expected exactly one VMET_Calibration_SN*.json, found {}", folder.string(), found.size())};
-    auto calibration = generalQLNfunction::ReadCalibrationFile(folder / found[0]);
-    if (auto* e = std::get_if<variables::Error>(&calibration)) return *e;
-    const auto& c = std::get<variables::Calibration>(calibration);
+    auto calibration = station::ReadCalibrationFile(folder / found[0]);
+    if (auto* e = std::get_if<records::Error>(&calibration)) return *e;
+    const auto& c = std::get<records::Calibration>(calibration);
     station.serial = c.SerialNumber;
-    station.direct = variables::IsDirectInstrument(c.SerialNumber);
+    station.direct = records::IsDirectInstrument(c.SerialNumber);
     station.calibrationFile = found[0];
     station.calibrationDate = fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}Z", c.Date.Year(), c.Date.Month(),
                                           c.Date.Day(), c.Date.Hour(), c.Date.Minute(), c.Date.Second());
 
     auto sha = FileSha256(folder / "atmParam.data");
-    if (auto* e = std::get_if<variables::Error>(&sha)) return *e;
+    if (auto* e = std::get_if<records::Error>(&sha)) return *e;
     station.atmParamSha256 = std::get<std::string>(sha);
     return station;
 }
 
 std::vector<std::filesystem::path> DailySummaryFiles(const Station& station) {
     const auto dir =
-        station.folder / "Processed Data" / generalQLNfunction::KindWord(station.serial) / "daily summary files";
-    auto names = generalQLNfunction::FindFiles(dir, fmt::format("*_VMET_Data_SN{}.csv", station.serial));
+        station.folder / "Processed Data" / outputs::KindWord(station.serial) / "daily summary files";
+    auto names = file_safety::FindFiles(dir, fmt::format("*_VMET_Data_SN{}.csv", station.serial));
     std::vector<std::filesystem::path> files;
     if (auto* found = std::get_if<std::vector<std::string>>(&names))
         for (const auto& n : *found) files.push_back(dir / n);

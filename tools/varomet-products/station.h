@@ -8,14 +8,14 @@
 #include <variant>
 #include <vector>
 
-#include "generalQLNfunction/user_settings.h"
-#include "variables/error.h"
+#include "station/user_settings.h"
+#include "records/error.h"
 
 namespace products {
 
 struct Station {
     std::filesystem::path folder;
-    generalQLNfunction::UserSettings site;
+    station::UserSettings site;
     std::int64_t serial = 0;
     bool direct = true;
     std::string calibrationFile;  // name, without folder
@@ -25,12 +25,12 @@ struct Station {
 
 // Reads user_settings.ini, the one VMET_Calibration_SN*.json and the
 // SHA-256 of atmParam.data; each failure names its file.
-std::variant<Station, variables::Error> ReadStation(const std::filesystem::path& folder);
+std::variant<Station, records::Error> ReadStation(const std::filesystem::path& folder);
 
 // The daily summary files of the station's instrument, in name order.
 std::vector<std::filesystem::path> DailySummaryFiles(const Station& station);
 
 // SHA-256 of a file's bytes, lower-case hex (OpenSSL EVP).
-std::variant<std::string, variables::Error> FileSha256(const std::filesystem::path& path);
+std::variant<std::string, records::Error> FileSha256(const std::filesystem::path& path);
 
 }  // namespace products

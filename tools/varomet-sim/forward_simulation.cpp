@@ -5,38 +5,36 @@
 #include <cmath>
 #include <string>
 
-#include "atmTransmission/aerosol_extinction.h"
-#include "atmTransmission/airmass.h"
-#include "atmTransmission/diffuse_scattering.h"
-#include "atmTransmission/mixed_gases.h"
-#include "atmTransmission/multiple_scattering.h"
-#include "atmTransmission/ozone.h"
-#include "atmTransmission/rayleigh.h"
-#include "atmTransmission/reference_aerosol.h"
-#include "atmTransmission/trace_gases.h"
-#include "atmTransmission/water_vapour.h"
-#include "numgo/math.h"
-#include "spectrumGenerator/band_responsivity.h"
-#include "spectrumGenerator/channel_currents.h"
-#include "spectrumGenerator/channel_model.h"
-#include "spectrumGenerator/instrument_config.h"
-#include "spectrumGenerator/irradiance.h"
-#include "spectrumGenerator/reference_data.h"
-#include "spectrumGenerator/row_start.h"
-#include "spectrumGenerator/spectrum_solver.h"
+#include "atmosphere/aerosol_extinction.h"
+#include "atmosphere/airmass.h"
+#include "atmosphere/diffuse_scattering.h"
+#include "atmosphere/mixed_gases.h"
+#include "atmosphere/multiple_scattering.h"
+#include "atmosphere/ozone.h"
+#include "atmosphere/rayleigh.h"
+#include "atmosphere/reference_aerosol.h"
+#include "atmosphere/trace_gases.h"
+#include "atmosphere/water_vapour.h"
+#include "numeric/math.h"
+#include "retrieval/band_responsivity.h"
+#include "retrieval/channel_currents.h"
+#include "retrieval/channel_model.h"
+#include "retrieval/instrument_config.h"
+#include "retrieval/irradiance.h"
+#include "reference_data/reference_data.h"
+#include "retrieval/row_start.h"
+#include "retrieval/spectrum_solver.h"
 
 namespace varometsim {
 
 namespace {
 
-namespace sg = spectrumGenerator;
-namespace at = atmTransmission;
 
 constexpr std::size_t kGlobalFileChannels = 9;
 constexpr std::int64_t kGridStartNm = 280;
 
-variables::RawData rawRow(const Truth& truth, std::size_t channels) {
-    variables::RawData raw;
+records::RawData rawRow(const Truth& truth, std::size_t channels) {
+    records::RawData raw;
     raw.Timestamps = truth.timestamp;
     raw.Timezone = truth.timezone;
     raw.External_Temperature = truth.temperature;
@@ -49,10 +47,10 @@ variables::RawData rawRow(const Truth& truth, std::size_t channels) {
 
 }  // namespace
 
-double BandCurrent(const variables::Vmet& vmet, std::size_t k, const numgo::Vector& spectrum) {
+double BandCurrent(const records::Vmet& vmet, std::size_t k, const numeric::Vector& spectrum) {
     const double channel = vmet.Channels[k];
     const double area = (channel == 1250 || channel == 1550) ? vmet.Ir_Photodiode_area : vmet.Photodiode_area;
-    const numgo::Vector& response = vmet.Channel_responsivity[k];
+    const numeric::Vector& response = vmet.Channel_responsivity[k];
     const std::int64_t first = static_cast<std::int64_t>(channel) - vmet.N_half_band - kGridStartNm;
     const std::int64_t grid = static_cast<std::int64_t>(spectrum.size());
     double sum = 0;
@@ -65,10 +63,10 @@ double BandCurrent(const variables::Vmet& vmet, std::size_t k, const numgo::Vect
     return area * sum;
 }
 
-std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, const variables::Calibration& calibration,
-                                                         const variables::GeoLocation& loc) {
-    const bool direct = variables::IsDirectInstrument(calibration.SerialNumber);
-    const std::size_t channels = sg::InstrumentChannelCount(calibration.SerialNumber);
+std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const records::Calibration& calibration,
+                                                         const records::GeoLocation& loc) {
+    const bool direct = records::IsDirectInstrument(calibration.SerialNumber);
+    const std::size_t channels = retrieval::InstrumentChannelCount(calibration.SerialNumber);
 
     SimulatedRow row;
     row.raw = rawRow(truth, direct ? channels : kGlobalFileChannels);
@@ -76,10 +74,10 @@ std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, con
     row.currents.assign(channels, 0.0);
 
     // The row drivers' own start: plausibility test on a copy, solar position.
-    variables::Vmet vmet;
-    variables::ProcessedData processed;
-    variables::RawData probe = row.raw;
-    sg::startRow(probe, loc, direct ? sg::HumidityReport::SingleSensor : sg::HumidityReport::TwoSensors, vmet,
+    records::Vmet vmet;
+    records::ProcessedData processed;
+    records::RawData probe = row.raw;
+    retrieval::startRow(probe, loc, direct ? retrieval::HumidityReport::SingleSensor : retrieval::HumidityReport::TwoSensors, vmet,
                  processed);
     row.elevation = processed.Elevation;
     if (!(processed.Elevation >= 0)) return row;
@@ -87,8 +85,8 @@ std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, con
     // Instrument set-up as ProcessDirectRawData / ProcessGlobalRawData, but
     // with the calibration's own factors: the instrument sees the light as it
     // is, only the global retrieval divides its factors by G_vmet_factor.
-    if (auto fault = sg::setUpInstrument(vmet, probe, calibration, loc)) return *fault;
-    if (auto fault = sg::channelBandResponsivity(vmet, calibration)) return *fault;
+    if (auto fault = retrieval::setUpInstrument(vmet, probe, calibration, loc)) return *fault;
+    if (auto fault = retrieval::channelBandResponsivity(vmet, calibration)) return *fault;
 
     // The true light takes the full slant path: every air mass below is the
     // direct one. (The global instrument's Rayleigh, water and gas air masses
@@ -96,20 +94,20 @@ std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, con
     // diffuse model puts the sun's horizontal irradiance at E0 / m_Rayleigh,
     // which with the stopped air mass would jump from E0 / 57 to E0 / 3.8
     // there, with the direct one to E0 / 26.)
-    vmet.Product_type = variables::InstrumentKind::Direct;
+    vmet.Product_type = records::InstrumentKind::Direct;
     const double elv = processed.Elevation;
-    sg::fixedAbsorbersAndScatterers(vmet, processed);
+    retrieval::fixedAbsorbersAndScatterers(vmet, processed);
 
     // The true ozone, aerosol and water columns through the same model steps.
-    at::CalculateOzoneTemperature(vmet, sg::atmosphericData);
-    at::ozoneAbsorption(truth.ozone / 1000, at::calculateAirmass(at::Constituent::O3, elv, vmet.Product_type), vmet,
-                        sg::atmosphericData);
+    atmosphere::CalculateOzoneTemperature(vmet, reference_data::atmosphericData);
+    atmosphere::ozoneAbsorption(truth.ozone / 1000, atmosphere::calculateAirmass(atmosphere::Constituent::O3, elv, vmet.Product_type), vmet,
+                        reference_data::atmosphericData);
     // One Angstrom law over the whole spectrum: the same alpha and beta in every band.
     const double beta = truth.aod500 * std::pow(0.5, truth.angstrom);
     std::fill(vmet.Alpha_array_um.begin(), vmet.Alpha_array_um.end(), truth.angstrom);
     std::fill(vmet.Beta_array_um.begin(), vmet.Beta_array_um.end(), beta);
-    at::AerosolsExtinction(vmet, elv);
-    at::WaterVapourAbsorption(sg::atmosphericData.Abs_h2o, elv, truth.water, false, vmet);
+    atmosphere::AerosolsExtinction(vmet, elv);
+    atmosphere::WaterVapourAbsorption(reference_data::atmosphericData.Abs_h2o, elv, truth.water, false, vmet);
 
     // Direct normal spectrum: Am0 times the six transmittances, as the solver
     // multiplies them; the grey cloud last.
@@ -121,13 +119,13 @@ std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, con
                              vmet.Ozone_transmission[i] * vmet.Water_vapour_transmission[i];
         row.spectrum[i] = clear * truth.cloud;
     }
-    row.broadband = sg::CalculateIrradiance(row.spectrum, {{280, 4000}})[0];
+    row.broadband = retrieval::CalculateIrradiance(row.spectrum, {{280, 4000}})[0];
     row.sunlit = true;
 
     if (direct) {
         // Exactly the current the direct retrievals fit.
         for (std::size_t k = 0; k < channels; ++k) {
-            row.currents[k] = sg::ModelledChannelCurrent(vmet, k) * truth.cloud;
+            row.currents[k] = retrieval::ModelledChannelCurrent(vmet, k) * truth.cloud;
         }
         return row;
     }
@@ -137,22 +135,22 @@ std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, con
     // the reference aerosol model scaled to the true optical depth at 500 nm,
     // multiple scattering, aerosol and Rayleigh diffuse parts) on the true
     // Rayleigh, ozone and water-vapour state left by the beam steps.
-    at::MixedGasesAbsorption(at::Beam::Diffuse, vmet, sg::atmosphericData, elv);
-    at::TraceGasesAbsorption(at::Beam::Diffuse, vmet, sg::atmosphericData, elv);
-    at::simulateAerosolExtinction(truth.aod500, vmet, elv);
-    at::multipleScattering(vmet, elv);
-    at::diffuseAerosolScattering(vmet, elv);
-    at::diffuseRayleighScattering(vmet, elv);
-    at::diffuseIrradiance(vmet, elv);
+    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Diffuse, vmet, reference_data::atmosphericData, elv);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, vmet, reference_data::atmosphericData, elv);
+    atmosphere::simulateAerosolExtinction(truth.aod500, vmet, elv);
+    atmosphere::multipleScattering(vmet, elv);
+    atmosphere::diffuseAerosolScattering(vmet, elv);
+    atmosphere::diffuseRayleighScattering(vmet, elv);
+    atmosphere::diffuseIrradiance(vmet, elv);
 
-    const double sinElevation = std::sin(numgo::Deg2Rad(elv));
+    const double sinElevation = std::sin(numeric::Deg2Rad(elv));
     row.globalSpectrum.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double horizontalBeam = row.spectrum[i] * sinElevation;
         const double diffuse = vmet.Diffuse_irradiance[i] * truth.cloud;
         row.globalSpectrum[i] = horizontalBeam + diffuse;
     }
-    row.globalBroadband = sg::CalculateIrradiance(row.globalSpectrum, {{280, 4000}})[0];
+    row.globalBroadband = retrieval::CalculateIrradiance(row.globalSpectrum, {{280, 4000}})[0];
     for (std::size_t k = 0; k < channels; ++k) row.currents[k] = BandCurrent(vmet, k, row.globalSpectrum);
     return row;
 }
@@ -162,9 +160,9 @@ void AddRelativeNoise(std::vector<double>& currents, double relative, std::mt199
     for (double& current : currents) current = current * (1 + relative * normal(rng));
 }
 
-double DriftFactorScale(double ratePerYear, const variables::DateTime& start, const variables::DateTime& t) {
+double DriftFactorScale(double ratePerYear, const records::DateTime& start, const records::DateTime& t) {
     constexpr double kSecondsPerYear = 365.25 * 86400;
-    const auto seconds = [](const variables::DateTime& d) {
+    const auto seconds = [](const records::DateTime& d) {
         const std::chrono::year_month_day ymd{std::chrono::year(static_cast<int>(d.Year())),
                                               std::chrono::month(static_cast<unsigned>(d.Month())),
                                               std::chrono::day(static_cast<unsigned>(d.Day()))};
@@ -175,9 +173,9 @@ double DriftFactorScale(double ratePerYear, const variables::DateTime& start, co
 }
 
 std::vector<double> VoltagesFromCurrents(const std::vector<double>& currents,
-                                         const variables::Calibration& calibration) {
+                                         const records::Calibration& calibration) {
     std::vector<double> volts;
-    if (variables::IsDirectInstrument(calibration.SerialNumber)) {
+    if (records::IsDirectInstrument(calibration.SerialNumber)) {
         for (double current : currents) {
             // Inverse of I = (V / 75) * AdcSlope + AdcIntercept.
             const double v = (current - calibration.AdcIntercept) / calibration.AdcSlope * 75;
@@ -185,7 +183,7 @@ std::vector<double> VoltagesFromCurrents(const std::vector<double>& currents,
         }
         return volts;
     }
-    const auto gains = spectrumGenerator::GlobalChannelGains(calibration.SerialNumber);
+    const auto gains = retrieval::GlobalChannelGains(calibration.SerialNumber);
     for (std::size_t k = 0; k < currents.size() && k < gains.size(); ++k) volts.push_back(currents[k] * gains[k]);
     volts.resize(kGlobalFileChannels, 0.0);
     return volts;

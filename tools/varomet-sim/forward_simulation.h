@@ -16,16 +16,16 @@
 #include <variant>
 #include <vector>
 
-#include "numgo/array.h"
-#include "variables/error.h"
-#include "variables/records.h"
-#include "variables/vmet.h"
+#include "numeric/array.h"
+#include "records/error.h"
+#include "records/records.h"
+#include "records/vmet.h"
 
 namespace varometsim {
 
 // The atmosphere and housekeeping of one simulated row.
 struct Truth {
-    variables::DateTime timestamp;  // site wall-clock time
+    records::DateTime timestamp;  // site wall-clock time
     double timezone = 0;            // hours
     double pressure = 0;            // kPa
     double temperature = 0;         // ambient, degC
@@ -41,28 +41,28 @@ inline constexpr double kInternalOverAmbient = 5;  // degC: the instrument runs 
 inline constexpr double kHumidity = 30;            // %
 
 struct SimulatedRow {
-    variables::RawData raw;          // the row as the instrument would log it (voltages without noise)
+    records::RawData raw;          // the row as the instrument would log it (voltages without noise)
     double elevation = -1;           // solar elevation, degrees
     bool sunlit = false;             // the sun is above the horizon: the channels see light
     std::vector<double> currents;    // channel currents, with the cloud, without noise
-    numgo::Vector spectrum;          // direct normal spectrum under the truth, cloud included, W/m2/nm
+    numeric::Vector spectrum;          // direct normal spectrum under the truth, cloud included, W/m2/nm
     double broadband = -1;           // spectrum integrated 280-4000 nm, W/m2 (-1 without sun)
-    numgo::Vector globalSpectrum;    // global instrument: global horizontal spectrum (beam + diffuse), W/m2/nm
+    numeric::Vector globalSpectrum;    // global instrument: global horizontal spectrum (beam + diffuse), W/m2/nm
     double globalBroadband = -1;     // globalSpectrum integrated 280-4000 nm, W/m2 (-1: direct instrument or no sun)
 };
 
 // The photocurrent of channel k (position in Channels) for the spectrum
 // (W/m2/nm, element i at 280 + i nm): the photodiode area times the sum over
 // the channel's band window of spectrum x Channel_responsivity, in the window
-// and summation order of spectrumGenerator::ModelledChannelCurrent, which it
+// and summation order of retrieval::ModelledChannelCurrent, which it
 // equals for the spectrum Am0 x the six transmittances.
-double BandCurrent(const variables::Vmet& vmet, std::size_t k, const numgo::Vector& spectrum);
+double BandCurrent(const records::Vmet& vmet, std::size_t k, const numeric::Vector& spectrum);
 
 // Simulates one row for the instrument of calibration at loc. Needs the
-// reference tables loaded (spectrumGenerator::LoadData). At night the
+// reference tables loaded (reference_data::LoadData). At night the
 // currents are 0. Fails on a calibration or table the model cannot use.
-std::variant<SimulatedRow, variables::Error> SimulateRow(const Truth& truth, const variables::Calibration& calibration,
-                                                         const variables::GeoLocation& loc);
+std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const records::Calibration& calibration,
+                                                         const records::GeoLocation& loc);
 
 // Multiplies every current by (1 + relative * n), n standard normal from rng.
 void AddRelativeNoise(std::vector<double>& currents, double relative, std::mt19937_64& rng);
@@ -71,13 +71,13 @@ void AddRelativeNoise(std::vector<double>& currents, double relative, std::mt199
 // ratePerYear (relative, per 365.25 days) from start, so at time t the
 // currents are those of factors F * (1 + ratePerYear * years), i.e. divided
 // by that scale. Returns the scale.
-double DriftFactorScale(double ratePerYear, const variables::DateTime& start, const variables::DateTime& t);
+double DriftFactorScale(double ratePerYear, const records::DateTime& start, const records::DateTime& t);
 
 // The voltages (mV) that give these currents through the instrument's
 // conversion: direct I = V / 75 * AdcSlope + AdcIntercept, global I = V / gain.
 // A negative voltage (a current below the direct instrument's offset) is
 // logged as 0 mV. Global rows always carry nine voltages, 0 beyond the
 // instrument's channels.
-std::vector<double> VoltagesFromCurrents(const std::vector<double>& currents, const variables::Calibration& calibration);
+std::vector<double> VoltagesFromCurrents(const std::vector<double>& currents, const records::Calibration& calibration);
 
 }  // namespace varometsim

@@ -46,11 +46,11 @@
 #include <fmt/format.h>
 
 #include "forward_simulation.h"
-#include "generalQLNfunction/calibration_file.h"
-#include "generalQLNfunction/folder_search.h"
-#include "generalQLNfunction/user_settings.h"
+#include "station/calibration_file.h"
+#include "file_safety/folder_search.h"
+#include "station/user_settings.h"
 #include "raw_file_writer.h"
-#include "spectrumGenerator/reference_data.h"
+#include "reference_data/reference_data.h"
 #include "truth_file.h"
 
 namespace {
@@ -124,33 +124,33 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path folder = positional[0];
 
-    auto settings = generalQLNfunction::ReadSettingsFile(folder / "user_settings.ini");
-    if (auto* e = std::get_if<variables::Error>(&settings)) return fail(e->text);
-    const auto& site = std::get<generalQLNfunction::UserSettings>(settings);
-    const variables::GeoLocation loc{site.Latitude, site.Longitude, site.Altitude, 0};
+    auto settings = station::ReadSettingsFile(folder / "user_settings.ini");
+    if (auto* e = std::get_if<records::Error>(&settings)) return fail(e->text);
+    const auto& site = std::get<station::UserSettings>(settings);
+    const records::GeoLocation loc{site.Latitude, site.Longitude, site.Altitude, 0};
 
-    auto names = generalQLNfunction::FindFiles(folder, "VMET_Calibration_SN*.json");
-    if (auto* e = std::get_if<variables::Error>(&names)) return fail(e->text);
+    auto names = file_safety::FindFiles(folder, "VMET_Calibration_SN*.json");
+    if (auto* e = std::get_if<records::Error>(&names)) return fail(e->text);
     const auto& found = std::get<std::vector<std::string>>(names);
     if (found.size() != 1) return fail("expected exactly one VMET_Calibration_SN*.json in " + folder.string());
-    auto read = generalQLNfunction::ReadCalibrationFile(folder / found[0]);
-    if (auto* e = std::get_if<variables::Error>(&read)) return fail(e->text);
-    const auto& calibration = std::get<variables::Calibration>(read);
+    auto read = station::ReadCalibrationFile(folder / found[0]);
+    if (auto* e = std::get_if<records::Error>(&read)) return fail(e->text);
+    const auto& calibration = std::get<records::Calibration>(read);
 
-    if (auto e = spectrumGenerator::LoadDataFrom(folder / "atmParam.data", {site.Latitude}, {site.Longitude},
-                                                 variables::KindOfSerial(calibration.SerialNumber))) {
+    if (auto e = reference_data::LoadDataFrom(folder / "atmParam.data", {site.Latitude}, {site.Longitude},
+                                                 records::KindOfSerial(calibration.SerialNumber))) {
         return fail(e->text);
     }
     auto truthRows = varometsim::ReadTruthFile(positional[1]);
-    if (auto* e = std::get_if<variables::Error>(&truthRows)) return fail(e->text);
+    if (auto* e = std::get_if<records::Error>(&truthRows)) return fail(e->text);
 
     std::mt19937_64 rng(seed);
-    std::vector<variables::RawData> rows;
+    std::vector<records::RawData> rows;
     std::string truthText = "Time stamp,Elevation (deg),DNI (W/m2),GHI (W/m2),AOD 500 nm,O3 (DU),H2O (mm)\n";
     const auto& truths = std::get<std::vector<varometsim::Truth>>(truthRows);
     for (const auto& truth : truths) {
         auto simulated = varometsim::SimulateRow(truth, calibration, loc);
-        if (auto* e = std::get_if<variables::Error>(&simulated)) return fail(e->text);
+        if (auto* e = std::get_if<records::Error>(&simulated)) return fail(e->text);
         auto& row = std::get<varometsim::SimulatedRow>(simulated);
         if (daylight && !row.sunlit) continue;
         if (noise > 0 && row.sunlit) varometsim::AddRelativeNoise(row.currents, noise, rng);
@@ -168,10 +168,10 @@ int main(int argc, char** argv) {
 
     const auto truthPath = folder / fmt::format("simulated_truth_SN{}.csv", calibration.SerialNumber);
     std::FILE* file = std::fopen(truthPath.c_str(), "wb");
-    if (file == nullptr) return fail(variables::OsError("create", truthPath, errno).text);
+    if (file == nullptr) return fail(records::OsError("create", truthPath, errno).text);
     const bool written = std::fwrite(truthText.data(), 1, truthText.size(), file) == truthText.size();
     const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) return fail(variables::OsError("write", truthPath, errno).text);
+    if (!written || !closed) return fail(records::OsError("write", truthPath, errno).text);
     std::printf("varomet-sim: %zu rows of SN%lld written to %s\n", rows.size(),
                 static_cast<long long>(calibration.SerialNumber), folder.string().c_str());
     return 0;

@@ -19,7 +19,7 @@ constexpr const char* kGlobalHeader =
     "Internal temperature (C), Internal humidity (%), V1 (mV), V2 (mV), V3 (mV), V4 (mV), V5 (mV), V6 (mV), "
     "V7 (mV), V8 (mV), V9 (mV)";
 
-std::string rowText(const variables::RawData& row, bool direct) {
+std::string rowText(const records::RawData& row, bool direct) {
     std::string line = row.Timestamps.Format();
     if (direct) {
         line += fmt::format(",{},{},{},{},{}", row.Timezone, row.External_Temperature, row.Pressure,
@@ -34,15 +34,15 @@ std::string rowText(const variables::RawData& row, bool direct) {
 
 }  // namespace
 
-std::string RawDataFileName(const variables::DateTime& date, std::int64_t serial) {
-    const bool direct = variables::IsDirectInstrument(serial);
+std::string RawDataFileName(const records::DateTime& date, std::int64_t serial) {
+    const bool direct = records::IsDirectInstrument(serial);
     return fmt::format("{:04d}-{:02d}-{:02d}_VMET_Raw_Data_SN{:{}d}.csv", date.Year(), date.Month(), date.Day(), serial,
                        direct ? 3 : 4);
 }
 
-variables::MaybeError WriteRawDataFiles(const std::filesystem::path& folder, std::int64_t serial,
-                                        const std::vector<variables::RawData>& rows) {
-    const bool direct = variables::IsDirectInstrument(serial);
+records::MaybeError WriteRawDataFiles(const std::filesystem::path& folder, std::int64_t serial,
+                                        const std::vector<records::RawData>& rows) {
+    const bool direct = records::IsDirectInstrument(serial);
     std::map<std::string, std::string> files;
     for (const auto& row : rows) {
         auto& text = files[RawDataFileName(row.Timestamps, serial)];
@@ -52,10 +52,10 @@ variables::MaybeError WriteRawDataFiles(const std::filesystem::path& folder, std
     for (const auto& [name, text] : files) {
         const auto path = folder / name;
         std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr) return variables::OsError("create", path.string(), errno);
+        if (file == nullptr) return records::OsError("create", path.string(), errno);
         const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
         const bool closed = std::fclose(file) == 0;
-        if (!written || !closed) return variables::OsError("write", path.string(), errno);
+        if (!written || !closed) return records::OsError("write", path.string(), errno);
     }
     return std::nullopt;
 }

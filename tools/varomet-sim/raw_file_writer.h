@@ -7,19 +7,19 @@
 #include <filesystem>
 #include <vector>
 
-#include "variables/error.h"
-#include "variables/records.h"
+#include "records/error.h"
+#include "records/records.h"
 
 namespace varometsim {
 
 // The file name of a date's raw data: the serial right-aligned in 3
 // characters (direct) or 4 (global).
-std::string RawDataFileName(const variables::DateTime& date, std::int64_t serial);
+std::string RawDataFileName(const records::DateTime& date, std::int64_t serial);
 
 // Writes rows (in order) into folder, one file per date of their timestamps,
 // replacing files of the same name. Numbers are written in their shortest
 // exact decimal form, so the reader gets back the same doubles.
-variables::MaybeError WriteRawDataFiles(const std::filesystem::path& folder, std::int64_t serial,
-                                        const std::vector<variables::RawData>& rows);
+records::MaybeError WriteRawDataFiles(const std::filesystem::path& folder, std::int64_t serial,
+                                        const std::vector<records::RawData>& rows);
 
 }  // namespace varometsim

@@ -33,9 +33,9 @@ bool number(std::string_view text, double& value) {
 
 }  // namespace
 
-std::variant<std::vector<Truth>, variables::Error> ReadTruthFile(const std::filesystem::path& path) {
+std::variant<std::vector<Truth>, records::Error> ReadTruthFile(const std::filesystem::path& path) {
     std::ifstream in(path);
-    if (!in) return variables::OsError("open", path, errno);
+    if (!in) return records::OsError("open", path, errno);
     std::vector<Truth> rows;
     std::string line;
     std::getline(in, line);  // header
@@ -43,13 +43,13 @@ std::variant<std::vector<Truth>, variables::Error> ReadTruthFile(const std::file
         if (trim(line).empty()) continue;
         const auto fields = split(line);
         const auto fail = [&](const std::string& what) {
-            return variables::Error{path.string() + " line " + std::to_string(lineNumber) + ": " + what};
+            return records::Error{path.string() + " line " + std::to_string(lineNumber) + ": " + what};
         };
         if (fields.size() != 8 && fields.size() != 9) return fail("expected 8 or 9 fields");
-        auto time = variables::DateTime::Parse(fields[0]);
-        if (auto* error = std::get_if<variables::Error>(&time)) return fail(error->text);
+        auto time = records::DateTime::Parse(fields[0]);
+        if (auto* error = std::get_if<records::Error>(&time)) return fail(error->text);
         Truth t;
-        t.timestamp = std::get<variables::DateTime>(time);
+        t.timestamp = std::get<records::DateTime>(time);
         double* targets[] = {&t.timezone, &t.pressure, &t.temperature, &t.aod500,
                              &t.angstrom, &t.ozone,    &t.water,       &t.cloud};
         for (std::size_t k = 1; k < fields.size(); ++k) {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "forward_simulation.h"
-#include "variables/error.h"
+#include "records/error.h"
 
 namespace varometsim {
 
 // Reads the truth rows; a malformed row fails with the file and line.
-std::variant<std::vector<Truth>, variables::Error> ReadTruthFile(const std::filesystem::path& path);
+std::variant<std::vector<Truth>, records::Error> ReadTruthFile(const std::filesystem::path& path);
 
 }  // namespace varometsim

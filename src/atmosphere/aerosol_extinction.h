@@ -1,0 +1,32 @@
+// Spectral aerosol optical depth, piecewise Angstrom laws between adjacent
+// aerosol channels (Angstrom 1929; beta for lambda in um), and the direct-beam
+// aerosol transmittance exp(-m * tau) with the "Aerosols" air mass.
+#pragma once
+
+#include "records/vmet.h"
+
+namespace atmosphere {
+
+// The Angstrom fit passes: the direct instrument's visible pass before the
+// water-vapour retrieval (Water: bands 0 and 1, 3 aerosol channels) and its
+// infrared pass (IR: band 2, 4 aerosol channels); the global instrument's
+// one pass over every adjacent pair of aerosol channels.
+enum class AerosolPass { Water, IR, Global };
+
+// Runs the Angstrom fits of one pass.
+void ExtractAerosolExtinction(AerosolPass calculation_type, records::Vmet& vmet, double elv);
+
+// Builds Aerosols_optical_depth (new array) and Aerosols_transmission (in
+// place) on the grid from the fitted coefficients; the first band extends
+// down to 280 nm, the last up to 4000 nm.
+void AerosolsExtinction(records::Vmet& vmet, double elv);
+
+// True when the third band's exponent is negative (optical depth rising with
+// wavelength in the near infrared); false also for not-a-number.
+bool checkAerosolInfraredExtinction(const records::Vmet& vmet);
+
+// Straight line in wavelength over 980-1151 nm between the optical depths at
+// 980 nm and 1150 nm.
+void smoothIRAerosolExtinction(records::Vmet& vmet);
+
+}  // namespace atmosphere

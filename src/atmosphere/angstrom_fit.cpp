@@ -1,0 +1,233 @@
+#include "atmosphere/angstrom_fit.h"
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "atmosphere/airmass.h"
+#include "atmosphere/channel_band.h"
+#include "atmosphere/golden_section.h"
+#include "atmosphere/min_max.h"
+#include "atmosphere/simplex.h"
+
+namespace atmosphere {
+
+namespace {
+
+// Longest channel band the fit handles (61 points direct, 81 global).
+constexpr std::size_t max_band = 100;
+
+// A channel's band, precomputed once per call so that the searches only
+// evaluate powers and exponentials.
+struct ChannelBand {
+    std::array<double, max_band> weight{};  // current per band point without aerosol
+    std::array<double, max_band> um{};      // band wavelengths in um
+    std::size_t n = 0;
+    double target = 0;  // the current to match
+};
+
+// Which transmittance the weights multiply first; the two stages differ only
+// here (and in the last bits of the weights).
+enum class Order { WaterThenOzone, OzoneThenWater };
+
+// Builds the band of channel index_c. False when the record lacks the data
+// (a channel or band outside the arrays); the caller then skips the fit.
+bool buildBand(const records::Vmet& vmet, std::int64_t index_c, Order order, ChannelBand& band) {
+    if (index_c < 0 || static_cast<std::size_t>(index_c) >= vmet.Channels.size()) return false;
+    const auto c = static_cast<std::size_t>(index_c);
+    if (c >= vmet.Channel_wavelength.size() || c >= vmet.Channel_current.size()) return false;
+    if (vmet.N_band < 0 || static_cast<std::size_t>(vmet.N_band) > max_band) return false;
+    band.n = static_cast<std::size_t>(vmet.N_band);
+    const auto& wl = vmet.Channel_wavelength[c];
+    if (wl.size() < band.n) return false;
+
+    const double nominal = vmet.Channels[c];
+    const double area = (nominal == 1250 || nominal == 1550) ? vmet.Ir_Photodiode_area : vmet.Photodiode_area;
+    const std::int64_t first = static_cast<std::int64_t>(nominal) - vmet.N_half_band - 280;
+    const bool built =
+        order == Order::WaterThenOzone
+            ? ChannelBandWeights(vmet, c, area, first, band.n,
+                                 {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
+                                  &vmet.Trace_gases_transmission, &vmet.Water_vapour_transmission,
+                                  &vmet.Ozone_transmission},
+                                 band.weight.data())
+            : ChannelBandWeights(vmet, c, area, first, band.n,
+                                 {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
+                                  &vmet.Trace_gases_transmission, &vmet.Ozone_transmission,
+                                  &vmet.Water_vapour_transmission},
+                                 band.weight.data());
+    if (!built) return false;
+    double sigma = 0;
+    for (std::size_t t = 0; t < band.n; ++t) {
+        band.um[t] = wl[t] / 1000;
+        sigma = sigma + band.weight[t];
+    }
+    // Aiming at most at 99.5 % of the aerosol-free current keeps a positive
+    // aerosol extinction reachable.
+    band.target = minOf(0.995 * sigma, vmet.Channel_current[c]);
+    return true;
+}
+
+void noteMissingBand(records::Vmet& vmet, std::int64_t index_ch1, std::int64_t index_ch2) {
+    records::NoteStepFault(vmet, "Angstrom fit: no band data for the channels at positions " +
+                                       std::to_string(index_ch1) + " and " + std::to_string(index_ch2));
+}
+
+// The band's wavelengths to the power -alpha, into powers[0, band.n).
+void powersOf(const ChannelBand& band, double alpha, double* powers) {
+    for (std::size_t t = 0; t < band.n; ++t) powers[t] = std::pow(band.um[t], -alpha);
+}
+
+double simulatedCurrent(const ChannelBand& band, const double* powers, double beta, double am_aer) {
+    const double k = -(beta * am_aer);
+    double s = 0;
+    for (std::size_t t = 0; t < band.n; ++t) {
+        const double e = std::exp(k * powers[t]);
+        s = band.weight[t] * e + s;
+    }
+    return s;
+}
+
+// Sum of both channels' relative deviations, percent, for the powers of one alpha.
+double bandDifference(const ChannelBand& b1, const double* p1, const ChannelBand& b2, const double* p2, double beta,
+                      double am_aer) {
+    const double s1 = simulatedCurrent(b1, p1, beta, am_aer);
+    const double s2 = simulatedCurrent(b2, p2, beta, am_aer);
+    return std::abs((s1 / b1.target - 1) * 100) + std::abs((s2 / b2.target - 1) * 100);
+}
+
+double bandDifference(const ChannelBand& b1, const ChannelBand& b2, double alpha, double beta, double am_aer) {
+    std::array<double, max_band> p1, p2;  // written before they are read
+    powersOf(b1, alpha, p1.data());
+    powersOf(b2, alpha, p2.data());
+    return bandDifference(b1, p1.data(), b2, p2.data(), beta, am_aer);
+}
+
+// The powers of both bands at each evaluation of one golden-section search
+// over alpha. Every beta step of the ladder starts the search on the same
+// interval, so successive steps evaluate the same alphas for as long as
+// their comparisons agree: the powers of such an alpha are taken from the
+// step before instead of being computed again (bit for bit the same).
+// Allocated once, before the ladder.
+class LadderPowers {
+public:
+    LadderPowers(std::size_t evaluations, const ChannelBand& b1, const ChannelBand& b2)
+        : b1_(b1),
+          b2_(b2),
+          stride_(b1.n + b2.n),
+          alpha_(evaluations, 0.0),
+          filled_(evaluations, false),
+          powers_(std::make_unique_for_overwrite<double[]>(evaluations * stride_)) {}
+
+    // Evaluation i of the search (0 x0 and 1 x1 of the first step, ...) at
+    // alpha: the powers of band 1, followed by those of band 2.
+    const double* at(std::size_t i, double alpha) {
+        double* p = powers_.get() + i * stride_;
+        if (!filled_[i] || !(alpha_[i] == alpha)) {
+            powersOf(b1_, alpha, p);
+            powersOf(b2_, alpha, p + b1_.n);
+            alpha_[i] = alpha;
+            filled_[i] = true;
+        }
+        return p;
+    }
+
+private:
+    const ChannelBand& b1_;
+    const ChannelBand& b2_;
+    std::size_t stride_;
+    std::vector<double> alpha_;
+    std::vector<bool> filled_;
+    std::unique_ptr<double[]> powers_;
+};
+
+bool usable(const ChannelBand& b1, const ChannelBand& b2, double threshold) {
+    return b1.target > threshold && b2.target > threshold;
+}
+
+}  // namespace
+
+void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, double am_aer, records::Vmet& vmet) {
+    ChannelBand b1, b2;
+    if (!buildBand(vmet, index_ch1, Order::WaterThenOzone, b1) || !buildBand(vmet, index_ch2, Order::WaterThenOzone, b2)) {
+        noteMissingBand(vmet, index_ch1, index_ch2);
+        return;
+    }
+    if (!usable(b1, b2, vmet.Current_threshold)) return;
+
+    constexpr std::size_t ladder_length = 100;
+    constexpr std::int64_t alpha_steps = 100;
+    double best_global_difference = 200;
+    double alpha_best = 0;
+    double beta_best = 0;
+    double beta = 1.0 / 10000;
+    std::array<double, ladder_length> history{};  // best_total_diffence
+    const double alpha_high = vmet.Aerosols_channels.size() == 7 ? 5.0 : 20.0;
+    LadderPowers ladder(2 * static_cast<std::size_t>(alpha_steps), b1, b2);
+
+    for (std::size_t m = 0; m < ladder_length; ++m) {
+        // Two successive increases of the difference: past the minimum.
+        if (m > 2 && history[m - 3] < history[m - 2] && history[m - 2] < history[m - 1]) break;
+        // A flat history with a usable fit: further beta steps gain nothing.
+        if (m > 5 && history[m - 6] == history[m - 5] && history[m - 5] == history[m - 4] &&
+            history[m - 4] == history[m - 3] && history[m - 2] == history[m - 1] && best_global_difference < 100)
+            break;
+        if (m > 0) {
+            if (beta <= 0.1) beta = beta + beta;
+            if (beta > 0.1) beta = 1.25 * beta;
+        }
+        std::size_t evaluation = 0;
+        const GoldenResult r = goldenSectionSearch(
+            -5.0, alpha_high, vmet.Golden_ratio, alpha_steps, GoldenTie::KeepInterval, [&](double alpha) {
+                const double* powers = ladder.at(evaluation++, alpha);
+                return bandDifference(b1, powers, b2, powers + b1.n, beta, am_aer);
+            });
+        if (r.converged) {
+            const double v = minOf((r.f0 + r.f1) * 0.5, 100);
+            history[m] = v;
+            if (best_global_difference > v) {
+                best_global_difference = v;
+                alpha_best = (r.low + r.high) * 0.5;
+                beta_best = beta;
+            }
+        }
+    }
+    vmet.Alpha_approximated = alpha_best;
+    vmet.Beta_approximated = beta_best;
+}
+
+void optimizeAlphaAndBeta(std::int64_t band_index, std::int64_t index_ch1, std::int64_t index_ch2, double am_aer,
+                          double err_margin, records::Vmet& vmet) {
+    ChannelBand b1, b2;
+    if (!buildBand(vmet, index_ch1, Order::OzoneThenWater, b1) || !buildBand(vmet, index_ch2, Order::OzoneThenWater, b2)) {
+        noteMissingBand(vmet, index_ch1, index_ch2);
+        return;
+    }
+    if (!usable(b1, b2, vmet.Current_threshold)) return;
+    if (band_index < 0 || static_cast<std::size_t>(band_index) >= vmet.Alpha_array_um.size() ||
+        static_cast<std::size_t>(band_index) >= vmet.Beta_array_um.size())
+        return;
+
+    const double tol = maxOf(err_margin_op, err_margin);
+    constexpr std::size_t max_iterations = 500;
+    constexpr std::int64_t stagnation_limit = 30;
+    const auto difference = [&](const SimplexPoint& v) { return bandDifference(b1, b2, v.x, v.y, am_aer); };
+
+    // A second run from a wider start when the first one stalls above the tolerance.
+    SimplexResult r;
+    for (int run = 0; run < 2; ++run) {
+        const double delta = run == 0 ? 0.005 : 0.01;
+        const std::array<SimplexPoint, 3> start{{{vmet.Alpha_approximated, 0.95 * vmet.Beta_approximated},
+                                                 {vmet.Alpha_approximated, vmet.Beta_approximated},
+                                                 {vmet.Alpha_approximated - delta, 0.95 * vmet.Beta_approximated}}};
+        r = simplexMinimize(start, tol, max_iterations, stagnation_limit, difference);
+        if (r.reached_tolerance) break;
+    }
+    const auto b = static_cast<std::size_t>(band_index);
+    vmet.Aerosols_optimization_accuracy = r.value;
+    vmet.Alpha_array_um[b] = r.best.x;
+    vmet.Beta_array_um[b] = r.best.y;
+}
+
+}  // namespace atmosphere

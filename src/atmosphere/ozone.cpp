@@ -1,0 +1,196 @@
+#include "atmosphere/ozone.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "atmosphere/airmass.h"
+#include "atmosphere/angstrom_fit.h"
+#include "atmosphere/channel_band.h"
+#include "atmosphere/golden_section.h"
+#include "atmosphere/min_max.h"
+
+namespace atmosphere {
+
+namespace {
+
+// Reference temperatures (K) of the UV (below 345 nm) and visible cross-sections.
+constexpr double t_ref_uv = 228;
+constexpr double t_ref_visible = 223;
+constexpr std::int64_t uv_end = 345;        // first wavelength of the visible part
+constexpr std::int64_t visible_end = 1091;  // last wavelength of the visible part
+constexpr std::int64_t ir_start = 2470;     // first wavelength of the infrared part
+constexpr double ozone_column_max = 2;      // atm-cm, upper end of the search
+constexpr std::int64_t ozone_search_steps = 200;
+constexpr std::size_t max_band = 100;
+
+// The optical depth of one wavelength for the working array [s, e].
+struct OzoneDepth {
+    const records::AtmosphericData& atm;
+    double a = 0;      // air mass x column
+    double L = 0;      // Loschmidt constant
+    double g_uv = 0;   // 1 - T / 228
+    double g_vis = 0;  // 1 - T / 223
+    std::int64_t s = 0, e = 0;
+
+    double crossSectionTerm(std::int64_t lambda, double g) const {
+        const auto i = static_cast<std::size_t>(lambda - 280);
+        const double k1 = atm.Abs_o3u[1][i];
+        const double k2 = atm.Abs_o3u[2][i];
+        const double k3 = atm.Abs_o3u[3][i];
+        return a * L * k1 * (k2 * g + 1) / (k3 * g + 1);
+    }
+
+    double at(std::int64_t lambda) const {
+        if (lambda < s || lambda > e || lambda < 280) return 0;
+        if (lambda < uv_end) return s < uv_end ? crossSectionTerm(lambda, g_uv) : 0;
+        if (lambda <= visible_end) return (e >= uv_end && s < visible_end) ? crossSectionTerm(lambda, g_vis) : 0;
+        if (lambda >= ir_start) return a * atm.Abs_o3i[1][static_cast<std::size_t>(lambda - ir_start)];
+        return 0;
+    }
+};
+
+OzoneDepth ozoneDepthFor(double ab_o3, double am_o3, const records::Vmet& vmet,
+                         const records::AtmosphericData& atmData) {
+    OzoneDepth d{atmData};
+    d.a = am_o3 * ab_o3;
+    d.L = vmet.Loschmidt_constant;
+    d.g_uv = 1 - vmet.T_ozone / t_ref_uv;
+    d.g_vis = 1 - vmet.T_ozone / t_ref_visible;
+    if (!vmet.Wavelength_array.empty()) {
+        d.s = static_cast<std::int64_t>(vmet.Wavelength_array.front());
+        d.e = static_cast<std::int64_t>(vmet.Wavelength_array.back());
+    }
+    return d;
+}
+
+void ozoneDepthAndTransmission(double ab_o3, double am_o3, const records::Vmet& vmet,
+                               const records::AtmosphericData& atmData, numeric::Vector& depth,
+                               numeric::Vector& transmission) {
+    const OzoneDepth d = ozoneDepthFor(ab_o3, am_o3, vmet, atmData);
+    const std::size_t n = vmet.Wavelength_array.size();
+    depth.assign(n, 0.0);
+    transmission.assign(n, 0.0);
+    for (std::size_t k = 0; k < n; ++k) {
+        depth[k] = d.at(d.s + static_cast<std::int64_t>(k));
+        transmission[k] = std::exp(-depth[k]);
+    }
+}
+
+void copyOver(const numeric::Vector& from, numeric::Vector& to) {
+    const std::size_t n = std::min(from.size(), to.size());
+    std::copy_n(from.begin(), n, to.begin());
+}
+
+}  // namespace
+
+void CalculateOzoneTemperature(records::Vmet& vmet, const records::AtmosphericData& atmData) {
+    const auto& tc = atmData.Tc_o3;
+    if (tc.size() < 5) return;
+    const double z = vmet.Altitude / 1000;
+    const double zf = std::floor(z);
+    // Elements 0..100 are searched; the match and its successor are used.
+    const std::size_t searched = std::min<std::size_t>(101, tc[0].size() > 0 ? tc[0].size() - 1 : 0);
+    std::size_t i = 0;
+    for (; i < searched; ++i) {
+        if (tc[0][i] == zf) break;
+    }
+    if (i == searched) return;
+    for (std::size_t r = 1; r < 5; ++r) {
+        if (tc[r].size() < i + 2) return;
+    }
+    const double tk = vmet.TemperatureKelvin;
+    const double t1 = (1 - tc[2][i]) * tk - tc[1][i];
+    const double t2 = (1 - tc[2][i + 1]) * tk - tc[1][i + 1];
+    const double m = (t2 - t1) / (tc[0][i + 1] - tc[0][i]);
+    const double b = t1 - tc[0][i] * m;
+    vmet.T_ozone = m * z + b;
+    if (vmet.T_ozone > tc[4][i]) vmet.T_ozone = tc[4][i];
+    if (tc[3][i] > vmet.T_ozone) vmet.T_ozone = tc[3][i];
+}
+
+void ozoneAbsorption(double ab_o3, double am_o3, records::Vmet& vmet, const records::AtmosphericData& atmData) {
+    ozoneDepthAndTransmission(ab_o3, am_o3, vmet, atmData, vmet.Ozone_optical_depth, vmet.Ozone_transmission);
+}
+
+void ozoneAbsorption_guess(double ab_o3, double am_o3, records::Vmet& vmet,
+                           const records::AtmosphericData& atmData) {
+    ozoneDepthAndTransmission(ab_o3, am_o3, vmet, atmData, vmet.Ozone_optical_depth_guess,
+                              vmet.Ozone_transmission_guess);
+}
+
+void ExtractOzoneAbsorption(records::Vmet& vmet, const records::AtmosphericData& atmData, double elv,
+                            std::int64_t month, std::int64_t numVMET) {
+    const double am_o3 = calculateAirmass(Constituent::O3, elv, vmet.Product_type);
+    const double am_aer = calculateAirmass(Constituent::Aerosols, elv, vmet.Product_type);
+    copyOver(vmet.Default_wavelength_array, vmet.Wavelength_array);
+
+    // Climatological first guess, DU -> atm-cm.
+    if (numVMET < 0 || static_cast<std::size_t>(numVMET) >= atmData.MonthlyO3.size() || month < 1 ||
+        static_cast<std::size_t>(month) > atmData.MonthlyO3[static_cast<std::size_t>(numVMET)].size()) {
+        records::NoteStepFault(vmet, "ozone retrieval: no ozone climatology for site " + std::to_string(numVMET) +
+                                           ", month " + std::to_string(month));
+        return;
+    }
+    const double ab_clim = atmData.MonthlyO3[static_cast<std::size_t>(numVMET)][static_cast<std::size_t>(month - 1)] / 1000;
+    ozoneAbsorption(ab_clim, am_o3, vmet, atmData);
+    // The guess is the same column on the same grid: the same arrays.
+    vmet.Ozone_optical_depth_guess = vmet.Ozone_optical_depth;
+    vmet.Ozone_transmission_guess = vmet.Ozone_transmission;
+
+    // Aerosol law between the channels just below and just above 610 nm.
+    approximateAlphaAndBeta(vmet.Aerosols_channel_ozone_index_1, vmet.Aerosols_channel_ozone_index_2, am_aer, vmet);
+    optimizeAlphaAndBeta(0, vmet.Aerosols_channel_ozone_index_1, vmet.Aerosols_channel_ozone_index_2, am_aer, 0.001,
+                         vmet);
+
+    // Ozone channel band: weights without ozone, aerosol transmittance of band 0.
+    const std::int64_t h = vmet.N_half_band;
+    const std::size_t n = static_cast<std::size_t>(2 * h + 1);
+    const auto oz = static_cast<std::size_t>(vmet.Ozone_channel_index);
+    const std::int64_t first = vmet.Ozone_channel - h - 280;
+    if (n > max_band || first < 0 || oz >= vmet.Channel_responsivity.size() || oz >= vmet.Channel_wavelength.size() ||
+        oz >= vmet.Channel_current.size() || vmet.Channel_responsivity[oz].size() < n ||
+        vmet.Channel_wavelength[oz].size() < n || vmet.Alpha_array_um.empty() || vmet.Beta_array_um.empty()) {
+        records::NoteStepFault(vmet, "ozone retrieval: no band data for the " + std::to_string(vmet.Ozone_channel) +
+                                           " nm channel");
+        return;
+    }
+    const double alpha0 = vmet.Alpha_array_um[0];
+    const double beta0 = vmet.Beta_array_um[0];
+    for (std::size_t t = 0; t < n; ++t) {
+        const std::size_t j = static_cast<std::size_t>(first) + t;
+        const double um = vmet.Wavelength_array[j] / 1000;
+        vmet.Aerosols_transmission[j] = std::exp(((-am_aer) * beta0) * std::pow(um, -alpha0));
+    }
+    std::array<double, max_band> weight{};
+    if (!ChannelBandWeights(vmet, oz, vmet.Photodiode_area, first, n,
+                            {&vmet.Rayleigh_transmission, &vmet.Water_vapour_transmission,
+                             &vmet.Mixed_gases_transmission, &vmet.Trace_gases_transmission,
+                             &vmet.Aerosols_transmission},
+                            weight.data()))
+        return;
+    const double current = vmet.Channel_current[oz];
+
+    // During the search the working wavelengths start at the band, so ozone
+    // depth element t belongs to band point t.
+    std::copy_n(vmet.Channel_wavelength[oz].begin(), std::min(n, vmet.Wavelength_array.size()),
+                vmet.Wavelength_array.begin());
+    const std::size_t n_band = std::min(n, static_cast<std::size_t>(std::max<std::int64_t>(vmet.N_band, 0)));
+    const auto objective = [&](double ab) {
+        const OzoneDepth d = ozoneDepthFor(ab, am_o3, vmet, atmData);
+        double s = 0;
+        for (std::size_t t = 0; t < n_band; ++t) {
+            s = s + weight[t] * std::exp(-d.at(d.s + static_cast<std::int64_t>(t)));
+        }
+        return std::abs(current / s - 1) * 100;
+    };
+    const GoldenResult r =
+        goldenSectionSearch(0.0, ozone_column_max, vmet.Golden_ratio, ozone_search_steps, GoldenTie::MoveLow, objective);
+    if (r.converged) vmet.Ab_o3 = 0.5 * (r.high + r.low);
+    vmet.Ab_o3 = minOf(maxOf(vmet.Ab_o3, 0), ozone_column_max);
+
+    copyOver(vmet.Default_wavelength_array, vmet.Wavelength_array);
+    ozoneAbsorption(vmet.Ab_o3, am_o3, vmet, atmData);
+}
+
+}  // namespace atmosphere

@@ -1,0 +1,39 @@
+// Ozone: effective ozone temperature, ozone optical depth and transmittance for
+// a column, and the retrieval of the column from the 610 nm channel.
+//
+// Cross-sections with a quadratic-free temperature dependence
+// k1 * (k2 * g + 1) / (k3 * g + 1), g = 1 - T / T_ref (SMARTS 2.9.5 ozone model,
+// Gueymard 2001), in the UV/visible (280-1091 nm) and infrared (2470-4000 nm).
+// Columns in atm-cm (1 atm-cm = 1000 DU).
+#pragma once
+
+#include <cstdint>
+
+#include "records/atm_data.h"
+#include "records/vmet.h"
+
+namespace atmosphere {
+
+// T_ozone (K) from the site altitude and the ambient temperature, linear in
+// altitude between the whole-kilometre rows of Tc_o3 and limited to that row's
+// range. Leaves T_ozone unchanged when the floored altitude (km) is not among
+// the first 101 altitudes of the table.
+void CalculateOzoneTemperature(records::Vmet& vmet, const records::AtmosphericData& atmData);
+
+// Ozone_optical_depth and Ozone_transmission for column ab_o3 (atm-cm) at ozone
+// air mass am_o3: arrays of the length of Wavelength_array whose element k
+// belongs to trunc(Wavelength_array[0]) + k nm.
+void ozoneAbsorption(double ab_o3, double am_o3, records::Vmet& vmet, const records::AtmosphericData& atmData);
+
+// The same into Ozone_optical_depth_guess and Ozone_transmission_guess.
+void ozoneAbsorption_guess(double ab_o3, double am_o3, records::Vmet& vmet,
+                           const records::AtmosphericData& atmData);
+
+// Retrieves Ab_o3: starts from the site's climatology for month (1-12),
+// fits the Angstrom law on the ozone channel's neighbours, then searches the
+// column in [0, 2] atm-cm that reproduces the ozone channel's current. Leaves
+// the full-grid transmittance of the result and the climatological guess.
+void ExtractOzoneAbsorption(records::Vmet& vmet, const records::AtmosphericData& atmData, double elv,
+                            std::int64_t month, std::int64_t numVMET);
+
+}  // namespace atmosphere

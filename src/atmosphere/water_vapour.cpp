@@ -1,0 +1,286 @@
+#include "atmosphere/water_vapour.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "atmosphere/airmass.h"
+#include "atmosphere/channel_band.h"
+#include "atmosphere/golden_section.h"
+#include "atmosphere/min_max.h"
+
+namespace atmosphere {
+
+namespace {
+
+constexpr std::int64_t table_start = 440;  // nm of table element 0
+constexpr double eps = 1e-6;
+constexpr double depth_min = 1e-7;
+constexpr double depth_max = 20;
+constexpr double column_max = 6;            // cm
+constexpr double column_max_low_sun = 3.5;  // cm, direct instrument below 12 degrees
+constexpr double column_search_low = -3;    // cm
+constexpr std::int64_t search_steps = 200;
+constexpr std::size_t max_band = 100;
+
+// Reference water amount (cm) by band type.
+double referenceWater(double band_type) {
+    if (band_type == 2) return 2.92232;
+    if (band_type == 3) return 1.41642;
+    if (band_type == 4) return 0.41612;
+    if (band_type == 5) return 0.05663;
+    return 4.11467;
+}
+
+double clamp(double x, double lo, double hi) { return minOf(maxOf(x, lo), hi); }
+
+// Terms that depend only on the air mass and the station pressure.
+struct WaterVapourTerms {
+    double am = 0;
+    // (air mass - 1) and its powers. Near the zenith the fitted air mass dips
+    // a hair below 1; the fractional powers need a non-negative base, so the
+    // difference is taken as max(0, am - 1). Air masses of 1 or more are unaffected.
+    double xamw1 = 0, xamw1_01 = 0, xamw1_2 = 0, xamw1_05 = 0, xamw1_025 = 0;
+    // The same powers for the diffuse air mass 1.732.
+    double d1 = 0, d1_01 = 0, d1_2 = 0, d1_05 = 0, d1_025 = 0;
+    double pd = 0, pd1 = 0, pr = 0;
+};
+
+WaterVapourTerms termsFor(double am, double pressure_kpa) {
+    WaterVapourTerms w;
+    w.am = am;
+    w.xamw1 = maxOf(0, am - 1);
+    w.xamw1_01 = std::pow(w.xamw1, 0.1);
+    w.xamw1_2 = std::pow(w.xamw1, 2);
+    w.xamw1_05 = std::pow(w.xamw1, 0.5);
+    w.xamw1_025 = std::pow(w.xamw1, 0.25);
+    w.d1 = Diffuse_airmass - 1;
+    w.d1_01 = std::pow(w.d1, 0.1);
+    w.d1_2 = std::pow(w.d1, 2);
+    w.d1_05 = std::pow(w.d1, 0.5);
+    w.d1_025 = std::pow(w.d1, 0.25);
+    const double pr1 = pressure_kpa / 101.325;
+    w.pd = 1 - pr1;
+    w.pd1 = minOf(0.35, w.pd);
+    w.pr = maxOf(0.65, pr1);
+    return w;
+}
+
+// Air-mass scaling by form c7; x and its powers for the air mass in use.
+double airMassFactor(double c7, double c8, double c9, double c10, double m, double x, double x01, double x2,
+                     double x05, double x025) {
+    if (c7 == 0) return std::pow(m, c10) * c9;
+    const double numerator = (c8 * x + 1) + c9 * x2;
+    if (c7 == 1) return numerator / (c10 * x + 1);
+    if (c7 == 2) return numerator / (c10 * x2 + 1);
+    if (c7 == 3) return numerator / (c10 * x05 + 1);
+    if (c7 == 5) return (c8 * x025 + 1) / (c10 * x01 + 1);
+    return 1;
+}
+
+struct Depths {
+    double direct = 0, diffuse = 0;
+};
+
+// Terms of one column ab (already at least err_margin_op), the same at every
+// wavelength: the path amounts to the power 0.9426 along the direct and the
+// diffuse air mass.
+struct ColumnTerms {
+    double ab = 0;
+    double direct_path = 0;   // (am * ab)^0.9426
+    double diffuse_path = 0;  // (1.732 * ab)^0.9426
+};
+
+template <bool with_diffuse>
+ColumnTerms columnTermsFor(double ab, const WaterVapourTerms& w) {
+    ColumnTerms t;
+    t.ab = ab;
+    t.direct_path = std::pow(w.am * ab, 0.9426);
+    if constexpr (with_diffuse) t.diffuse_path = std::pow(Diffuse_airmass * ab, 0.9426);
+    return t;
+}
+
+// Optical depths at table element k for the column of t.
+template <bool with_diffuse>
+Depths depthsAt(const numeric::Table& abs_h2o, std::size_t k, const ColumnTerms& t, const WaterVapourTerms& w) {
+    const double ab = t.ab;
+    const auto c = [&](std::size_t j) { return abs_h2o[j][k]; };
+    const double c1 = c(1);
+    if (c1 <= 0) return {};
+    const double c2 = c(2), c3 = c(3), c4 = c(4), c5 = c(5), c6 = c(6);
+    const double c7 = c(7), c8 = c(8), c9 = c(9), c10 = c(10);
+    const double w0 = referenceWater(c2);
+
+    // Water-amount factor.
+    const double wd = ab - w0;
+    double bw = (c4 * wd + 1) + (c5 * wd) * wd;
+    if (c3 == 1) {
+        bw = bw / (c6 * wd + 1);
+    } else if (c3 == 2) {
+        bw = bw / (wd * (c6 * wd) + 1);
+    } else if (c3 == 6) {
+        bw = c5 * wd + c4;
+    }
+    const double bwc = clamp(bw, 0.05, 7);
+
+    // Air-mass factor.
+    const double a = airMassFactor(c7, c8, c9, c10, w.am, w.xamw1, w.xamw1_01, w.xamw1_2, w.xamw1_05, w.xamw1_025);
+    const double bmw = clamp(a, 0.05, 7);
+    const bool bypass = std::abs(bwc - 1) < eps || (c7 != 0 && std::abs(bmw - 1) < eps) ||
+                        (c7 == 0 && 0.968 < bmw && bmw < 1.0441);
+
+    // Combined correction.
+    double f;
+    if (c7 == -1 || bypass) {
+        f = bmw * bwc;
+    } else {
+        const double c11 = c(11), c12 = c(12), c13 = c(13), c14 = c(14);
+        const double y = (ab / w0) * w.am;
+        const double yamw1 = y - 1;
+        const double yamw12 = yamw1 * yamw1;
+        double g;
+        if (c11 == 0) {
+            g = std::pow(y, c14) * c13;
+        } else if (c11 == 1) {
+            g = ((c12 * yamw1 + 1) + c13 * yamw12) / (yamw1 * c14 + 1);
+        } else if (c11 == 2) {
+            g = ((yamw1 * c12 + 1) + c13 * yamw12) / (yamw12 * c14 + 1);
+        } else {
+            g = bmw * bwc;
+        }
+        f = clamp(g, 0.05, 7);
+    }
+
+    // Pressure factor.
+    double p;
+    if (std::abs(w.pd) < 1e-5) {
+        p = 1;
+    } else if (c2 == 2) {
+        p = 0.08721 * w.pd1 + 1;
+    } else if (c2 == 3) {
+        p = (1 - c(15) * w.pd1) - w.pr * w.pr * w.pd1 * w.pd1;
+    } else if (c2 == 4) {
+        p = (1 - c(15) * w.pd1 - c(16) * w.pd1 * w.pd1) *
+            (1 - (w.am * ab) * std::exp(6.9149 * w.pr - 0.63486 - 13.853 * w.pr * w.pr));
+    } else if (c2 == 5) {
+        p = (1 - c(15) * w.pd1 - c(16) * w.pd1 * w.pd1) *
+            (1 - (w.am * ab) * std::exp(8.9243 - 18.197 * w.pr + 2.4141 * w.pr * w.pr));
+    } else {
+        p = clamp(0.1623 * w.pd + 1, 0.3, 1.7);
+    }
+
+    Depths d;
+    d.direct = maxOf(depth_min, minOf(depth_max, t.direct_path * ((f * p) * c1)));
+    if constexpr (with_diffuse) {
+        const double da = airMassFactor(c7, c8, c9, c10, Diffuse_airmass, w.d1, w.d1_01, w.d1_2, w.d1_05, w.d1_025);
+        const double dd = clamp(clamp(da, 0.1, 6) * bwc, 0.1, 6);
+        d.diffuse = maxOf(depth_min, minOf(depth_max, t.diffuse_path * ((p * dd) * c1)));
+    }
+    return d;
+}
+
+// Visits the first n wavelengths s + i of the working array with the table
+// element of each (or -1 below 440 nm), advancing the element as the model does.
+template <class Visit>
+void forEachWavelength(const records::Vmet& vmet, std::size_t n, std::size_t table_length, Visit&& visit) {
+    const double first = vmet.Wavelength_array.empty() ? 0.0 : vmet.Wavelength_array[0];
+    const auto s = static_cast<std::int64_t>(first);
+    auto ih2o = static_cast<std::int64_t>(std::max(first - static_cast<double>(table_start), 0.0));
+    for (std::size_t i = 0; i < n; ++i) {
+        if (s + static_cast<std::int64_t>(i) < table_start || ih2o < 0 ||
+            static_cast<std::size_t>(ih2o) >= table_length) {
+            visit(i, -1);
+            continue;
+        }
+        visit(i, ih2o);
+        ++ih2o;
+    }
+}
+
+std::size_t tableLength(const numeric::Table& abs_h2o) {
+    if (abs_h2o.size() < 17) return 0;
+    std::size_t n = abs_h2o[1].size();
+    for (std::size_t j = 2; j < 17; ++j) n = std::min(n, abs_h2o[j].size());
+    return n;
+}
+
+}  // namespace
+
+void WaterVapourAbsorption(const numeric::Table& abs_h2o, double elv, double ab_h2o, bool band, records::Vmet& vmet) {
+    const double am = calculateAirmass(Constituent::H2O, elv, vmet.Product_type);
+    const auto N = static_cast<std::size_t>(std::max<std::int64_t>(vmet.N, 0));
+    const std::size_t n = std::min(N, static_cast<std::size_t>(std::max<std::int64_t>(band ? vmet.N_band : vmet.N, 0)));
+    const double ab = maxOf(err_margin_op, ab_h2o);
+    const WaterVapourTerms w = termsFor(am, vmet.AmbientPressure_kpa);
+    const std::size_t length = tableLength(abs_h2o);
+
+    const ColumnTerms column = columnTermsFor<true>(ab, w);
+
+    vmet.Water_vapour_transmission.assign(N, 0.0);
+    vmet.Water_vapour_transmission_diffuse.assign(N, 0.0);
+    forEachWavelength(vmet, n, length, [&](std::size_t i, std::int64_t k) {
+        const Depths d = k < 0 ? Depths{} : depthsAt<true>(abs_h2o, static_cast<std::size_t>(k), column, w);
+        vmet.Water_vapour_transmission[i] = std::exp(-d.direct);
+        vmet.Water_vapour_transmission_diffuse[i] = std::exp(-d.diffuse);
+    });
+}
+
+void ExtractWaterVapourAbsorption(records::Vmet& vmet, const records::AtmosphericData& atmData, double elv) {
+    auto restoreGrid = [&] {
+        const std::size_t n = std::min(vmet.Default_wavelength_array.size(), vmet.Wavelength_array.size());
+        std::copy_n(vmet.Default_wavelength_array.begin(), n, vmet.Wavelength_array.begin());
+    };
+    restoreGrid();
+
+    const std::int64_t h = vmet.N_half_band;
+    const auto n = static_cast<std::size_t>(std::max<std::int64_t>(2 * h + 1, 0));
+    const auto wv = static_cast<std::size_t>(vmet.Water_vapour_channel_index);
+    const std::int64_t first = vmet.Water_vapour_channel - h - 280;
+    std::array<double, max_band> weight{};
+    if (n > max_band || wv >= vmet.Channel_wavelength.size() || wv >= vmet.Channel_current.size() ||
+        vmet.Channel_wavelength[wv].size() < n ||
+        !ChannelBandWeights(vmet, wv, vmet.Photodiode_area, first, n,
+                            {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
+                             &vmet.Trace_gases_transmission, &vmet.Aerosols_transmission, &vmet.Ozone_transmission},
+                            weight.data())) {
+        records::NoteStepFault(vmet, "water-vapour retrieval: no band data for the " +
+                                           std::to_string(vmet.Water_vapour_channel) + " nm channel");
+        return;
+    }
+    const double current = vmet.Channel_current[wv];
+    const double high =
+        (elv < 12 && vmet.Product_type == records::InstrumentKind::Direct) ? column_max_low_sun : column_max;
+
+    // Band mode: the working wavelengths start at the channel band.
+    std::copy_n(vmet.Channel_wavelength[wv].begin(), std::min(n, vmet.Wavelength_array.size()),
+                vmet.Wavelength_array.begin());
+
+    if (current > vmet.Current_threshold) {
+        const double am = calculateAirmass(Constituent::H2O, elv, vmet.Product_type);
+        const WaterVapourTerms w = termsFor(am, vmet.AmbientPressure_kpa);
+        const std::size_t length = tableLength(atmData.Abs_h2o);
+        const std::size_t n_band =
+            std::min(n, static_cast<std::size_t>(std::max<std::int64_t>(std::min(vmet.N_band, vmet.N), 0)));
+        const auto objective = [&](double column) {
+            const ColumnTerms terms = columnTermsFor<false>(maxOf(err_margin_op, column), w);
+            double s = 0;
+            forEachWavelength(vmet, n_band, length, [&](std::size_t t, std::int64_t k) {
+                const double tau =
+                    k < 0 ? 0.0 : depthsAt<false>(atmData.Abs_h2o, static_cast<std::size_t>(k), terms, w).direct;
+                s = s + weight[t] * std::exp(-tau);
+            });
+            return std::abs(current / s - 1) * 100;
+        };
+        const GoldenResult r = goldenSectionSearch(column_search_low, high, vmet.Golden_ratio, search_steps,
+                                                   GoldenTie::MoveLow, objective);
+        if (r.converged) vmet.Ab_h2o = 0.5 * (r.low + r.high);
+        // Leave the band-mode transmittance of the last trial column, as a
+        // search that evaluates the full model at every step would.
+        WaterVapourAbsorption(atmData.Abs_h2o, elv, r.x1, true, vmet);
+    }
+    vmet.Ab_h2o = minOf(maxOf(vmet.Ab_h2o, 0), column_max);
+    restoreGrid();
+}
+
+}  // namespace atmosphere

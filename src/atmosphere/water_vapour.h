@@ -1,0 +1,29 @@
+// Water vapour: a table-driven band model of the direct and diffuse
+// transmittances for a precipitable-water column (SMARTS 2.9.5 water-vapour
+// model, Gueymard 1995/2001: scaling factors for water amount, air mass and
+// pressure per wavelength), and the retrieval of the column from the 940 nm
+// channel. Columns in cm.
+#pragma once
+
+#include "atmosphere/constants.h"
+
+#include "numeric/array.h"
+#include "records/atm_data.h"
+#include "records/vmet.h"
+
+namespace atmosphere {
+
+
+// Water_vapour_transmission and Water_vapour_transmission_diffuse (new arrays
+// of length N) for column ab_h2o (cm, evaluated as at least err_margin_op) at
+// solar elevation elv. Element i belongs to trunc(Wavelength_array[0]) + i nm;
+// band true evaluates only the first N_band elements (the rest stay 0), false
+// all N. abs_h2o: rows 1-16 at element k for 440 + k nm.
+void WaterVapourAbsorption(const numeric::Table& abs_h2o, double elv, double ab_h2o, bool band, records::Vmet& vmet);
+
+// Retrieves Ab_h2o by golden-section search over the water-vapour channel's
+// band and clamps it to [0, 6] cm; keeps the previous column when the channel
+// current is not above Current_threshold or the search does not converge.
+void ExtractWaterVapourAbsorption(records::Vmet& vmet, const records::AtmosphericData& atmData, double elv);
+
+}  // namespace atmosphere

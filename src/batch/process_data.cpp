@@ -1,0 +1,163 @@
+#include "batch/process_data.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "raw_input/raw_data_file.h"
+#include "file_safety/archive.h"
+#include "batch/batch_rows.h"
+#include "batch/batch_threads.h"
+#include "file_safety/executable_folder.h"
+#include "file_safety/folder_search.h"
+#include "console/logger.h"
+#include "console/progress_bar.h"
+#include "file_safety/station_lock.h"
+#include "outputs/spectrum_file.h"
+#include "outputs/summary_stream.h"
+#include "outputs/summary_table.h"
+#include "batch/work_queue.h"
+#include "retrieval/row_processing.h"
+
+namespace batch {
+
+namespace {
+
+// Steps after the rows that advance the bar: summary, archive, completion.
+constexpr std::int64_t kStepsAfterRows = 3;
+
+// "%3d" / "%4d": right-aligned, filled with spaces.
+std::string rightAligned(std::int64_t serial) {
+    char text[32];
+    std::snprintf(text, sizeof text, records::IsDirectInstrument(serial) ? "%3lld" : "%4lld",
+                  static_cast<long long>(serial));
+    return text;
+}
+
+void printLine(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+records::MaybeError fail(const records::Error& error, std::source_location where = std::source_location::current()) {
+    console::Error.Println(error.text, where);
+    return error;
+}
+
+// What every file of a run shares.
+struct Batch {
+    std::filesystem::path folder;
+    RowSetting setting;
+    WorkQueue* workers;  // null: rows solved in turn
+};
+
+// One raw data file from reading to archive.
+records::MaybeError processFile(const Batch& batch, const std::string& name, records::ProcessedData& processed) {
+    const std::int64_t serial = batch.setting.calibration.SerialNumber;
+    const std::string path = (batch.folder / name).string();
+    // The one place the raw file is opened. It is read twice through this
+    // handle: checked whole first (a bad row refuses the file before anything
+    // is written), then row by row into the solver, so that no more than a
+    // window of rows is ever held.
+    raw_input::RawDataReader reader(path, records::IsDirectInstrument(serial));
+    const auto checked = reader.Check();
+    if (auto* error = std::get_if<records::Error>(&checked)) return fail(*error);
+    const std::size_t rows = std::get<std::size_t>(checked);
+
+    printLine("Processing file:  " + name);
+    console::ProgressBar bar(static_cast<std::int64_t>(rows) + kStepsAfterRows);
+    bar.Start();
+
+    outputs::SummaryStream summary(batch.folder, serial);
+    summary.Add(outputs::SummaryHeader(serial));
+    // A file without data rows dates its summary 0-00-00.
+    std::int64_t year = 0;
+    std::int64_t month = 0;
+    std::int64_t day = 0;
+    const TakeRow takeRow = [&](const retrieval::RowOutcome& outcome,
+                                const outputs::PreparedSpectrum* spectrum) -> records::MaybeError {
+        year = processed.Timestamp.Year();
+        month = processed.Timestamp.Month();
+        day = processed.Timestamp.Day();
+        summary.Add(outputs::SummaryRow(processed, outcome.available, serial));
+        if (!outcome.available) return std::nullopt;
+        // The bar's line ends before the line holding 1 of a failed write.
+        const auto endBarLine = [&bar] { bar.Stop(); };
+        return spectrum != nullptr ? outputs::StorePreparedSpectrum(*spectrum, endBarLine)
+                                   : outputs::storeSpectrumData(processed, serial, endBarLine);
+    };
+    const auto rowFailure =
+        batch.workers != nullptr
+            ? SolveRowsSideBySide(reader, rows, batch.setting, *batch.workers, processed, bar, takeRow)
+            : SolveRowsInTurn(reader, rows, batch.setting, processed, bar, takeRow);
+    if (rowFailure) {
+        bar.Stop();
+        return fail(*rowFailure);
+    }
+
+    bar.Increment();
+    if (auto error = summary.Finish(year, month, day)) {
+        bar.Stop();
+        return fail(*error);
+    }
+    bar.Increment();
+    // Rows added or changed since the read would be archived unprocessed.
+    if (auto changed = file_safety::ChangedSince(path, reader.identity())) {
+        bar.Stop();
+        printLine(name + " changed while it was processed (" + *changed +
+                  "); it stays in place and the next run processes it whole.");
+        return std::nullopt;
+    }
+    if (auto error = file_safety::putFiletoArchinve(name)) {
+        bar.Stop();
+        return fail(*error);
+    }
+    bar.Increment();
+    bar.Finish();
+    printLine("File Complete");
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string RawDataPattern(std::int64_t serial) { return "*_VMET_Raw_Data_SN" + rightAligned(serial) + ".csv"; }
+
+records::MaybeError ProcessData(const station::UserSettings& settings, const records::Calibration& calibration) {
+    const std::int64_t serial = calibration.SerialNumber;
+    const std::filesystem::path& folder = file_safety::ExecutableFolder();
+    auto lock = file_safety::LockStationFolder(folder);
+    if (auto* error = std::get_if<records::Error>(&lock)) return fail(*error);
+    // The pattern is matched against the names inside the folder only, so
+    // wildcard characters in the folder's own path are taken literally.
+    auto found = file_safety::FindFiles(folder, RawDataPattern(serial));
+    if (auto* error = std::get_if<records::Error>(&found)) return fail(*error);
+    const auto& names = std::get<std::vector<std::string>>(found);
+    if (names.empty()) {
+        printLine("There is no raw data for the Varomet SN" + rightAligned(serial) +
+                  ". Please place it in the main file directory.");
+        return std::nullopt;
+    }
+
+    const auto threads = BatchThreads(std::getenv("QUILLON_THREADS"), std::thread::hardware_concurrency());
+    if (threads.notice) printLine(*threads.notice);
+    // One set of workers for the whole run; none when rows are solved in turn.
+    std::optional<WorkQueue> workers;
+    if (threads.threads > 1) workers.emplace(threads.threads);
+
+    const records::GeoLocation location = station::GeoLocationOf(settings);
+    const Batch batch{folder, {calibration, location}, workers ? &*workers : nullptr};
+    // One result record for the whole run: fields a row does not set keep an
+    // earlier row's values, also across files.
+    records::ProcessedData processed;
+    for (const auto& name : names) {
+        if (auto error = processFile(batch, name, processed)) return error;
+    }
+    return std::nullopt;
+}
+
+}  // namespace batch

@@ -1,0 +1,33 @@
+// The batch loop over every raw data file of the detected instrument.
+//
+// For each file beside the executable, in name order: check all its rows,
+// run the row driver of the instrument kind on each, write a spectrum file
+// for every row that produced one, then the file's daily summary, then move
+// the raw file into the archive. The first failure ends the run; files
+// completed before it stay completed and archived. The run holds the station
+// folder's lock throughout (station_lock.h), and a raw file that changed
+// after it was opened is not archived but left for the next run
+// (file_identity.h).
+//
+// Rows are solved on the machine's hardware threads, or on as many as the
+// environment variable QUILLON_THREADS says (1: row after row on this
+// thread); every count writes the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "station/user_settings.h"
+#include "records/error.h"
+#include "records/records.h"
+
+namespace batch {
+
+// The name pattern of the instrument's raw data files: "*_VMET_Raw_Data_SN"
+// and the serial right-aligned in 3 (direct) or 4 (global) characters.
+std::string RawDataPattern(std::int64_t serial);
+
+// Processes every raw data file beside the executable; reports its own failures.
+records::MaybeError ProcessData(const station::UserSettings& settings, const records::Calibration& calibration);
+
+}  // namespace batch

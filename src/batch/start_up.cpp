@@ -1,0 +1,35 @@
+#include "batch/start_up.h"
+
+#include "station/calibration_file.h"
+#include "console/logger.h"
+#include "reference_data/reference_data.h"
+
+namespace batch {
+
+StartUp Initialize() {
+    StartUp result;
+    auto settings = station::getUserSettings();
+    if (auto* error = std::get_if<records::Error>(&settings)) {
+        console::Error.Println(error->text);
+        result.error = *error;
+        return result;
+    }
+    result.settings = std::get<station::UserSettings>(settings);
+
+    auto calibration = station::getDeviceCalibration();
+    if (auto* error = std::get_if<records::Error>(&calibration)) {
+        console::Error.Println(error->text);
+        result.error = *error;
+        return result;
+    }
+    result.calibration = std::get<records::Calibration>(calibration);
+
+    if (auto error = reference_data::LoadData({result.settings.Latitude}, {result.settings.Longitude},
+                                                 records::KindOfSerial(result.calibration.SerialNumber))) {
+        console::Error.Println(error->text);
+        result.error = error;
+    }
+    return result;
+}
+
+}  // namespace batch

@@ -1,0 +1,27 @@
+// Command mode: one measurement handed over on the command line.
+#pragma once
+
+#include <string>
+
+#include "command_mode/record_input.h"
+#include "command_mode/start_up.h"
+#include "station/user_settings.h"
+#include "records/error.h"
+#include "records/records.h"
+
+namespace command_mode {
+
+struct RowResult {
+    bool spectrumAvailable = false;
+    records::MaybeError error;
+};
+
+// The row drivers of the two kinds. A calibration of the other kind than the
+// one asked for ("d" with a global calibration, "g" with a direct one) is an
+// error and nothing is processed.
+RowResult GetDirectProcessData(const records::RawData& rawdata, const station::UserSettings& settings,
+                               const records::Calibration& calibration, records::ProcessedData& processedData);
+RowResult GetGlobalProcessData(const records::RawData& rawdata, const station::UserSettings& settings,
+                               const records::Calibration& calibration, records::ProcessedData& processedData);
+
+}  // namespace command_mode

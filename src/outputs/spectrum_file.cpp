@@ -1,0 +1,146 @@
+#include "outputs/spectrum_file.h"
+
+#include <array>
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
+#include "outputs/csv_writer.h"
+#include "file_safety/executable_folder.h"
+#include "outputs/number_format.h"
+#include "file_safety/replace_file.h"
+
+namespace outputs {
+
+namespace {
+
+constexpr std::int64_t kRayleighColumnSerial = 145;
+
+struct Column {
+    const char* header;
+    std::vector<double> records::ProcessedData::*values;
+};
+
+constexpr std::array<Column, 5> kColumns{{
+    {"Spectral irradiance from 280-4000nm (W/m2/nm)", &records::ProcessedData::Irr_spectrum},
+    {"Aerosol optical depth", &records::ProcessedData::Aod_spectrum},
+    {"Ozone transmission", &records::ProcessedData::O3_spectrum},
+    {"Water vapour transmission", &records::ProcessedData::H2o_spectrum},
+    {"Rayleigh scattering transmission", &records::ProcessedData::Rayleigh_transmission},
+}};
+
+std::size_t columnCount(SpectrumColumns columns) {
+    switch (columns) {
+        case SpectrumColumns::Direct: return 4;
+        case SpectrumColumns::DirectRayleigh: return 5;
+        case SpectrumColumns::Global: return 1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+SpectrumColumns BatchSpectrumColumns(std::int64_t serial) {
+    if (!records::IsDirectInstrument(serial)) return SpectrumColumns::Global;
+    return serial == kRayleighColumnSerial ? SpectrumColumns::DirectRayleigh : SpectrumColumns::Direct;
+}
+
+std::variant<std::string, records::Error> SpectrumFileText(const records::ProcessedData& row,
+                                                             SpectrumColumns columns) {
+    const std::size_t count = columnCount(columns);
+    const std::size_t n = row.Irr_spectrum.size();
+    for (std::size_t c = 1; c < count; ++c) {
+        if ((row.*kColumns[c].values).size() < n) {
+            return records::Error{std::string("spectrum file: the column \"") + kColumns[c].header + "\" holds " +
+                                    std::to_string((row.*kColumns[c].values).size()) + " values for " +
+                                    std::to_string(n) + " wavelengths"};
+        }
+    }
+    std::string text;
+    // Each value takes at most 11 characters ("-1.234E+100") and a separator.
+    text.reserve(100 * count + n * count * 12);
+    for (std::size_t c = 0; c < count; ++c) {
+        if (c > 0) text += ',';
+        AppendCsvField(text, kColumns[c].header);
+    }
+    text += '\n';
+    for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t c = 0; c < count; ++c) {
+            if (c > 0) text += ',';
+            AppendE3(text, (row.*kColumns[c].values)[j]);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+namespace {
+
+records::MaybeError writeSpectrumText(const std::filesystem::path& path,
+                                        const std::variant<std::string, records::Error>& text,
+                                        const BeforeFailureLine& beforeFailureLine) {
+    records::MaybeError failure;
+    if (auto* error = std::get_if<records::Error>(&text)) {
+        failure = *error;
+    } else {
+        failure = file_safety::ReplaceFile(path, std::get<std::string>(text));
+    }
+    if (failure) {
+        if (beforeFailureLine) beforeFailureLine();
+        // The calling program of command mode reads this line as "no spectrum file".
+        std::fputs("1\n", stdout);
+        std::fflush(stdout);
+    }
+    return failure;
+}
+
+}  // namespace
+
+records::MaybeError WriteSpectrumFile(const std::filesystem::path& path, const records::ProcessedData& row,
+                                        SpectrumColumns columns, const BeforeFailureLine& beforeFailureLine) {
+    return writeSpectrumText(path, SpectrumFileText(row, columns), beforeFailureLine);
+}
+
+std::string KindWord(std::int64_t serial) { return records::IsDirectInstrument(serial) ? "Direct" : "Global"; }
+
+std::filesystem::path SpectrumFilePath(const std::filesystem::path& base, const records::ProcessedData& row,
+                                       std::int64_t serial) {
+    const auto& t = row.Timestamp;
+    const std::string dateFolder = FormatZeroFilled(t.Year(), 4) + FormatZeroFilled(t.Month(), 2) +
+                                   FormatZeroFilled(t.Day(), 2);
+    const std::string name = FormatZeroFilled(t.Year(), 4) + "-" + FormatZeroFilled(t.Month(), 2) + "-" +
+                             FormatZeroFilled(t.Day(), 2) + "_" + FormatZeroFilled(t.Hour(), 2) + "-" +
+                             FormatZeroFilled(t.Minute(), 2) + "-" + FormatZeroFilled(t.Second(), 2) +
+                             "_VMET_Spectrum_SN" +
+                             FormatZeroFilled(serial, records::IsDirectInstrument(serial) ? 3 : 4) + ".csv";
+    return base / "Processed Data" / KindWord(serial) / "spectra" / dateFolder / name;
+}
+
+records::MaybeError StoreSpectrumDataIn(const std::filesystem::path& base, const records::ProcessedData& row,
+                                          std::int64_t serial, const BeforeFailureLine& beforeFailureLine) {
+    const auto path = SpectrumFilePath(base, row, serial);
+    // A folder that cannot be made shows as the failure to create the file.
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    return WriteSpectrumFile(path, row, BatchSpectrumColumns(serial), beforeFailureLine);
+}
+
+PreparedSpectrum PrepareSpectrumData(const records::ProcessedData& row, std::int64_t serial) {
+    return {SpectrumFilePath(file_safety::ExecutableFolder(), row, serial),
+            SpectrumFileText(row, BatchSpectrumColumns(serial))};
+}
+
+records::MaybeError StorePreparedSpectrum(const PreparedSpectrum& spectrum,
+                                            const BeforeFailureLine& beforeFailureLine) {
+    // A folder that cannot be made shows as the failure to create the file.
+    std::error_code ignored;
+    std::filesystem::create_directories(spectrum.path.parent_path(), ignored);
+    return writeSpectrumText(spectrum.path, spectrum.text, beforeFailureLine);
+}
+
+records::MaybeError storeSpectrumData(const records::ProcessedData& row, std::int64_t serial,
+                                        const BeforeFailureLine& beforeFailureLine) {
+    return StoreSpectrumDataIn(file_safety::ExecutableFolder(), row, serial, beforeFailureLine);
+}
+
+}  // namespace outputs

@@ -1,0 +1,100 @@
+#include "outputs/summary_stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <system_error>
+
+#include "file_safety/replace_file.h"
+#include "outputs/spectrum_file.h"
+#include "outputs/summary_file.h"
+
+namespace outputs {
+
+namespace {
+
+// Creates a new file of a name no other file has in folder, never following
+// a link planted there; -1 with errno set when that fails.
+int createTemporary(const std::filesystem::path& folder, std::int64_t sn, std::filesystem::path& name) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = folder / (".VMET_Data_SN" + std::to_string(sn) + "." + std::to_string(::getpid()) + "-" +
+                         std::to_string(random()) + ".tmp");
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+SummaryStream::SummaryStream(std::filesystem::path base, std::int64_t sn, std::size_t blockBytes)
+    : base_(std::move(base)), sn_(sn), blockBytes_(blockBytes) {}
+
+SummaryStream::~SummaryStream() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(temporary_.c_str());
+    }
+}
+
+void SummaryStream::Add(const CsvRow& row) {
+    AppendCsvLine(text_, row);
+    if (text_.size() >= blockBytes_) spill();
+}
+
+void SummaryStream::spill() {
+    if (failedOp_ != nullptr) {
+        text_.clear();  // the summary fails at Finish; nothing more to keep
+        return;
+    }
+    if (fd_ < 0) {
+        // A folder that cannot be made shows as the failure to create the file.
+        const auto folder = SummaryFilePath(base_, 0, 0, 0, sn_).parent_path();
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        fd_ = createTemporary(folder, sn_, temporary_);
+        if (fd_ < 0) {
+            failedOp_ = "create";
+            failedErrno_ = errno;
+            text_.clear();
+            return;
+        }
+    }
+    if (!file_safety::WriteAll(fd_, text_)) {
+        failedOp_ = "write";
+        failedErrno_ = errno;
+    }
+    text_.clear();
+}
+
+records::MaybeError SummaryStream::Finish(std::int64_t year, std::int64_t month, std::int64_t day) {
+    const auto path = SummaryFilePath(base_, year, month, day, sn_);
+    if (fd_ < 0 && failedOp_ == nullptr) {
+        // The whole table is in memory: written as storeSummaryData writes it.
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        return file_safety::ReplaceFile(path, text_, file_safety::Durability::Synced);
+    }
+    spill();
+    if (failedOp_ != nullptr) return records::OsError(failedOp_, path, failedErrno_);
+    const int fd = fd_;
+    fd_ = -1;
+    auto fail = [&](std::string_view op, int errnum) {
+        ::unlink(temporary_.c_str());
+        return records::OsError(op, path, errnum);
+    };
+    if (::fsync(fd) != 0) {
+        const int errnum = errno;
+        ::close(fd);
+        return fail("write", errnum);
+    }
+    if (::close(fd) != 0) return fail("write", errno);
+    if (std::rename(temporary_.c_str(), path.c_str()) != 0) return fail("rename", errno);
+    return file_safety::SyncFolder(path.parent_path());
+}
+
+}  // namespace outputs

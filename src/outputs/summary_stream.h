@@ -1,0 +1,52 @@
+// A daily summary built as its rows arrive, so that a raw file of any length
+// is summarised in bounded memory.
+//
+// Rows are held as text up to a block (a day of one-minute rows fits many
+// times over) and then written as storeSummaryData writes a table. A longer
+// table goes on into a temporary file beside the summary, created anew
+// (O_CREAT | O_EXCL | O_NOFOLLOW), which Finish flushes to disk and renames to
+// the summary's name, known only from the file's last row. A failure to make
+// or write the temporary file is reported by Finish, where writing the whole
+// table would report it, and names the summary file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "outputs/csv_writer.h"
+#include "records/error.h"
+
+namespace outputs {
+
+class SummaryStream {
+public:
+    static constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
+
+    // The summary of instrument sn below base (the executable's folder).
+    SummaryStream(std::filesystem::path base, std::int64_t sn, std::size_t blockBytes = kBlockBytes);
+    // Removes a temporary file that was not renamed into place.
+    ~SummaryStream();
+    SummaryStream(const SummaryStream&) = delete;
+    SummaryStream& operator=(const SummaryStream&) = delete;
+
+    void Add(const CsvRow& row);
+
+    // Writes the summary dated year-month-day, replacing any file of its name.
+    records::MaybeError Finish(std::int64_t year, std::int64_t month, std::int64_t day);
+
+private:
+    void spill();
+
+    std::filesystem::path base_;
+    std::int64_t sn_;
+    std::size_t blockBytes_;
+    std::string text_;  // rows not yet written
+    int fd_ = -1;       // the temporary file, once the rows outgrew the block
+    std::filesystem::path temporary_;
+    // The first failure with the temporary file: the operation and errno.
+    const char* failedOp_ = nullptr;
+    int failedErrno_ = 0;
+};
+
+}  // namespace outputs

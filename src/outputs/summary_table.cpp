@@ -1,0 +1,118 @@
+#include "outputs/summary_table.h"
+
+#include <cmath>
+
+#include "outputs/number_format.h"
+
+namespace outputs {
+
+namespace {
+
+constexpr std::int64_t kAirmassColumnSerial = 145;
+constexpr std::int64_t kOzoneCorrectedSerial = 119;
+constexpr double kPi = 3.141592653589793;
+constexpr std::size_t kDirectCurrents = 6;
+constexpr std::size_t kGlobalCurrents = 9;
+
+// Empirical ozone correction of instrument 119 in air mass m, applied from
+// 12 degrees of elevation: (1.0359 - 0.321 exp(-0.5927 m)) x O3.
+double correctOzone119(double o3, double m) {
+    const double e = std::exp(-0.5927 * m);
+    const double factor = 1.0359 - (0.321 * e);
+    return factor * o3;
+}
+
+}  // namespace
+
+double ElementOrMinusOne(const std::vector<double>& values, std::size_t i) {
+    return i < values.size() ? values[i] : -1;
+}
+
+std::array<double, 6> SummaryAod(const records::ProcessedData& row, bool spectrumAvailable) {
+    std::array<double, 6> aod;
+    for (std::size_t k = 0; k < aod.size(); ++k) {
+        aod[k] = spectrumAvailable ? ElementOrMinusOne(row.Aod_spectrum, kSummaryAodIndices[k]) : -1;
+    }
+    return aod;
+}
+
+double OzoneDU(double o3) {
+    const double du = 1000 * o3;
+    return du == -1000 ? -1 : du;
+}
+
+double WaterMm(double h2o) {
+    const double mm = 10 * h2o;
+    return mm == -10 ? -1 : mm;
+}
+
+double SummaryAirmass(double elevation) {
+    // Multiply, then divide: (elevation x pi) / 180.
+    const double radians = (elevation * kPi) / 180;
+    return 1 / std::sin(radians);
+}
+
+DirectSummaryValues DeriveDirectSummaryValues(const records::ProcessedData& row, bool spectrumAvailable,
+                                              std::int64_t serial) {
+    DirectSummaryValues v;
+    v.dni = row.Irr_4000;
+    v.aod = SummaryAod(row, spectrumAvailable);
+    v.o3 = OzoneDU(row.O3);
+    v.h2o = WaterMm(row.H2o);
+    v.airmass = SummaryAirmass(row.Elevation);
+    if (serial == kOzoneCorrectedSerial && row.Elevation >= 12 && v.o3 != -1) v.o3 = correctOzone119(v.o3, v.airmass);
+    return v;
+}
+
+std::string SummaryTimestamp(const records::DateTime& t) {
+    return std::to_string(t.Year()) + "-" + FormatZeroFilled(t.Month(), 2) + "-" + FormatZeroFilled(t.Day(), 2) + " " +
+           FormatZeroFilled(t.Hour(), 2) + ":" + FormatZeroFilled(t.Minute(), 2) + ":" + FormatZeroFilled(t.Second(), 2);
+}
+
+CsvRow SummaryHeader(std::int64_t serial) {
+    if (!records::IsDirectInstrument(serial)) {
+        return {"Time stamp", "Time zone (hr)", "Elevation (deg)", "Azimuth (deg)", "Ambient temperature (C)",
+                "Ambient pressure (kPa)", "Ambient humidity (%)", "Internal temperature (C)", "Internal humidity (%)",
+                "Global irradiance (W/m2)", "I1 (nA)", "I2 (nA)", "I3 (nA)", "I4 (nA)", "I5 (nA)", "I6 (nA)",
+                "I7 (nA)", "I8 (nA)", "I9 (nA)"};
+    }
+    CsvRow header{"Time stamp", "Time zone (hr)", "Elevation (deg)", "Azimuth (deg)"};
+    if (serial == kAirmassColumnSerial) header.push_back("Air mass");
+    for (const char* name : {"Ambient temperature (C)", "Ambient pressure (kPa)", "Internal temperature (C)",
+                             "Internal humidity (%)", "DNI (W/m2)", "O3 (DU)", "H2O (mm)", "AOD 368 nm", "AOD 412 nm",
+                             "AOD 500 nm", "AOD 675 nm", "AOD 862 nm", "AOD 1024 nm", "I1 (uA)", "I2 (uA)", "I3 (uA)",
+                             "I4 (uA)", "I5 (uA)", "I6 (uA)"}) {
+        header.push_back(name);
+    }
+    return header;
+}
+
+CsvRow SummaryRow(const records::ProcessedData& row, bool spectrumAvailable, std::int64_t serial) {
+    CsvRow fields{SummaryTimestamp(row.Timestamp), FormatFixed(row.Timezone, 1), FormatFixed(row.Elevation, 3),
+                  FormatFixed(row.Azimuth, 3)};
+    if (!records::IsDirectInstrument(serial)) {
+        for (const auto& [value, decimals] :
+             {std::pair{row.External_Temperature, 2}, {row.Pressure, 2}, {row.External_Humidity, 1},
+              {row.Internal_Temperature, 2}, {row.Internal_Humidity, 1}, {row.Irr_4000, 2}}) {
+            fields.push_back(FormatFixed(value, decimals));
+        }
+        for (std::size_t i = 0; i < kGlobalCurrents; ++i) {
+            fields.push_back(FormatFixed(ElementOrMinusOne(row.Channel_Current, i), 6));
+        }
+        return fields;
+    }
+    const auto v = DeriveDirectSummaryValues(row, spectrumAvailable, serial);
+    if (serial == kAirmassColumnSerial) fields.push_back(FormatFixed(v.airmass, 3));
+    for (const auto& [value, decimals] :
+         {std::pair{row.External_Temperature, 2}, {row.Pressure, 2}, {row.Internal_Temperature, 2},
+          {row.External_Humidity, 1}, {v.dni, 2}, {v.o3, 0}, {v.h2o, 2}}) {
+        fields.push_back(FormatFixed(value, decimals));
+    }
+    for (double aod : v.aod) fields.push_back(FormatE3(aod));
+    for (std::size_t i = 0; i < kDirectCurrents; ++i) {
+        fields.push_back(FormatFixed(ElementOrMinusOne(row.Channel_Current, i), 3));
+    }
+    return fields;
+}
+
+}  // namespace outputs

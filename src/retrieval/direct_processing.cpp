@@ -1,0 +1,70 @@
+// The row driver of the direct instrument.
+#include <array>
+
+#include "numeric/array.h"
+#include "retrieval/channel_currents.h"
+#include "retrieval/row_processing.h"
+#include "retrieval/row_start.h"
+#include "retrieval/spectrum_solver.h"
+
+namespace retrieval {
+
+namespace {
+
+constexpr std::size_t kDirectChannels = 6;
+constexpr double kDirectCurrentThreshold = 0.008;
+
+// Grid indices of the reported aerosol optical depths:
+// 368, 412, 500, 610, 788, 862, 946 and 1024 nm.
+constexpr std::array<std::size_t, 8> kAodIndices{88, 132, 220, 330, 508, 582, 666, 744};
+
+void noSpectrum(records::ProcessedData& processedData) {
+    processedData.Irr_1200 = -1;
+    processedData.Irr_4000 = -1;
+    processedData.O3 = -1;
+    processedData.H2o = -1;
+    processedData.Aod = numeric::ArrayOf(-1, kAodIndices.size());
+    processedData.Channel_Current = numeric::ArrayOf(-1, kDirectChannels);
+}
+
+}  // namespace
+
+RowOutcome ProcessDirectRawData(records::RawData& rawData, const records::Calibration& calibration,
+                                const records::GeoLocation& loc, records::ProcessedData& processedData,
+                                std::int64_t currentVMET) {
+    records::Vmet vmet;
+    const bool positioned = startRow(rawData, loc, HumidityReport::SingleSensor, vmet, processedData);
+
+    vmet.Number_of_vmet_channels = kDirectChannels;
+    vmet.Channel_current =
+        DirectChannelCurrents(rawData.Channel_Voltage, calibration.AdcSlope, calibration.AdcIntercept, kDirectChannels);
+    vmet.Current_threshold = kDirectCurrentThreshold;
+    vmet.Product_type = records::InstrumentKind::Direct;
+    if (!IsUsableRow(vmet.Channel_current, vmet.Current_threshold, processedData.Elevation)) {
+        noSpectrum(processedData);
+        return {false, positioned, std::nullopt};
+    }
+
+    if (auto fault = setUpInstrument(vmet, rawData, calibration, loc)) return {false, positioned, fault};
+
+    if (auto fault = getSpectrum(records::InstrumentKind::Direct, vmet, calibration, processedData, currentVMET)) {
+        return {false, positioned, fault};
+    }
+    broadbandIrradiance(processedData);
+
+    processedData.Aod_spectrum = std::move(vmet.Aerosols_optical_depth);
+    processedData.Aod.resize(kAodIndices.size());
+    for (std::size_t k = 0; k < kAodIndices.size(); ++k) {
+        const std::size_t i = kAodIndices[k];
+        processedData.Aod[k] = i < processedData.Aod_spectrum.size() ? processedData.Aod_spectrum[i] : -1;
+    }
+    processedData.O3 = vmet.Ab_o3;
+    processedData.O3_spectrum = std::move(vmet.Ozone_transmission);
+    processedData.H2o = vmet.Ab_h2o;
+    processedData.H2o_spectrum = std::move(vmet.Water_vapour_transmission);
+    processedData.Channel_Current = std::move(vmet.Channel_current);
+    processedData.Rayleigh_transmission = std::move(vmet.Rayleigh_transmission);
+    return {true, positioned, std::nullopt};
+}
+
+}  // namespace retrieval

@@ -1,0 +1,128 @@
+#include "station/user_settings.h"
+
+#include <cerrno>
+#include <iostream>
+
+#include "file_safety/executable_folder.h"
+#include "file_safety/input_file.h"
+#include "station/format_v.h"
+#include "console/logger.h"
+#include "console/process_exit.h"
+#include "station/text_scan.h"
+
+namespace station {
+
+records::GeoLocation GeoLocationOf(const UserSettings& settings) {
+    records::GeoLocation location;
+    location.Latitude = settings.Latitude;
+    location.Longitude = settings.Longitude;
+    location.Altitude = settings.Altitude;
+    return location;
+}
+
+namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// An answer line, kept to its first kMaxSettingsLine characters.
+std::string readAnswer(std::istream& in) {
+    std::string line;
+    for (int c; (c = in.get()) != std::char_traits<char>::eof() && c != '\n';) {
+        if (line.size() < kMaxSettingsLine) line += static_cast<char>(c);
+    }
+    return line;
+}
+
+}  // namespace
+
+std::variant<std::array<std::string, 4>, records::Error> ReadSettingsLines(std::FILE* file,
+                                                                            const std::filesystem::path& path) {
+    std::array<std::string, 4> lines{"0", "0", "0", "0"};
+    for (std::string& slot : lines) {
+        std::string line;
+        bool any = false;
+        bool tooLong = false;
+        int c;
+        while ((c = std::getc(file)) != EOF) {
+            any = true;
+            if (c == '\n') break;
+            if (line.size() + 1 == kMaxSettingsLine) {  // no room left for the line feed
+                tooLong = true;
+                break;
+            }
+            line += static_cast<char>(c);
+        }
+        if (std::ferror(file)) return records::OsError("read", path, errno);
+        if (!any || tooLong) break;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Editors on Windows start a UTF-8 file with a byte-order mark; it is
+        // not part of the first line's text.
+        if (&slot == &lines.front() && line.starts_with(kUtf8ByteOrderMark)) line.erase(0, kUtf8ByteOrderMark.size());
+        slot = std::move(line);
+        if (c == EOF) break;
+    }
+    return lines;
+}
+
+UserSettings ParseSettingsLines(const std::array<std::string, 4>& lines) {
+    UserSettings settings;
+    const ScanTarget altitude[] = {&settings.Altitude};
+    const ScanTarget longitude[] = {&settings.Longitude};
+    const ScanTarget latitude[] = {&settings.Latitude};
+    const ScanTarget autoMode[] = {&settings.AutoMode};
+    ScanText(lines[0], "Altitude <%f> m", altitude);
+    ScanText(lines[1], "Longitude <%f> degrees", longitude);
+    ScanText(lines[2], "Latitude <%f> degrees", latitude);
+    ScanText(lines[3], "AutoMode <%v>", autoMode);
+    return settings;
+}
+
+std::variant<UserSettings, records::Error> ReadSettingsFile(const std::filesystem::path& path) {
+    auto opened = file_safety::OpenRegularFile(path);
+    if (auto* error = std::get_if<records::Error>(&opened)) return *error;
+    auto lines = ReadSettingsLines(std::get<file_safety::FilePtr>(opened).get(), path);
+    if (auto* error = std::get_if<records::Error>(&lines)) return *error;
+    return ParseSettingsLines(std::get<std::array<std::string, 4>>(lines));
+}
+
+std::string FirstWord(std::string_view line) {
+    std::size_t start = 0;
+    while (start < line.size() && isBlank(line[start])) ++start;
+    std::size_t end = start;
+    while (end < line.size() && !isBlank(line[end])) ++end;
+    return std::string(line.substr(start, end - start));
+}
+
+bool ConfirmSettings(const UserSettings& settings, std::string_view verifyLine, std::istream& in, std::ostream& out) {
+    out << " \n"
+        << "                ******* Settings *******\n"
+        << " \n"
+        << verifyLine << '\n'
+        << "Altitude: " << FormatV(settings.Altitude) << " meters\n"
+        << "Longitude: " << FormatV(settings.Longitude) << " degrees (\"-\" for West and \"+\" for East)\n"
+        << "Latitude: " << FormatV(settings.Latitude) << " degrees (\"-\" for South and \"+\" for North)\n"
+        << " \n"
+        << "Proceed (y/n): " << std::flush;
+    return FirstWord(readAnswer(in)) == "y";
+}
+
+std::variant<UserSettings, records::Error> readUserSettings(const SettingsTexts& texts) {
+    auto settings = ReadSettingsFile(file_safety::ExecutableFolder() / "user_settings.ini");
+    if (auto* read = std::get_if<UserSettings>(&settings); read && read->AutoMode == 0) {
+        if (!ConfirmSettings(*read, texts.verifyLine, std::cin, std::cout)) {
+            std::cout << " \n"
+                      << "                ******* MESSAGE *******\n"
+                      << "Please change the UserSettings file in your current directory.\n"
+                      << std::flush;
+            console::Error.Println(texts.refusal);
+            console::ExitWithPause();
+        }
+    }
+    return settings;
+}
+
+std::variant<UserSettings, records::Error> getUserSettings() { return readUserSettings(kBatchSettingsTexts); }
+
+}  // namespace station

@@ -1,0 +1,79 @@
+// The site as the user configured it in user_settings.ini.
+//
+// The file holds four lines taken by position, each matched against its
+// pattern (the angle brackets are characters of the file):
+//   Altitude <%f> m
+//   Longitude <%f> degrees
+//   Latitude <%f> degrees
+//   AutoMode <%v>
+// A line that does not match before its number, or is missing, gives 0; text
+// after a number that was read is ignored. Lines after the fourth are ignored.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "records/error.h"
+#include "records/records.h"
+
+namespace station {
+
+struct UserSettings {
+    double Latitude = 0;   // degrees, positive north
+    double Longitude = 0;  // degrees, positive east
+    double Altitude = 0;   // metres above sea level
+    std::int64_t AutoMode = 0;  // 0: the user confirms the site at every start
+};
+
+// The site as handed to the row drivers: the settings' position, Timezone 0
+// (each row carries its own).
+records::GeoLocation GeoLocationOf(const UserSettings& settings);
+
+// The texts in which the batch and command-mode dialogues differ.
+struct SettingsTexts {
+    std::string_view verifyLine;  // third line of the confirmation dialogue
+    std::string_view refusal;     // logger text when the user refuses
+};
+
+inline constexpr SettingsTexts kBatchSettingsTexts{"Please verify your location settings:", "Invalid settings values"};
+
+// The longest line, line feed included, that the settings file may hold; a
+// longer line and every line after it count as missing.
+inline constexpr std::size_t kMaxSettingsLine = 65536;
+
+// The first four lines of an open file (a CR before the LF removed, and a
+// UTF-8 byte-order mark at the start of the file); missing lines hold "0". Fails only when the file cannot be read.
+std::variant<std::array<std::string, 4>, records::Error> ReadSettingsLines(std::FILE* file,
+                                                                            const std::filesystem::path& path);
+
+// Matches the four lines against their patterns.
+UserSettings ParseSettingsLines(const std::array<std::string, 4>& lines);
+
+// Opens and reads the settings file; fails when it cannot be opened or read
+// or is not a regular file (a FIFO, a device, a folder).
+std::variant<UserSettings, records::Error> ReadSettingsFile(const std::filesystem::path& path);
+
+// The first blank-delimited word of an answer line (empty for a blank line).
+std::string FirstWord(std::string_view line);
+
+// Shows the site and asks "Proceed (y/n): "; true when the answer's first
+// word is exactly "y". An answer line is read up to its line feed or the end
+// of the input.
+bool ConfirmSettings(const UserSettings& settings, std::string_view verifyLine, std::istream& in, std::ostream& out);
+
+// Reads user_settings.ini beside the executable and, when AutoMode is 0,
+// holds the confirmation dialogue on the console. A refusal writes the
+// message block and texts.refusal through the logger and ends the process
+// after the pause. The open or read failure is returned for the caller to report.
+std::variant<UserSettings, records::Error> readUserSettings(const SettingsTexts& texts);
+
+// The batch twin.
+std::variant<UserSettings, records::Error> getUserSettings();
+
+}  // namespace station

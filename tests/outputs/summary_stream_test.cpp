@@ -1,0 +1,75 @@
+// A summary streamed through a temporary file is the summary written whole.
+#include "outputs/summary_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "outputs/summary_file.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+using outputs::CsvRow;
+using outputs::SummaryStream;
+using testsupport::ScratchFolder;
+
+std::vector<CsvRow> table(int rows) {
+    std::vector<CsvRow> t{{"Time stamp", "Value, quoted"}};
+    for (int r = 0; r < rows; ++r) t.push_back({"2021-03-15 10:00:" + std::to_string(r), " " + std::to_string(r)});
+    return t;
+}
+
+std::size_t entries(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+}
+
+// Blocks of 1 byte (every row spilled), a few rows, and more than the table.
+TEST(SummaryStream, SameBytesWhetherHeldOrSpilled) {
+    const auto rows = table(50);
+    ScratchFolder whole;
+    ASSERT_FALSE(outputs::StoreSummaryDataIn(whole.path(), 2021, 3, 15, 107, rows));
+    const std::string name = "Processed Data/Direct/daily summary files/2021-03-15_VMET_Data_SN107.csv";
+    for (const std::size_t block : {std::size_t{1}, std::size_t{100}, std::size_t{1} << 20}) {
+        ScratchFolder base;
+        base.Write(name, "an earlier summary of the same day");
+        {
+            SummaryStream stream(base.path(), 107, block);
+            for (const auto& row : rows) stream.Add(row);
+            ASSERT_FALSE(stream.Finish(2021, 3, 15)) << block;
+        }
+        EXPECT_EQ(base.Read(name), whole.Read(name)) << block;
+        EXPECT_EQ(entries(base.path() / "Processed Data/Direct/daily summary files"), 1u) << "no temporary file left";
+    }
+}
+
+// A temporary file that cannot be made fails at Finish, with the text the
+// whole table's write gives; an unfinished stream leaves nothing behind.
+TEST(SummaryStream, FailuresComeAtFinishAndNameTheSummary) {
+    ScratchFolder whole;
+    whole.Write("Processed Data/Direct", "a file where the folder should be");
+    testing::internal::CaptureStdout();
+    const auto expected = outputs::StoreSummaryDataIn(whole.path(), 2021, 3, 15, 107, table(3));
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(expected);
+
+    ScratchFolder base;
+    base.Write("Processed Data/Direct", "a file where the folder should be");
+    SummaryStream stream(base.path(), 107, 1);
+    for (const auto& row : table(3)) stream.Add(row);
+    const auto failure = stream.Finish(2021, 3, 15);
+    ASSERT_TRUE(failure);
+    std::string expectedText = expected->text;
+    expectedText.replace(expectedText.find(whole.path().string()), whole.path().string().size(), base.path().string());
+    EXPECT_EQ(failure->text, expectedText);
+
+    ScratchFolder abandoned;
+    {
+        SummaryStream stream2(abandoned.path(), 107, 1);
+        for (const auto& row : table(3)) stream2.Add(row);
+    }
+    EXPECT_EQ(entries(abandoned.path() / "Processed Data/Direct/daily summary files"), 0u);
+}
+
+}  // namespace

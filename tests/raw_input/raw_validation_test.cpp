@@ -1,0 +1,81 @@
+// The plausibility test of a raw row: bounds, substitution and marking.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "raw_input/raw_validation.h"
+
+namespace {
+
+using raw_input::RawDataValidation;
+
+records::RawData directRow(double pressure, double tin, double tout) {
+    records::RawData row;
+    row.Pressure = pressure;
+    row.Internal_Temperature = tin;
+    row.External_Temperature = tout;
+    row.Channel_Voltage = {10, 20, 30, 40, 50, 60};
+    return row;
+}
+
+TEST(RawDataValidation, BoundsOfPressureAndTemperatures) {
+    struct Case {
+        double pressure, tin, tout;
+        bool implausible;
+    };
+    const Case cases[] = {
+        {30, 20, 20, true},       {110, 20, 20, true},      {30.001, 20, 20, false}, {109.999, 20, 20, false},
+        {85, -49, 20, false},     {85, 65, 20, false},      {85, -49.001, 20, true}, {85, 65.001, 20, true},
+        {85, 20, -49, false},     {85, 20, 65, false},      {85, 20, -49.5, true},   {85, 20, 65.5, true},
+        {NAN, 20, 20, false},     {85, NAN, NAN, false},
+    };
+    for (const auto& c : cases) {
+        auto row = directRow(c.pressure, c.tin, c.tout);
+        EXPECT_EQ(RawDataValidation(row), c.implausible) << c.pressure << " " << c.tin << " " << c.tout;
+        if (c.implausible) {
+            EXPECT_EQ(row.Pressure, -1);
+            EXPECT_EQ(row.Internal_Temperature, -1);
+            EXPECT_EQ(row.External_Temperature, -1);
+            EXPECT_EQ(row.Channel_Voltage, std::vector<double>(6, -1));
+        } else {
+            EXPECT_EQ(row.Channel_Voltage, (std::vector<double>{10, 20, 30, 40, 50, 60}));
+        }
+    }
+}
+
+TEST(RawDataValidation, NegativeVoltageMarksTheWholeRow) {
+    auto row = directRow(85, 20, 20);
+    row.Channel_Voltage[3] = -1;  // an empty field read as -1
+    EXPECT_TRUE(RawDataValidation(row));
+    EXPECT_EQ(row.Channel_Voltage, std::vector<double>(6, -1));
+    auto nanRow = directRow(85, 20, 20);
+    nanRow.Channel_Voltage[0] = NAN;
+    EXPECT_FALSE(RawDataValidation(nanRow));
+}
+
+TEST(RawDataValidation, MissingInternalTemperatureTakesAmbientPlusTheInstrumentsExcess) {
+    auto direct = directRow(85, 0, 20);
+    EXPECT_FALSE(RawDataValidation(direct));
+    EXPECT_EQ(direct.Internal_Temperature, 20 + 1.5092);
+
+    auto global = directRow(85, 0, 20);
+    global.Channel_Voltage.assign(9, 100);
+    EXPECT_FALSE(RawDataValidation(global));
+    EXPECT_EQ(global.Internal_Temperature, 20 + 1.9925);
+
+    auto implausible = directRow(20, 0, 20);  // the marking overrides the substitution
+    EXPECT_TRUE(RawDataValidation(implausible));
+    EXPECT_EQ(implausible.Internal_Temperature, -1);
+}
+
+TEST(RawDataValidation, SecondCallGivesTheSameOutcome) {
+    for (auto row : {directRow(85, 0, 20), directRow(20, 20, 20), directRow(85, 30, 99)}) {
+        const bool first = RawDataValidation(row);
+        const auto after = row;
+        EXPECT_EQ(RawDataValidation(row), first);
+        EXPECT_EQ(row.Internal_Temperature, after.Internal_Temperature);
+        EXPECT_EQ(row.Channel_Voltage, after.Channel_Voltage);
+    }
+}
+
+}  // namespace

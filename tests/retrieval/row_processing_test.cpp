@@ -1,0 +1,269 @@
+// The row drivers on the demonstration reference tables.
+#include "retrieval/row_processing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "retrieval/band_responsivity.h"
+#include "retrieval/channel_currents.h"
+#include "retrieval/instrument_config.h"
+#include "reference_data/reference_data.h"
+#include "retrieval/sun_position.h"
+#include "retrieval/spectrum_solver.h"
+#include "support/demo_reference_data.h"
+
+namespace {
+
+using records::DateTime;
+
+const records::GeoLocation kSite{39.74, -105.18, 1650, 0};
+
+class RowDrivers : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const auto fault = reference_data::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude},
+                                                           {kSite.Longitude});
+        ASSERT_FALSE(fault) << fault->text;
+    }
+
+    static records::Calibration direct(std::int64_t serial) {
+        records::Calibration cal;
+        cal.SerialNumber = serial;
+        cal.AdcSlope = 1;
+        cal.It1CalibrationFactor = 1;
+        cal.ReferenceTemperature = 25;
+        cal.TempCoefficients = {0.01, 0.01, 0.01, 0.01, 0.01, 0.01};
+        cal.CalibrationFactors = {1, 1, 1, 1, 1, 1};
+        return cal;
+    }
+
+    static records::Calibration global(std::int64_t serial, std::size_t channels) {
+        records::Calibration cal;
+        cal.SerialNumber = serial;
+        cal.ReferenceTemperature = 25;
+        cal.TempCoefficients = numeric::ArrayOf(0.001, static_cast<std::int64_t>(channels));
+        cal.CalibrationFactors = numeric::ArrayOf(0.3, static_cast<std::int64_t>(channels));
+        return cal;
+    }
+
+    // A summer row at local noon (time zone -7) unless told otherwise.
+    static records::RawData row(std::size_t channels, double millivolts, int hour = 12) {
+        records::RawData r;
+        r.Timestamps = DateTime::FromFields(2021, 6, 15, hour, 0, 0);
+        r.Timezone = -7;
+        r.Pressure = 83;
+        r.External_Temperature = 20;
+        r.Internal_Temperature = 25;
+        r.External_Humidity = 20;
+        if (channels > 6) r.Internal_Humidity = 8;
+        r.Channel_Voltage = numeric::ArrayOf(millivolts, static_cast<std::int64_t>(channels));
+        return r;
+    }
+};
+
+TEST_F(RowDrivers, DirectRowWithoutSpectrum) {
+    struct Case {
+        const char* what;
+        double pressure;
+        int hour;
+        double channel6_mV;  // 940 nm channel
+        bool implausible;
+    };
+    const Case cases[] = {
+        {"pressure 25 kPa", 25, 12, 600, true},
+        {"night", 83, 0, 600, false},
+        {"940 nm current 0.005", 83, 12, 0.005 * 75, false},
+    };
+    for (const auto& c : cases) {
+        records::RawData r = row(6, 600, c.hour);
+        r.Pressure = c.pressure;
+        r.Channel_Voltage[5] = c.channel6_mV;
+        records::ProcessedData pd;
+        const auto out = retrieval::ProcessDirectRawData(r, direct(120), kSite, pd, 0);
+        EXPECT_FALSE(out.available) << c.what;
+        EXPECT_FALSE(out.error) << c.what;
+        EXPECT_EQ(pd.Irr_1200, -1) << c.what;
+        EXPECT_EQ(pd.Irr_4000, -1) << c.what;
+        EXPECT_EQ(pd.O3, -1) << c.what;
+        EXPECT_EQ(pd.H2o, -1) << c.what;
+        EXPECT_EQ(pd.Aod, numeric::ArrayOf(-1, 8)) << c.what;
+        EXPECT_EQ(pd.Channel_Current, numeric::ArrayOf(-1, 6)) << c.what;
+        EXPECT_TRUE(pd.Irr_spectrum.empty()) << c.what;
+        if (c.implausible) {
+            EXPECT_EQ(pd.Elevation, -1);
+            EXPECT_EQ(pd.Azimuth, -1);
+            EXPECT_EQ(pd.Pressure, -1);
+            EXPECT_EQ(pd.Internal_Temperature, -1);
+            EXPECT_EQ(pd.External_Temperature, -1);
+        } else if (c.hour == 0) {
+            EXPECT_LT(pd.Elevation, -10) << "the night row still reports its sun position";
+            EXPECT_GT(pd.Azimuth, 0);
+        }
+    }
+}
+
+TEST_F(RowDrivers, UsableDirectRowFillsEveryResult) {
+    records::RawData r = row(6, 600);
+    records::ProcessedData pd;
+    const auto out = retrieval::ProcessDirectRawData(r, direct(120), kSite, pd, 0);
+    ASSERT_TRUE(out.available);
+    ASSERT_FALSE(out.error);
+    EXPECT_EQ(pd.Irr_spectrum.size(), 3721u);
+    EXPECT_GT(pd.Irr_4000, pd.Irr_1200);
+    EXPECT_GT(pd.Irr_1200, 0);
+    EXPECT_EQ(pd.Channel_Current, numeric::ArrayOf(8, 6));  // 600 mV / 75
+    EXPECT_EQ(pd.External_Humidity, 20);
+    EXPECT_EQ(pd.Internal_Humidity, 20) << "the single humidity is reported twice";
+    ASSERT_EQ(pd.Aod.size(), 8u);
+    ASSERT_EQ(pd.Aod_spectrum.size(), 3721u);
+    const std::size_t indices[] = {88, 132, 220, 330, 508, 582, 666, 744};
+    for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(pd.Aod[k], pd.Aod_spectrum[indices[k]]);
+    EXPECT_EQ(pd.O3_spectrum.size(), 3721u);
+    EXPECT_EQ(pd.H2o_spectrum.size(), 3721u);
+    EXPECT_EQ(pd.Rayleigh_transmission.size(), 3721u);
+    for (double x : pd.Irr_spectrum) ASSERT_TRUE(std::isfinite(x));
+}
+
+// The second row of a run is implausible: what it does not set keeps the first row's values.
+TEST_F(RowDrivers, ResultRecordCarriesOverWhatARowDoesNotSet) {
+    records::ProcessedData pd;
+    records::RawData first = row(6, 600);
+    ASSERT_TRUE(retrieval::ProcessDirectRawData(first, direct(120), kSite, pd, 0).available);
+    const auto airmass = pd.Airmass;
+    const auto spectrum = pd.Irr_spectrum;
+    const auto aod = pd.Aod_spectrum;
+    records::RawData second = row(6, 600);
+    second.Pressure = 120;
+    EXPECT_FALSE(retrieval::ProcessDirectRawData(second, direct(120), kSite, pd, 0).available);
+    EXPECT_EQ(pd.Airmass, airmass);
+    EXPECT_EQ(pd.Irr_spectrum, spectrum);
+    EXPECT_EQ(pd.Aod_spectrum, aod);
+    EXPECT_EQ(pd.Elevation, -1);
+    EXPECT_EQ(pd.Azimuth, -1);
+    EXPECT_EQ(pd.Irr_1200, -1);
+    EXPECT_EQ(pd.Irr_4000, -1);
+    EXPECT_EQ(pd.Channel_Current, numeric::ArrayOf(-1, 6));
+    EXPECT_EQ(pd.Threshold_ghi, 0);
+    EXPECT_TRUE(pd.Clear_sky_direct.empty());
+}
+
+// A batch that solves rows apart and applies them in row order leaves the
+// run's record field for field as the drivers run in place leave it, on
+// every path: usable, too dim, night, implausible, a time zone the solar
+// position rejects; and after earlier rows of each.
+TEST_F(RowDrivers, RowsSolvedApartAndAppliedInOrderMatchTheDriversInPlace) {
+    records::ProcessedData seed;
+    seed.Airmass = seed.O3 = seed.H2o = seed.Ratio_1550nm = seed.Irr_4000 = 7;
+    seed.Irr_spectrum = seed.Aod = seed.Aod_spectrum = seed.O3_spectrum = seed.H2o_spectrum = {7};
+    seed.Channel_Current = seed.Rayleigh_transmission = {7};
+    struct Case {
+        const char* what;
+        double millivolts;
+        int hour;
+        double pressure;
+        double timezone;
+    };
+    const Case cases[] = {
+        {"usable", 600, 12, 83, -7},      {"night", 600, 0, 83, -7},    {"dim", 0.001, 12, 83, -7},
+        {"implausible", 600, 12, 25, -7}, {"zone 30 h", 600, 12, 83, 30}, {"usable at 15 h", 600, 15, 83, -7},
+    };
+    for (const auto& cal : {direct(120), global(1021, 9)}) {
+        const bool isDirect = records::IsDirectInstrument(cal.SerialNumber);
+        records::ProcessedData inPlace = seed;
+        records::ProcessedData applied = seed;
+        for (const auto& c : cases) {
+            records::RawData r = row(cal.CalibrationFactors.size(), c.millivolts, c.hour);
+            r.Pressure = c.pressure;
+            r.Timezone = c.timezone;
+            auto solved = retrieval::SolveRow(r, cal, kSite, 0);
+            const auto out = isDirect ? retrieval::ProcessDirectRawData(r, cal, kSite, inPlace, 0)
+                                      : retrieval::ProcessGlobalRawData(r, cal, kSite, inPlace, 0);
+            ASSERT_FALSE(out.error) << c.what;
+            EXPECT_EQ(solved.outcome.available, out.available) << c.what;
+            EXPECT_EQ(solved.outcome.positioned, out.positioned) << c.what;
+            retrieval::ApplyRowResult(std::move(solved), isDirect, applied);
+            EXPECT_TRUE(applied == inPlace) << cal.SerialNumber << ", " << c.what;
+        }
+    }
+}
+
+// The spectrum is Am0 times the six transmittances as solved; the cloud
+// screen may mark ozone and water vapour -1 afterwards without touching it.
+TEST_F(RowDrivers, DirectSpectrumIsTheProductOfTheSolvedTransmittances) {
+    const auto cal = direct(120);
+    records::ProcessedData pd;
+    pd.Timestamp = DateTime::FromFields(2021, 6, 15, 12, 0, 0);
+    pd.Timezone = -7;
+    pd.Pressure = 83;
+    pd.External_Temperature = 20;
+    records::Vmet vmet;
+    retrieval::getSolarPosition(kSite, vmet, pd);
+    ASSERT_FALSE(retrieval::configureInstrument(vmet, cal.SerialNumber, reference_data::filter));
+    vmet.Channel_current = numeric::ArrayOf(8, 6);
+    vmet.Altitude = kSite.Altitude;
+    vmet.AmbientPressure_kpa = pd.Pressure;
+    vmet.Si_responsivity = &reference_data::Responsivity.Si_responsivity_BPW20RF;
+    retrieval::initVMET(vmet);
+    retrieval::determineAerosolsChannelIndice(vmet);
+    ASSERT_FALSE(retrieval::getSpectrum(records::InstrumentKind::Direct, vmet, cal, pd, 0));
+    ASSERT_EQ(pd.Irr_spectrum.size(), 3721u);
+    const bool ozoneMarked = vmet.Ab_o3 == -1;
+    const bool waterMarked = vmet.Ab_h2o == -1;
+    if (ozoneMarked) {
+        EXPECT_EQ(vmet.Ozone_transmission, numeric::ArrayOf(-1, 3721));
+    }
+    if (waterMarked) {
+        EXPECT_EQ(vmet.Water_vapour_transmission, numeric::ArrayOf(-1, 3721));
+    }
+    for (std::size_t i = 0; i < 3721; ++i) {
+        ASSERT_GE(pd.Irr_spectrum[i], 0) << "marks never enter the spectrum, index " << i;
+        if (ozoneMarked || waterMarked) continue;  // the factors as solved are gone
+        const double expected = vmet.Am0[1][i] * vmet.Rayleigh_transmission[i] * vmet.Mixed_gases_transmission[i] *
+                                vmet.Trace_gases_transmission[i] * vmet.Aerosols_transmission[i] *
+                                vmet.Ozone_transmission[i] * vmet.Water_vapour_transmission[i];
+        ASSERT_EQ(pd.Irr_spectrum[i], expected) << i;
+    }
+}
+
+TEST_F(RowDrivers, GlobalRowLeavesTheCalibrationUnchangedAndCountsItsChannels) {
+    struct Case {
+        std::int64_t serial;
+        std::size_t channels;
+    };
+    for (const Case c : {Case{1007, 7}, Case{1021, 9}}) {
+        const auto cal = global(c.serial, c.channels);
+        const auto before = cal.CalibrationFactors;
+        records::ProcessedData pd;
+        pd.O3 = 0.3;
+        pd.H2o = 1.2;
+        pd.Aod = {0.1};
+        records::RawData night = row(9, 50, 0);
+        EXPECT_FALSE(retrieval::ProcessGlobalRawData(night, cal, kSite, pd, 0).available);
+        EXPECT_EQ(pd.Channel_Current, numeric::ArrayOf(-1, static_cast<std::int64_t>(c.channels)));
+        EXPECT_EQ(pd.Internal_Humidity, 8);
+        EXPECT_EQ(pd.O3, 0.3) << "untouched without spectrum";
+        EXPECT_EQ(pd.H2o, 1.2);
+        EXPECT_EQ(pd.Aod, numeric::Vector{0.1});
+
+        records::RawData day = row(9, 50);
+        const auto out = retrieval::ProcessGlobalRawData(day, cal, kSite, pd, 0);
+        ASSERT_FALSE(out.error) << out.error->text;
+        EXPECT_TRUE(out.available);
+        ASSERT_EQ(cal.CalibrationFactors.size(), before.size());
+        EXPECT_EQ(std::memcmp(cal.CalibrationFactors.data(), before.data(), before.size() * sizeof(double)), 0);
+        EXPECT_EQ(pd.Channel_Current.size(), c.channels);
+        ASSERT_EQ(pd.Irr_spectrum.size(), 3721u);
+        for (double x : pd.Irr_spectrum) ASSERT_TRUE(std::isfinite(x)) << c.serial;
+        EXPECT_TRUE(std::isfinite(pd.Irr_4000));
+        EXPECT_GT(pd.Irr_4000, pd.Irr_1200);
+        // Seven channels fit no aerosol law beyond 880 nm, so the comparison
+        // spectrum of the cloud model is 0 there and the ratio infinite: no
+        // cloud correction for these instruments.
+        EXPECT_EQ(std::isfinite(pd.Ratio_1550nm), c.channels == 9);
+        EXPECT_EQ(pd.O3, 0.3) << "the global instrument reports no ozone";
+    }
+}
+
+}  // namespace
