@@ -143,9 +143,9 @@ records::MaybeError configureInstrument(records::Vmet& vmet, std::int64_t serial
 }
 
 void initVMET(records::Vmet& vmet, const numeric::Table& am0_ref) {
-    vmet.N = kGridLength;
+    vmet.N = records::kGridLength;
     vmet.N_band = 2 * vmet.N_half_band + 1;
-    vmet.Wavelength_array = numeric::Array(kGridFirstWavelength, kGridLastWavelength, 1);
+    vmet.Wavelength_array = numeric::Array(records::kGridFirstWavelength, records::kGridLastWavelength, 1);
     vmet.Default_wavelength_array = vmet.Wavelength_array;
 
     const auto n = static_cast<std::size_t>(vmet.N);

@@ -5,15 +5,11 @@
 #include <cstdint>
 
 #include "records/atm_data.h"
+#include "records/constants.h"
 #include "records/error.h"
 #include "records/vmet.h"
 
 namespace retrieval {
-
-// The wavelength grid of every spectrum: index i <-> 280 + i nm, 280 ... 4000.
-inline constexpr std::int64_t kGridLength = 3721;
-inline constexpr double kGridFirstWavelength = 280;
-inline constexpr double kGridLastWavelength = 4000;
 
 // Sets the kind-dependent instrument fields of vmet for the instrument with
 // this serial number (below 1000 direct, from 1000 global): Product_type,
