@@ -5,7 +5,7 @@
 
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
-#include "support/text_lines.h"
+#include "support/logger_lines.h"
 
 namespace {
 

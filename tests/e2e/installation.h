@@ -16,7 +16,7 @@
 #include "support/demo_reference_data.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
-#include "support/text_lines.h"
+#include "support/logger_lines.h"
 
 namespace e2e {
 
