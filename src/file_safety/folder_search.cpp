@@ -107,15 +107,6 @@ bool matchFrom(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-}  // namespace
-
-std::variant<bool, records::Error> MatchName(std::string_view pattern, std::string_view name) {
-    if (!wellFormed(pattern)) return kBadPattern;
-    return matchFrom(pattern, name);
-}
-
-namespace {
-
 // The names of the entries of folder that match pattern and of which
 // wantRegular says whether they are regular files (a symbolic link counts as
 // what it names), in ascending byte order; the system's reason when the

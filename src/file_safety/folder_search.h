@@ -15,14 +15,13 @@
 
 namespace file_safety {
 
-// Shell-style match of a whole name: '*' any run of characters (also empty),
-// '?' one character, '[...]' a class with ranges and '^' negation, '\' escapes
-// the next character. Letter case must match. A malformed pattern is an error.
-std::variant<bool, records::Error> MatchName(std::string_view pattern, std::string_view name);
-
 // The names (without folder) of the regular files in folder that match pattern,
-// in ascending byte order. A folder that cannot be listed fails with the
-// system's reason ("open <folder>: Permission denied").
+// in ascending byte order. The pattern is a shell-style match of a whole name:
+// '*' any run of characters (also empty), '?' one character, '[...]' a class
+// with ranges and '^' negation, '\' escapes the next character. Letter case
+// must match. A malformed pattern fails ("syntax error in pattern"), a folder
+// that cannot be listed with the system's reason ("open <folder>: Permission
+// denied").
 std::variant<std::vector<std::string>, records::Error> FindFiles(const std::filesystem::path& folder,
                                                                    std::string_view pattern);
 

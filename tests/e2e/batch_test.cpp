@@ -14,10 +14,10 @@
 
 namespace {
 
-using e2e::fields;
 using e2e::Installation;
-using e2e::lines;
-using e2e::loggerMessages;
+using testsupport::Fields;
+using testsupport::Lines;
+using testsupport::LoggerMessages;
 
 const std::string kRule = "-----------------------------------------------------------";
 const std::vector<std::string> kClosing{" ", kRule, " ", "All data has been processed, the application will close now."};
@@ -56,7 +56,7 @@ std::vector<std::string> consoleLines(const std::string& output) {
     static const std::regex bar(R"((\r\[[=-]{53}\] [ \d]{2}\d%)+)");
     const std::string full = "\r[" + std::string(53, '=') + "] 100%";
     std::vector<std::string> out;
-    for (const auto& line : lines(output)) {
+    for (const auto& line : Lines(output)) {
         if (!line.empty() && line[0] == '\r') {
             EXPECT_TRUE(std::regex_match(line, bar)) << line;
             out.push_back(line.size() >= full.size() && line.substr(line.size() - full.size()) == full ? "<bar>"
@@ -76,11 +76,11 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
 // Checks a spectrum file: the header, one line per wavelength 280 ... 4000 nm,
 // every value "%.3E".
 void expectSpectrumFile(const std::string& text, const std::vector<std::string>& header) {
-    const auto rows = lines(text);
+    const auto rows = Lines(text);
     ASSERT_EQ(rows.size(), 3722u);
-    EXPECT_EQ(fields(rows[0]), header);
+    EXPECT_EQ(Fields(rows[0]), header);
     for (std::size_t j = 1; j < rows.size(); ++j) {
-        const auto values = fields(rows[j]);
+        const auto values = Fields(rows[j]);
         ASSERT_EQ(values.size(), header.size()) << "line " << j + 1;
         for (const auto& v : values) ASSERT_TRUE(std::regex_match(v, e2e::kE3)) << "line " << j + 1 << ": " << v;
     }
@@ -99,7 +99,7 @@ const std::vector<std::string> kDirectSummaryHeader{
 // Rows of a summary file split into fields; every row has the header's count.
 std::vector<std::vector<std::string>> summaryTable(const std::string& text) {
     std::vector<std::vector<std::string>> table;
-    for (const auto& line : lines(text)) table.push_back(fields(line));
+    for (const auto& line : Lines(text)) table.push_back(Fields(line));
     for (const auto& row : table) EXPECT_EQ(row.size(), table.at(0).size()) << text;
     return table;
 }
@@ -122,7 +122,7 @@ TEST(BatchDirect, SpectraSummariesArchiveAndConsole) {
     for (const auto& run : runs) {
         EXPECT_EQ(run.exit_status, 0);
         EXPECT_GE(run.seconds, testsupport::kPauseSeconds) << "the closing pause";
-        EXPECT_EQ(loggerMessages(run.output).size(), 0u) << run.output;
+        EXPECT_EQ(LoggerMessages(run.output).size(), 0u) << run.output;
     }
 
     // Console: banner, the file, its bar, "File Complete", closing block.
@@ -210,7 +210,7 @@ TEST(BatchDirect, SpectraSummariesArchiveAndConsole) {
     // A raw file with only its header: summary dated 0-00-00 holding only
     // the header, no spectra, the raw file archived.
     EXPECT_EQ(headerOnly.Read(summaryPath("Direct", "0-00-00_VMET_Data_SN107.csv")),
-              e2e::lines(sn107.Read(summaryPath("Direct", "2021-06-15_VMET_Data_SN107.csv")))[0] + "\n");
+              testsupport::Lines(sn107.Read(summaryPath("Direct", "2021-06-15_VMET_Data_SN107.csv")))[0] + "\n");
     EXPECT_TRUE(headerOnly.Exists("archive/" + rawName("2021-06-16", 107)));
     EXPECT_FALSE(headerOnly.Exists(rawName("2021-06-16", 107)));
     EXPECT_FALSE(headerOnly.Exists("Processed Data/Direct/spectra"));
@@ -284,7 +284,7 @@ TEST(BatchFiles, OrderMidnightFailuresAndNoData) {
     EXPECT_EQ(std::vector<std::string>(failed.begin(), failed.begin() + expectedStart.size()), expectedStart);
     EXPECT_EQ(failed[expectedStart.size()], "<unfinished bar>");
     EXPECT_EQ(failed[expectedStart.size() + 1], "1");
-    const auto messages = loggerMessages(failed.back());
+    const auto messages = LoggerMessages(failed.back());
     ASSERT_EQ(messages.size(), 1u) << runs[1].output;
     EXPECT_NE(messages[0].find("2021-06-17_12-00-00_VMET_Spectrum_SN107.csv"), std::string::npos) << messages[0];
     EXPECT_EQ(thirdFails.Files("archive"), (std::vector<std::string>{rawName("2021-06-14", 107), rawName("2021-06-15", 107)}));
@@ -295,7 +295,7 @@ TEST(BatchFiles, OrderMidnightFailuresAndNoData) {
     // A file that cannot be read: one logger line quoting the bad text, no
     // processing line, the file in place, no closing block.
     EXPECT_EQ(consoleLines(runs[2].output).size(), banner(107).size() + 1) << runs[2].output;
-    const auto unreadableMessages = loggerMessages(runs[2].output);
+    const auto unreadableMessages = LoggerMessages(runs[2].output);
     ASSERT_EQ(unreadableMessages.size(), 1u);
     EXPECT_NE(unreadableMessages[0].find("abc"), std::string::npos) << unreadableMessages[0];
     EXPECT_EQ(unreadable.Read(rawName("2021-06-18", 107)), badRow);
@@ -366,7 +366,7 @@ TEST(BatchGlobal, RowsWithSpectrum) {
     for (int i = 0; i < 2; ++i) {
         const int serial = i == 0 ? 1021 : 1005;
         const auto& install = i == 0 ? sn1021 : sn1005;
-        EXPECT_EQ(loggerMessages(runs[i].output).size(), 0u) << runs[i].output;
+        EXPECT_EQ(LoggerMessages(runs[i].output).size(), 0u) << runs[i].output;
         const std::string sn = std::to_string(serial);
         expectSpectrumFile(install.Read("Processed Data/Global/spectra/20210615/2021-06-15_12-00-00_VMET_Spectrum_SN" +
                                         sn + ".csv"),

@@ -62,11 +62,11 @@ std::map<std::string, std::string> outputTree(const Installation& install) {
 // installation's folder to "<folder>".
 std::vector<std::string> console(const std::string& output, const Installation& install) {
     std::vector<std::string> out;
-    for (const auto& line : e2e::lines(output)) {
+    for (const auto& line : testsupport::Lines(output)) {
         std::smatch m;
         if (!line.empty() && line[0] == '\r') {
             out.push_back(line.ends_with("100%") ? "<full bar>" : "<bar>");
-        } else if (std::regex_match(line, m, e2e::kLoggerLine)) {
+        } else if (std::regex_match(line, m, testsupport::kLoggerLine)) {
             std::string message = m[1].str();
             const std::string folder = install.folder.string();
             for (std::size_t at; (at = message.find(folder)) != std::string::npos;) message.replace(at, folder.size(), "<folder>");
@@ -108,7 +108,7 @@ TEST(BatchThreads, SeveralThreadsWriteWhatOneWrites) {
         const auto referenceConsole = console(results[first].output, *installs[first]);
         // The run did its work: spectra and summaries, or the failure.
         EXPECT_GT(reference.size(), 20u) << scenarios[s].what;
-        EXPECT_EQ(e2e::loggerMessages(results[first].output).size(), scenarios[s].failsOnDay16 ? 1u : 0u)
+        EXPECT_EQ(testsupport::LoggerMessages(results[first].output).size(), scenarios[s].failsOnDay16 ? 1u : 0u)
             << results[first].output;
         for (std::size_t t = 1; t < threadCounts.size(); ++t) {
             SCOPED_TRACE(std::string(scenarios[s].what) + ", QUILLON_THREADS=" + threadCounts[t]);

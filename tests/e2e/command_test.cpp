@@ -9,10 +9,10 @@
 
 namespace {
 
-using e2e::fields;
 using e2e::Installation;
-using e2e::lines;
-using e2e::loggerMessages;
+using testsupport::Fields;
+using testsupport::Lines;
+using testsupport::LoggerMessages;
 
 const std::string kNoon = "2021-06-15 12:00:00";
 const std::string kNight = "2021-06-15 02:00:00";
@@ -72,21 +72,21 @@ TEST(CommandMode, DirectResultLineOrSpectrumFile) {
                 continue;
             }
             EXPECT_EQ(newFiles(q, c.serial), std::vector<std::string>{c.output});
-            const auto rows = lines(q.Read(c.output));
+            const auto rows = Lines(q.Read(c.output));
             ASSERT_EQ(rows.size(), 3722u);
             EXPECT_EQ(rows[0], "Spectral irradiance from 280-4000nm (W/m2/nm),Aerosol optical depth,Ozone "
                                "transmission,Water vapour transmission");
             for (std::size_t j = 1; j < rows.size(); ++j) {
-                const auto values = fields(rows[j]);
+                const auto values = Fields(rows[j]);
                 ASSERT_EQ(values.size(), 4u) << j;
                 for (const auto& v : values) ASSERT_TRUE(std::regex_match(v, e2e::kE3)) << v;
             }
             continue;
         }
         EXPECT_EQ(newFiles(q, c.serial), std::vector<std::string>{});
-        const auto out = lines(run.output);
+        const auto out = Lines(run.output);
         ASSERT_EQ(out.size(), 1u) << run.output;
-        const auto f = fields(out[0]);
+        const auto f = Fields(out[0]);
         ASSERT_EQ(f.size(), 23u) << out[0];
         EXPECT_EQ(f[0], c.timestamp);
         EXPECT_EQ(f[1], "-8.0");
@@ -116,9 +116,9 @@ TEST(CommandMode, GlobalRowWithoutSpectrumWritesTheLine) {
             const auto run =
                 testsupport::RunProgram(q.program, {"g", globalRecord(kNight, output, calibration(q, serial))}, q.folder);
             EXPECT_LT(run.seconds, testsupport::kPauseSeconds);
-            const auto out = lines(run.output);
+            const auto out = Lines(run.output);
             ASSERT_EQ(out.size(), 1u) << run.output;
-            const auto f = fields(out[0]);
+            const auto f = Fields(out[0]);
             ASSERT_EQ(f.size(), 19u) << out[0];
             EXPECT_EQ(std::vector<std::string>(f.begin() + 4, f.begin() + 10),
                       (std::vector<std::string>{"20.00", "84.50", "40.0", "25.00", "12.00", "-1.00"}));
@@ -135,10 +135,10 @@ TEST(CommandMode, OutputPathInMissingFolder) {
     const auto path = q.folder / "missing" / "spectrum.csv";
     const auto run = testsupport::RunProgram(q.program, {"d", directRecord(kNoon, path.string(), calibration(q, 107))},
                                              q.folder);
-    const auto out = lines(run.output);
+    const auto out = Lines(run.output);
     ASSERT_EQ(out.size(), 2u) << run.output;
     EXPECT_EQ(out[0], "1");
-    const auto messages = loggerMessages(run.output);
+    const auto messages = LoggerMessages(run.output);
     ASSERT_EQ(messages.size(), 1u) << run.output;
     EXPECT_NE(messages[0].find(path.string()), std::string::npos) << messages[0];
     EXPECT_GE(run.seconds, testsupport::kPauseSeconds);
@@ -156,13 +156,13 @@ TEST(CommandMode, GlobalRowWithSpectrumWritesFileAndLine) {
             q.program, {"g", globalRecord(kNoon, (q.folder / "spectrum.csv").string(), calibration(q, serial))},
             q.folder);
         EXPECT_LT(run.seconds, testsupport::kPauseSeconds);
-        const auto rows = lines(q.Read("spectrum.csv"));
+        const auto rows = Lines(q.Read("spectrum.csv"));
         ASSERT_EQ(rows.size(), 3722u);
         EXPECT_EQ(rows[0], "Spectral irradiance from 280-4000nm (W/m2/nm)");
         for (std::size_t j = 1; j < rows.size(); ++j) ASSERT_TRUE(std::regex_match(rows[j], e2e::kE3)) << rows[j];
-        const auto out = lines(run.output);
+        const auto out = Lines(run.output);
         ASSERT_EQ(out.size(), 1u) << run.output;
-        const auto f = fields(out[0]);
+        const auto f = Fields(out[0]);
         ASSERT_EQ(f.size(), 19u);
         EXPECT_TRUE(e2e::isAvailableNumber(f[9])) << f[9];
         const std::size_t channels = serial == 1005 ? 7 : 9;

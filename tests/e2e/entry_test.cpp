@@ -5,10 +5,12 @@
 
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
+#include "support/logger_lines.h"
 
 namespace {
 
-const std::regex kLoggerLine(R"(ERROR: \d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} [^ :]+:\d+: .*)");
+using testsupport::kLoggerLine;
+using testsupport::Lines;
 
 // Copies quillon into an empty scratch folder so that nothing lies beside it.
 struct InstalledQuillon {
@@ -17,21 +19,12 @@ struct InstalledQuillon {
     InstalledQuillon() { std::filesystem::copy_file(QUILLON_PROGRAM, program); }
 };
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-        out.push_back(text.substr(start, nl - start));
-    if (start < text.size()) out.push_back(text.substr(start));
-    return out;
-}
-
 TEST(Entry, BatchWithoutSettingsFileLogsTheFailedOpenPausesAndExitsZero) {
     InstalledQuillon q;
     testsupport::ScratchFolder elsewhere;  // the working directory is not where files are looked for
     elsewhere.Write("user_settings.ini", "Altitude <1650> m\n");
     const auto run = testsupport::RunProgram(q.program, {}, elsewhere.path());
-    const auto out = lines(run.output);
+    const auto out = Lines(run.output);
     ASSERT_EQ(out.size(), 1u) << run.output;
     EXPECT_TRUE(std::regex_match(out[0], kLoggerLine)) << out[0];
     EXPECT_NE(out[0].find((q.folder.path() / "user_settings.ini").string()), std::string::npos) << out[0];
@@ -43,7 +36,7 @@ TEST(Entry, CommandModeWithoutRecordTextEndsAtOnceWithOneLoggerLine) {
     InstalledQuillon q;
     for (const char* mode : {"d", "g", "D"}) {
         const auto run = testsupport::RunProgram(q.program, {mode}, q.folder.path());
-        const auto out = lines(run.output);
+        const auto out = Lines(run.output);
         ASSERT_EQ(out.size(), 1u) << run.output;
         EXPECT_TRUE(std::regex_match(out[0], kLoggerLine)) << out[0];
         EXPECT_EQ(run.exit_status, 0);

@@ -67,11 +67,11 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// The lines that begin like a logger line, whole: e2e::loggerMessages would
+// The lines that begin like a logger line, whole: testsupport::LoggerMessages would
 // run std::regex, which recurses per character, over megabyte lines.
 std::vector<std::string> loggerLines(const std::string& output) {
     std::vector<std::string> found;
-    for (const auto& line : e2e::lines(output)) {
+    for (const auto& line : testsupport::Lines(output)) {
         if (line.rfind("ERROR: ", 0) == 0) found.push_back(line);
     }
     return found;
@@ -117,7 +117,7 @@ void runCatalogue(const std::vector<Case>& cases) {
             ASSERT_EQ(logged.size(), 1u) << run.output.substr(0, 2000);
             ASSERT_LT(logged[0].size(), 1000u) << "a short line, not the input echoed: " << logged[0].substr(0, 300);
             std::smatch m;
-            ASSERT_TRUE(std::regex_match(logged[0], m, e2e::kLoggerLine)) << logged[0];
+            ASSERT_TRUE(std::regex_match(logged[0], m, testsupport::kLoggerLine)) << logged[0];
             const std::string message = m[1];
             EXPECT_FALSE(message.empty());
             if (!c.named.empty()) {

@@ -20,7 +20,7 @@
 namespace {
 
 using e2e::Installation;
-using e2e::loggerMessages;
+using testsupport::LoggerMessages;
 using testsupport::ProgramRun;
 
 const std::string kNoon = "2021-06-15 12:00:00";
@@ -73,7 +73,7 @@ struct Expect {
 void check(const ProgramRun& run, const Expect& expect) {
     SCOPED_TRACE(expect.what + "\n" + run.output.substr(0, 2000));
     EXPECT_EQ(run.exit_status, 0);
-    const auto messages = loggerMessages(run.output);
+    const auto messages = LoggerMessages(run.output);
     if (expect.message.empty()) {
         EXPECT_TRUE(messages.empty());
     } else {
@@ -147,7 +147,7 @@ TEST(HostileInput, ByteOrderMarkAndMissingCloudTablesStillRun) {
     EXPECT_TRUE(directWithoutClouds.Exists("archive/" + raw));
     EXPECT_EQ(directWithoutClouds.Files("Processed Data/Direct/spectra").size(), 1u);
     check(runs[2], {"direct command, no cloud tables", "", false});
-    const auto result = e2e::fields(e2e::lines(runs[2].output).at(0));
+    const auto result = testsupport::Fields(testsupport::Lines(runs[2].output).at(0));
     ASSERT_GT(result.size(), 2u) << runs[2].output;
     EXPECT_TRUE(e2e::isAvailableNumber(result[1])) << runs[2].output;
 }

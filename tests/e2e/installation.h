@@ -16,6 +16,7 @@
 #include "support/demo_reference_data.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
+#include "support/logger_lines.h"
 
 namespace e2e {
 
@@ -84,36 +85,6 @@ struct Run {
     std::string input;
     std::vector<std::string> environment;  // "NAME=value"
 };
-
-inline std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-        out.push_back(text.substr(start, nl - start));
-    if (start < text.size()) out.push_back(text.substr(start));
-    return out;
-}
-
-inline std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
-        out.push_back(line.substr(start, comma - start));
-    out.push_back(line.substr(start));
-    return out;
-}
-
-inline const std::regex kLoggerLine(R"(ERROR: \d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} [^ :]+:\d+: (.*))");
-
-// The messages of the logger lines of an output, in order.
-inline std::vector<std::string> loggerMessages(const std::string& output) {
-    std::vector<std::string> messages;
-    for (const auto& line : lines(output)) {
-        std::smatch m;
-        if (std::regex_match(line, m, kLoggerLine)) messages.push_back(m[1]);
-    }
-    return messages;
-}
 
 // Runs each installation's program concurrently (the runs that pause share
 // their 5 seconds); results in the same order.

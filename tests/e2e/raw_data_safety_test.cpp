@@ -23,7 +23,7 @@
 namespace {
 
 using e2e::Installation;
-using e2e::loggerMessages;
+using testsupport::LoggerMessages;
 
 // Every channel's current well above the threshold, at local noon: a spectrum.
 const std::string kBright = "600, 1200, 1700, 1800, 1800, 1200";
@@ -63,7 +63,7 @@ TEST(RawDataSafety, ACarriageReturnOnlyFileIsRefusedAndStaysInPlace) {
     const auto run = testsupport::RunProgram(q.program, {}, q.folder);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_GE(run.seconds, testsupport::kPauseSeconds);
-    const auto messages = loggerMessages(run.output);
+    const auto messages = LoggerMessages(run.output);
     ASSERT_EQ(messages.size(), 1u) << run.output;
     EXPECT_NE(messages[0].find("the header holds a carriage return that ends no line"), std::string::npos)
         << messages[0];
@@ -81,7 +81,7 @@ TEST(RawDataSafety, ASameNamedFileArchivedTwiceKeepsBoth) {
     testsupport::RunProgram(q.program, {}, q.folder);
     q.scratch.Write(rawName("2021-06-15"), afternoon);
     const auto second = testsupport::RunProgram(q.program, {}, q.folder);
-    EXPECT_EQ(loggerMessages(second.output).size(), 0u) << second.output;
+    EXPECT_EQ(LoggerMessages(second.output).size(), 0u) << second.output;
     EXPECT_EQ(q.Files("archive"),
               (std::vector<std::string>{"2021-06-15_VMET_Raw_Data_SN107.1.csv", rawName("2021-06-15")}));
     EXPECT_EQ(q.Read("archive/2021-06-15_VMET_Raw_Data_SN107.1.csv"), morning);
@@ -125,9 +125,9 @@ TEST(RawDataSafety, AFileChangedDuringTheRunStaysForTheNextRun) {
     ::close(reader);
     const auto result = run.get();
     ASSERT_TRUE(appendedInTime) << result.output;
-    EXPECT_EQ(e2e::lines(spectrum).size(), 3722u);
+    EXPECT_EQ(testsupport::Lines(spectrum).size(), 3722u);
 
-    EXPECT_EQ(loggerMessages(result.output).size(), 0u) << result.output;
+    EXPECT_EQ(LoggerMessages(result.output).size(), 0u) << result.output;
     EXPECT_NE(result.output.find(rawName("2021-06-14") + " changed while it was processed (it grew from " +
                                  std::to_string(first.size()) + " to " + std::to_string(first.size() + appended.size()) +
                                  " bytes); it stays in place and the next run processes it whole.\n"),
@@ -150,7 +150,7 @@ TEST(RawDataSafety, OneRunPerStationFolder) {
     const auto runs = e2e::runAll({&held, &pair, &pair});
     ::close(lock);
 
-    const auto messages = loggerMessages(runs[0].output);
+    const auto messages = LoggerMessages(runs[0].output);
     ASSERT_EQ(messages.size(), 1u) << runs[0].output;
     EXPECT_EQ(messages[0].rfind("Another quillon run is active in " + held.folder.string(), 0), 0u) << messages[0];
     EXPECT_EQ(count(runs[0].output, "Processing file:"), 0u);
@@ -164,7 +164,7 @@ TEST(RawDataSafety, OneRunPerStationFolder) {
         EXPECT_EQ(count(runs[1].output + runs[2].output, "Processing file:  " + name), 1u) << name;
     }
     for (std::size_t i : {1u, 2u}) {
-        for (const auto& m : loggerMessages(runs[i].output)) {
+        for (const auto& m : LoggerMessages(runs[i].output)) {
             EXPECT_EQ(m.rfind("Another quillon run is active", 0), 0u) << m;
         }
     }
@@ -206,13 +206,13 @@ TEST(RawDataSafety, AReadOnlyOrFullOutputFolderLosesNothing) {
     const auto runs = e2e::runAll({&readOnly, &full});
     ::chmod(output(readOnly).c_str(), 0755);
 
-    const auto readOnlyMessages = loggerMessages(runs[0].output);
+    const auto readOnlyMessages = LoggerMessages(runs[0].output);
     ASSERT_EQ(readOnlyMessages.size(), 1u) << runs[0].output;
     EXPECT_EQ(readOnly.Files("archive"), std::vector<std::string>{});
     expectEachRawFileOnce(readOnly, raw);
 
     if (!fullMount.Mounted()) GTEST_SKIP() << fullMount.Reason();
-    const auto fullMessages = loggerMessages(runs[1].output);
+    const auto fullMessages = LoggerMessages(runs[1].output);
     ASSERT_EQ(fullMessages.size(), 1u) << runs[1].output;
     EXPECT_NE(fullMessages[0].find("No space left on device"), std::string::npos) << fullMessages[0];
     EXPECT_EQ(full.Files("archive"), std::vector<std::string>{rawName("2021-06-14")});
@@ -255,7 +255,7 @@ TEST(RawDataSafety, CommandModeWritesIntoAFifoOrADevice) {
     ended = true;
     EXPECT_EQ(run.output, "");
     const std::string text = drained.get();
-    EXPECT_EQ(e2e::lines(text).size(), 3722u);
+    EXPECT_EQ(testsupport::Lines(text).size(), 3722u);
     EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(fifo)));
 
     const auto device = q.folder / "null";

@@ -10,10 +10,12 @@
 #include "support/demo_reference_data.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
+#include "support/logger_lines.h"
 
 namespace {
 
-const std::regex kLoggerLine(R"(ERROR: \d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} [^ :]+:\d+: (.*))");
+using testsupport::Lines;
+using testsupport::LoggerMessages;
 
 const std::string kSettingsAuto = "Altitude <1650> m\nLongitude <-116.5> degrees\nLatitude <47.25> degrees\nAutoMode <1>\n";
 const std::string kSettingsAsk = "Altitude <1650> m\nLongitude <-116.5> degrees\nLatitude <47.25> degrees\nAutoMode <0>\n";
@@ -45,29 +47,6 @@ struct Run {
     std::vector<std::string> args;
     std::string input;
 };
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-        out.push_back(text.substr(start, nl - start));
-    if (start < text.size()) out.push_back(text.substr(start));
-    return out;
-}
-
-// The messages of the logger lines of an output, in order. After the
-// dialogue's prompt (no line break; the user's answer is not echoed when
-// standard input is not a terminal) a logger line follows on the same line.
-std::vector<std::string> loggerMessages(const std::string& output) {
-    std::vector<std::string> messages;
-    for (auto line : lines(output)) {
-        const std::string prompt = "Proceed (y/n): ";
-        if (line.rfind(prompt, 0) == 0) line = line.substr(prompt.size());
-        std::smatch m;
-        if (std::regex_match(line, m, kLoggerLine)) messages.push_back(m[1]);
-    }
-    return messages;
-}
 
 // Runs each installation's program concurrently; results in the same order.
 std::vector<testsupport::ProgramRun> runAll(const std::vector<const Installation*>& installs,
@@ -104,19 +83,19 @@ TEST(BatchStartUp, DialogueRefusalAndCalibrationFailures) {
               "Altitude: 1650 meters\nLongitude: -116.5 degrees (\"-\" for West and \"+\" for East)\n"
               "Latitude: 47.25 degrees (\"-\" for South and \"+\" for North)\n \nProceed (y/n):  \n"
               "                ******* MESSAGE *******\nPlease change the UserSettings file in your current directory.\n" +
-                  lines(results[0].output).back() + "\n");
-    EXPECT_EQ(loggerMessages(results[0].output), std::vector<std::string>{"Invalid settings values"});
+                  Lines(results[0].output).back() + "\n");
+    EXPECT_EQ(LoggerMessages(results[0].output), std::vector<std::string>{"Invalid settings values"});
 
     EXPECT_NE(results[1].output.find("Proceed (y/n): "), std::string::npos);
-    EXPECT_EQ(loggerMessages(results[1].output), std::vector<std::string>{"No calibration file."});
-    EXPECT_EQ(loggerMessages(results[2].output), std::vector<std::string>{"Too many calibration files."});
+    EXPECT_EQ(LoggerMessages(results[1].output), std::vector<std::string>{"No calibration file."});
+    EXPECT_EQ(LoggerMessages(results[2].output), std::vector<std::string>{"Too many calibration files."});
     for (const auto* out : {&results[3].output, &results[4].output}) {
-        EXPECT_EQ(loggerMessages(*out), std::vector<std::string>{"Serial number in file name does not match calibration file"});
+        EXPECT_EQ(LoggerMessages(*out), std::vector<std::string>{"Serial number in file name does not match calibration file"});
     }
-    const auto json = loggerMessages(results[5].output);
+    const auto json = LoggerMessages(results[5].output);
     ASSERT_EQ(json.size(), 1u) << results[5].output;
     EXPECT_EQ(json[0].rfind((badJson.folder / "VMET_Calibration_SN107.json").string() + ": ", 0), 0u) << json[0];
-    const auto channels = loggerMessages(results[6].output);
+    const auto channels = LoggerMessages(results[6].output);
     ASSERT_EQ(channels.size(), 1u) << results[6].output;
     EXPECT_NE(channels[0].find("has 9 channels, the file holds 6 TempCoefficients"), std::string::npos);
 
@@ -152,24 +131,24 @@ TEST(BatchStartUp, ValidStartUpWritesTheBannerAndMissingReferenceDataFails) {
     const char* banners[] = {"The Varomet SN107 is detected.", "The Varomet SN1021 is detected.",
                              "The Varomet SN95 is detected."};
     for (int i = 0; i < 3; ++i) {
-        const auto out = lines(results[i].output);
+        const auto out = Lines(results[i].output);
         const auto banner = std::find(out.begin(), out.end(), banners[i]);
         ASSERT_NE(banner, out.end()) << results[i].output;
-        EXPECT_EQ(loggerMessages(std::string(results[i].output, 0, results[i].output.find(banners[i]))).size(), 0u)
+        EXPECT_EQ(LoggerMessages(std::string(results[i].output, 0, results[i].output.find(banners[i]))).size(), 0u)
             << "no start-up failure: " << results[i].output;
         EXPECT_EQ(results[i].exit_status, 0);
     }
     EXPECT_NE(results[1].output.find("Latitude: 47 degrees"), std::string::npos) << results[1].output;
-    EXPECT_EQ(loggerMessages(results[3].output),
+    EXPECT_EQ(LoggerMessages(results[3].output),
               std::vector<std::string>{"open " + (noTables.folder / "atmParam.data").string() +
                                        ": No such file or directory"});
     EXPECT_EQ(results[3].output.find("is detected"), std::string::npos);
     EXPECT_GE(results[3].seconds, testsupport::kPauseSeconds);
     // A damaged reference file: one logger line naming it, no banner, the pause.
-    const auto damaged = loggerMessages(results[4].output);
+    const auto damaged = LoggerMessages(results[4].output);
     ASSERT_EQ(damaged.size(), 1u) << results[4].output;
     EXPECT_EQ(damaged[0].rfind("atmParam.data: ", 0), 0u) << damaged[0];
-    EXPECT_EQ(lines(results[4].output).size(), 1u) << results[4].output;
+    EXPECT_EQ(Lines(results[4].output).size(), 1u) << results[4].output;
     EXPECT_GE(results[4].seconds, testsupport::kPauseSeconds);
     EXPECT_EQ(results[4].exit_status, 0);
 }
@@ -178,16 +157,16 @@ TEST(CommandStartUp, RecordFailuresEndAtOnce) {
     const Installation q({{"user_settings.ini", kSettingsAuto}});
     const auto month13 = testsupport::RunProgram(
         q.program, {"d", "2021-13-15 10:05:07,1,84.5,21,23,40,1,2,3,4,5,6,out.csv,cal.json"}, q.folder);
-    const auto out = lines(month13.output);
+    const auto out = Lines(month13.output);
     ASSERT_EQ(out.size(), 2u) << month13.output;
-    EXPECT_EQ(loggerMessages(month13.output), std::vector<std::string>{out[0]});
+    EXPECT_EQ(LoggerMessages(month13.output), std::vector<std::string>{out[0]});
     EXPECT_EQ(out[0], "parsing time \"2021-13-15 10:05:07\": month out of range");
     EXPECT_LT(month13.seconds, testsupport::kPauseSeconds);
 
     const auto noPaths = testsupport::RunProgram(
         q.program, {"g", "2021-03-15 10:05:07,1,21,84.5,40,23,12,1,2,3,4,5,6,7,8,9,out.csv"}, q.folder, "y\n");
-    ASSERT_EQ(lines(noPaths.output).size(), 1u) << noPaths.output;
-    EXPECT_NE(loggerMessages(noPaths.output).at(0).find("no output path and calibration path"), std::string::npos);
+    ASSERT_EQ(Lines(noPaths.output).size(), 1u) << noPaths.output;
+    EXPECT_NE(LoggerMessages(noPaths.output).at(0).find("no output path and calibration path"), std::string::npos);
     EXPECT_LT(noPaths.seconds, testsupport::kPauseSeconds);
     EXPECT_EQ(noPaths.exit_status, 0);
 }
@@ -206,14 +185,14 @@ TEST(CommandStartUp, SettingsAndCalibrationFailuresPause) {
                                  {{"d", record + goodCal.string()}, "n\n"},
                                  {{"d", record + (elsewhere.path() / "missing.json").string()}, ""},
                                  {{"x", globalRecord + goodCal.string()}, ""}});
-    EXPECT_NE(loggerMessages(results[0].output).at(0).find("user_settings.ini: No such file or directory"),
+    EXPECT_NE(LoggerMessages(results[0].output).at(0).find("user_settings.ini: No such file or directory"),
               std::string::npos);
     EXPECT_NE(results[1].output.find("Please verify your locations settings:\n"), std::string::npos);
-    EXPECT_EQ(loggerMessages(results[1].output), std::vector<std::string>{"Invalid settings"});
-    EXPECT_EQ(loggerMessages(results[2].output),
+    EXPECT_EQ(LoggerMessages(results[1].output), std::vector<std::string>{"Invalid settings"});
+    EXPECT_EQ(LoggerMessages(results[2].output),
               std::vector<std::string>{"open " + (elsewhere.path() / "missing.json").string() +
                                        ": No such file or directory"});
-    EXPECT_EQ(loggerMessages(results[3].output),
+    EXPECT_EQ(LoggerMessages(results[3].output),
               std::vector<std::string>{"open " + (noTables.folder / "atmParam.data").string() +
                                        ": No such file or directory"});
     for (const auto& run : results) {

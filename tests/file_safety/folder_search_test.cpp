@@ -7,9 +7,10 @@
 namespace {
 
 using file_safety::FindFiles;
-using file_safety::MatchName;
 
-TEST(MatchName, Wildcards) {
+// Each name alone in a folder: FindFiles lists it exactly when the pattern
+// matches the whole name.
+TEST(FindFiles, MatchesWholeNamesWithShellWildcards) {
     struct Case {
         const char* pattern;
         const char* name;
@@ -31,12 +32,17 @@ TEST(MatchName, Wildcards) {
         {"\\*x", "ax", false},
     };
     for (const auto& c : cases) {
-        const auto r = MatchName(c.pattern, c.name);
-        ASSERT_TRUE(std::holds_alternative<bool>(r)) << c.pattern;
-        EXPECT_EQ(std::get<bool>(r), c.match) << c.pattern << " vs " << c.name;
+        testsupport::ScratchFolder scratch;
+        scratch.Write(c.name, "x");
+        const auto r = FindFiles(scratch.path(), c.pattern);
+        ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(r)) << c.pattern;
+        EXPECT_EQ(std::get<std::vector<std::string>>(r),
+                  c.match ? std::vector<std::string>{c.name} : std::vector<std::string>{})
+            << c.pattern << " vs " << c.name;
     }
+    testsupport::ScratchFolder scratch;
     for (const char* bad : {"[ab", "x\\", "[]"}) {
-        EXPECT_TRUE(std::holds_alternative<records::Error>(MatchName(bad, "x"))) << bad;
+        EXPECT_TRUE(std::holds_alternative<records::Error>(FindFiles(scratch.path(), bad))) << bad;
     }
 }
 

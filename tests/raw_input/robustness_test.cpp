@@ -5,17 +5,12 @@
 #include <random>
 
 #include "raw_input/raw_data_file.h"
+#include "support/garbage.h"
 #include "support/scratch_folder.h"
 
 namespace {
 
-std::string garbage(std::mt19937& rng, std::size_t size, std::string_view alphabet = {}) {
-    std::string out(size, '\0');
-    for (auto& c : out) {
-        c = alphabet.empty() ? static_cast<char>(rng() & 0xff) : alphabet[rng() % alphabet.size()];
-    }
-    return out;
-}
+using testsupport::Garbage;
 
 TEST(RawDataRobustness, GarbageHugeLinesAndSpecialTexts) {
     testsupport::ScratchFolder folder;
@@ -32,8 +27,8 @@ TEST(RawDataRobustness, GarbageHugeLinesAndSpecialTexts) {
         "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p\n2021-03-15 09:05:00,,,,,,,,,,,,,,,\n",
         std::string("a,b,c,d,e,f,g,h,i,j,k,l\n2021-03-15 09:05:00,1,2,3,4,5,6,7,8,9,10,\0\n", 58),
     };
-    for (int i = 0; i < 40; ++i) inputs.push_back(garbage(rng, rng() % 4096));
-    for (int i = 0; i < 40; ++i) inputs.push_back(garbage(rng, rng() % 4096, "0123456789,.-+e \"\r\n:"));
+    for (int i = 0; i < 40; ++i) inputs.push_back(Garbage(rng, rng() % 4096));
+    for (int i = 0; i < 40; ++i) inputs.push_back(Garbage(rng, rng() % 4096, "0123456789,.-+e \"\r\n:"));
     for (const auto& content : inputs) {
         const auto path = folder.Write("f.csv", content).string();
         for (const auto& read : {raw_input::ReadCSVfile(path), raw_input::ReadCSVGfile(path)}) {

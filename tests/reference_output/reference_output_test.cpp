@@ -108,7 +108,7 @@ void makeImplausible(const fs::path& folder, const std::string& timestamp, std::
         bool found = false;
         while (std::getline(in, line)) {
             if (line.rfind(timestamp, 0) == 0) {
-                auto fields = e2e::fields(line);
+                auto fields = testsupport::Fields(line);
                 ASSERT_LT(index, fields.size());
                 fields[index] = value;
                 line.clear();
@@ -219,7 +219,7 @@ TEST(ReferenceOutput, OutputTreeMatchesTheCheckedInListAndRepeats) {
                                   {fourThreads, fourThreads, oneThread, oneThread});
     for (const auto& run : runs) {
         EXPECT_EQ(run.exit_status, 0);
-        EXPECT_TRUE(e2e::loggerMessages(run.output).empty()) << run.output;
+        EXPECT_TRUE(testsupport::LoggerMessages(run.output).empty()) << run.output;
     }
 
     auto tree = outputTree(direct, "direct");

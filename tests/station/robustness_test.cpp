@@ -7,17 +7,12 @@
 #include "station/calibration_file.h"
 #include "station/text_scan.h"
 #include "station/user_settings.h"
+#include "support/garbage.h"
 #include "support/scratch_folder.h"
 
 namespace {
 
-std::string garbage(std::mt19937& rng, std::size_t size, std::string_view alphabet = {}) {
-    std::string out(size, '\0');
-    for (auto& c : out) {
-        c = alphabet.empty() ? static_cast<char>(rng() & 0xff) : alphabet[rng() % alphabet.size()];
-    }
-    return out;
-}
+using testsupport::Garbage;
 
 TEST(StartUpRobustness, SettingsAndCalibrationFromGarbage) {
     testsupport::ScratchFolder folder;
@@ -33,9 +28,9 @@ TEST(StartUpRobustness, SettingsAndCalibrationFromGarbage) {
         "Altitude <NaN> m\nLongitude <Inf> degrees\nLatitude <-nan> degrees\nAutoMode <1>\n",
         std::string("Altitude <1\0> m\n", 16),
     };
-    for (int i = 0; i < 60; ++i) inputs.push_back(garbage(rng, rng() % 2048));
-    for (int i = 0; i < 60; ++i) inputs.push_back(garbage(rng, rng() % 256, "{}[]\":,0123456789.eE-+ \ntrufalsn"));
-    for (int i = 0; i < 60; ++i) inputs.push_back(garbage(rng, rng() % 256, "AltiudeLongMo<>%fv0123456789.-+e \t\r\n"));
+    for (int i = 0; i < 60; ++i) inputs.push_back(Garbage(rng, rng() % 2048));
+    for (int i = 0; i < 60; ++i) inputs.push_back(Garbage(rng, rng() % 256, "{}[]\":,0123456789.eE-+ \ntrufalsn"));
+    for (int i = 0; i < 60; ++i) inputs.push_back(Garbage(rng, rng() % 256, "AltiudeLongMo<>%fv0123456789.-+e \t\r\n"));
     for (const auto& content : inputs) {
         const auto path = folder.Write("input", content);
         const auto settings = station::ReadSettingsFile(path);

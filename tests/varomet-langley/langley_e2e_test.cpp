@@ -98,9 +98,9 @@ TEST_F(LangleyProgram, ProposedCalibrationBringsQuillonBackToTheTruth) {
     EXPECT_EQ(snapshot(station), before) << "the station folder is left as it was";
 
     // History: a header and a line per half-day and channel, all accepted.
-    const auto history = e2e::lines(scratch.Read("calibration/calibration_history_SN120.csv"));
+    const auto history = testsupport::Lines(scratch.Read("calibration/calibration_history_SN120.csv"));
     ASSERT_EQ(history.size(), 1u + 2 * 6);
-    for (std::size_t i = 1; i < history.size(); ++i) EXPECT_EQ(e2e::fields(history[i]).back(), "accepted");
+    for (std::size_t i = 1; i < history.size(); ++i) EXPECT_EQ(testsupport::Fields(history[i]).back(), "accepted");
 
     // Plots: the two half-days and the six channels' factors.
     for (const char* png : {"langley_2021-06-15_morning.png", "langley_2021-06-15_afternoon.png", "factor_420nm.png",
@@ -134,17 +134,17 @@ TEST_F(LangleyProgram, ProposedCalibrationBringsQuillonBackToTheTruth) {
                                      siteSettings());
     writeRawData(adopted.folder, day);
     writeRawData(outdated.folder, day);
-    for (const auto& r : e2e::runAll({&adopted, &outdated})) ASSERT_TRUE(e2e::loggerMessages(r.output).empty()) << r.output;
+    for (const auto& r : e2e::runAll({&adopted, &outdated})) ASSERT_TRUE(testsupport::LoggerMessages(r.output).empty()) << r.output;
 
     const auto aodErrors = [&](const e2e::Installation& install) {
-        const auto table = e2e::lines(install.Read("Processed Data/Direct/daily summary files/"
+        const auto table = testsupport::Lines(install.Read("Processed Data/Direct/daily summary files/"
                                                    "2021-06-15_VMET_Data_SN120.csv"));
         std::vector<double> errors;
         if (table.empty()) return errors;
-        const auto header = e2e::fields(table[0]);
+        const auto header = testsupport::Fields(table[0]);
         const auto column = std::find(header.begin(), header.end(), "AOD 500 nm") - header.begin();
         for (std::size_t r = 1; r < table.size(); ++r) {
-            errors.push_back(std::stod(e2e::fields(table[r]).at(static_cast<std::size_t>(column))) - 0.025);
+            errors.push_back(std::stod(testsupport::Fields(table[r]).at(static_cast<std::size_t>(column))) - 0.025);
         }
         return errors;
     };

@@ -61,19 +61,19 @@ struct SimulatedStation {
     // Retrieved minus true values from the daily summary, row by row.
     Errors errors() const {
         Errors e;
-        const auto table = e2e::lines(install.Read("Processed Data/Direct/daily summary files/"
+        const auto table = testsupport::Lines(install.Read("Processed Data/Direct/daily summary files/"
                                                    "2021-06-15_VMET_Data_SN120.csv"));
         EXPECT_EQ(table.size(), truth.size() + 1) << "a header and one row per simulated row";
         if (table.size() != truth.size() + 1) return e;
         std::map<std::string, std::size_t> column;
-        const auto header = e2e::fields(table[0]);
+        const auto header = testsupport::Fields(table[0]);
         for (std::size_t c = 0; c < header.size(); ++c) column[header[c]] = c;
         for (const char* name : {"Time stamp", "Elevation (deg)", "DNI (W/m2)", "O3 (DU)", "H2O (mm)", "AOD 500 nm"}) {
             EXPECT_TRUE(column.count(name)) << name;
             if (!column.count(name)) return e;
         }
         for (std::size_t r = 0; r < truth.size(); ++r) {
-            const auto row = e2e::fields(table[r + 1]);
+            const auto row = testsupport::Fields(table[r + 1]);
             EXPECT_EQ(row.at(column["Time stamp"]), truth[r].timestamp.Format());
             const auto value = [&](const char* name) { return std::stod(row.at(column[name])); };
             e.elevation.push_back(value("Elevation (deg)"));
@@ -111,7 +111,7 @@ TEST_F(ClosureThroughQuillon, RetrievedSummaryMatchesTheTruth) {
     const auto runs = e2e::runAll({&clear.install, &climatology.install, &noisy.install});
     for (const auto& run : runs) {
         EXPECT_EQ(run.exit_status, 0);
-        EXPECT_TRUE(e2e::loggerMessages(run.output).empty()) << run.output;
+        EXPECT_TRUE(testsupport::LoggerMessages(run.output).empty()) << run.output;
     }
 
     const auto e = clear.errors();
