@@ -38,7 +38,11 @@ struct KindConstants {
     std::int64_t channelsOutsideAerosolFit;  // the ozone and water-vapour channels (global)
 };
 
-//                     threshold  half band  Si area  InGaAs area  G factor
+// Fields in declaration order: kind, current threshold, band half width (nm),
+// silicon and InGaAs photodiode areas, G factor, silicon detector table,
+// current conversion, raw file layout (voltages, humidity sensors, inside
+// excess degC), serial digits, output folder word, summary current columns,
+// channels outside the global aerosol fit.
 constexpr KindConstants kDirect{records::InstrumentKind::Direct, 0.008, 30, 8.808, 0, 0,
                                 &R::Si_responsivity_BPW20RF, CurrentConversion::Adc,
                                 RawFileLayout{6, 1, 1.5092}, 3, "Direct", 6, 0};
