@@ -28,7 +28,7 @@ struct Fixture {
         records::Vmet v;
         v.R = 0.99;
         v.Si_responsivity = &responses.Si_responsivity_BPW20RF;
-        retrieval::configureInstrument(v, 120, filters);
+        retrieval::configureInstrument(v, instrument::DescribeInstrument(120), filters);
         v.Temperature = 5;
         v.PressureRatio = 0.95;
         v.TemperatureRatio = (20 + 273.15) / 273.15;

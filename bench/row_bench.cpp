@@ -1,5 +1,5 @@
-// Time of one usable row, the way the batch handles it: the row driver
-// (validation, solar position, instrument set-up, the whole spectrum solver
+// Time of one usable row, the way the batch handles it: the row's check and
+// the row driver (solar position, instrument set-up, the whole spectrum solver
 // and the broadband integration) and then its spectrum file, written into a
 // scratch folder. The rows are simulated with the instrument simulator at
 // Golden, Colorado, on 15 June 2021 at 10:30 (elevation about 55 degrees,
@@ -19,7 +19,7 @@
 #include "outputs/spectrum_file.h"
 #include "reference_data/reference_data.h"
 #include "retrieval/row_processing.h"
-#include "support/demo_reference_data.h"
+#include "support/demo_reference_tables.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -30,17 +30,8 @@ using closure::kSite;
 using closure::directCalibration;
 using closure::globalCalibration;
 
-bool loadTables(benchmark::State& state) {
-    if (auto fault = reference_data::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude},
-                                                     {kSite.Longitude})) {
-        state.SkipWithError(fault->text.c_str());
-        return false;
-    }
-    return true;
-}
-
 // The raw row the instrument logs under the benchmark's atmosphere.
-bool simulatedRow(benchmark::State& state, const records::Calibration& cal, records::RawData& raw) {
+bool simulatedRow(benchmark::State& state, const testsupport::DemoRowContext& context, records::RawData& raw) {
     varometsim::Truth truth;
     truth.timestamp = records::DateTime::FromFields(2021, 6, 15, 10, 30, 0);
     truth.timezone = -7;
@@ -50,34 +41,34 @@ bool simulatedRow(benchmark::State& state, const records::Calibration& cal, reco
     truth.angstrom = 1.35;
     truth.ozone = 320;
     truth.water = 1.4;
-    auto simulated = varometsim::SimulateRow(truth, cal, kSite);
+    auto simulated = varometsim::SimulateRow(truth, context.row);
     if (auto* e = std::get_if<records::Error>(&simulated)) {
         state.SkipWithError(e->text.c_str());
         return false;
     }
     auto& row = std::get<varometsim::SimulatedRow>(simulated);
-    row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal);
+    row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, context.calibration, context.instrument);
     raw = row.raw;
     return true;
 }
 
-using RowDriver = retrieval::RowOutcome (*)(records::RawData&, const records::Calibration&,
-                                                    const records::GeoLocation&, records::ProcessedData&,
-                                                    std::int64_t);
+using RowDriver = retrieval::RowOutcome (*)(const raw_input::CheckedRow&, const retrieval::RowContext&,
+                                            records::ProcessedData&);
 
 void usableRow(benchmark::State& state, const records::Calibration& cal, RowDriver driver) {
+    const testsupport::DemoRowContext context(cal, kSite);
     records::RawData raw;
-    if (!loadTables(state) || !simulatedRow(state, cal, raw)) return;
+    if (!simulatedRow(state, context, raw)) return;
     const testsupport::ScratchFolder scratch;
-    records::ProcessedData pd;
     for (auto _ : state) {
-        records::RawData row = raw;
-        const auto out = driver(row, cal, kSite, pd, 0);
+        records::ProcessedData pd;
+        const auto row = raw_input::CheckRawRow(raw, context.instrument.kind);
+        const auto out = driver(row, context.row, pd);
         if (!out.available || out.error) {
             state.SkipWithError("the simulated row gave no spectrum");
             return;
         }
-        if (auto fault = outputs::StoreSpectrumDataIn(scratch.path(), pd, cal.SerialNumber)) {
+        if (auto fault = outputs::StoreSpectrumDataIn(scratch.path(), pd, context.instrument)) {
             state.SkipWithError(fault->text.c_str());
             return;
         }
@@ -97,7 +88,8 @@ BENCHMARK(BM_GlobalRow)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportA
 void BM_LoadData(benchmark::State& state) {
     const auto& file = testsupport::DemoReferenceData();
     for (auto _ : state) {
-        if (auto fault = reference_data::LoadDataFrom(file, {kSite.Latitude}, {kSite.Longitude})) {
+        auto loaded = reference_data::LoadDataFrom(file, {kSite.Latitude}, {kSite.Longitude});
+        if (auto* fault = std::get_if<records::Error>(&loaded)) {
             state.SkipWithError(fault->text.c_str());
             return;
         }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto* error = std::get_if<records::Error>(&parsed)) fuzz::CheckMessage(error->text);
     if (const auto* calibration = std::get_if<records::Calibration>(&parsed)) {
         fuzz::CheckMessage(station::CheckCalibrationChannels(*calibration, "VMET_Calibration_SN107.json"));
-        station::SerialFromFileName(text.substr(0, 64), calibration->SerialNumber);
+        station::SerialFromFileName(text.substr(0, 64), instrument::DescribeInstrument(calibration->SerialNumber));
     }
     return 0;
 }

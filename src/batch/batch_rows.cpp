@@ -5,12 +5,11 @@
 #include <memory>
 #include <optional>
 
+#include "outputs/shown_row.h"
+
 namespace batch {
 
 namespace {
-
-// The row drivers' ozone-climatology site index: one site per run.
-constexpr std::int64_t kCurrentVMET = 0;
 
 // Rows in flight per worker: one being solved and one waiting, so that no
 // worker idles while the batch's thread writes the files of the rows before;
@@ -18,7 +17,7 @@ constexpr std::int64_t kCurrentVMET = 0;
 constexpr std::size_t kRowsInFlightPerWorker = 2;
 
 struct RowJob {
-    records::RawData raw;
+    raw_input::CheckedRow raw;
     retrieval::RowResult result;
     std::optional<outputs::PreparedSpectrum> spectrum;
     std::future<void> solved;
@@ -47,28 +46,10 @@ private:
 
 }  // namespace
 
-records::MaybeError SolveRowsInTurn(raw_input::RawDataReader& reader, std::size_t rows, const RowSetting& setting,
-                                      records::ProcessedData& run, console::ProgressBar& bar, const TakeRow& take) {
-    const bool direct = records::IsDirectInstrument(setting.calibration.SerialNumber);
-    records::RawData raw;
-    for (std::size_t r = 0; r < rows; ++r) {
-        bar.Increment();
-        if (auto error = reader.Next(raw)) return error;
-        const auto outcome =
-            direct ? retrieval::ProcessDirectRawData(raw, setting.calibration, setting.location, run, kCurrentVMET)
-                   : retrieval::ProcessGlobalRawData(raw, setting.calibration, setting.location, run, kCurrentVMET);
-        if (outcome.error) return outcome.error;
-        if (auto error = take(outcome, nullptr)) return error;
-    }
-    return std::nullopt;
-}
-
-records::MaybeError SolveRowsSideBySide(raw_input::RawDataReader& reader, std::size_t rows,
-                                          const RowSetting& setting, WorkQueue& workers,
-                                          records::ProcessedData& run, console::ProgressBar& bar, const TakeRow& take) {
-    const std::int64_t serial = setting.calibration.SerialNumber;
-    const bool direct = records::IsDirectInstrument(serial);
-    const std::size_t window = kRowsInFlightPerWorker * (workers.Threads() > 0 ? workers.Threads() : 1);
+records::MaybeError SolveRows(raw_input::RawDataReader& reader, std::size_t rows, const retrieval::RowContext& context,
+                              WorkQueue& workers, records::ProcessedData& shown, console::ProgressBar& bar,
+                              const TakeRow& take) {
+    const std::size_t window = workers.Threads() > 0 ? kRowsInFlightPerWorker * workers.Threads() : 1;
     RowWindow inFlight(workers);
     auto& jobs = inFlight.jobs();
     std::size_t read = 0;
@@ -83,23 +64,28 @@ records::MaybeError SolveRowsSideBySide(raw_input::RawDataReader& reader, std::s
             }
             ++read;
             RowJob* j = job.get();
-            j->solved = workers.Submit([j, &setting, serial] {
-                j->result = retrieval::SolveRow(j->raw, setting.calibration, setting.location, kCurrentVMET);
+            j->solved = workers.Submit([j, &context] {
+                j->result = retrieval::SolveRow(j->raw, context);
                 if (j->result.outcome.available && !j->result.outcome.error) {
-                    j->spectrum = outputs::PrepareSpectrumData(j->result.fields, serial);
+                    j->spectrum = outputs::PrepareSpectrumData(j->result.fields, context.instrument);
                 }
             });
             jobs.push_back(std::move(job));
         }
-        if (jobs.empty()) return readFailure;
+        if (jobs.empty()) {
+            // The bar counts the row that could not be read.
+            if (readFailure) bar.Increment();
+            return readFailure;
+        }
 
         RowJob& job = *jobs.front();
         job.solved.get();
         bar.Increment();
-        if (job.result.outcome.error) return job.result.outcome.error;
         const retrieval::RowOutcome outcome = job.result.outcome;
-        retrieval::ApplyRowResult(std::move(job.result), direct, run);
-        if (auto error = take(outcome, job.spectrum ? &*job.spectrum : nullptr)) return error;
+        if (outcome.error) return outcome.error;
+        shown = outputs::ShownRow(std::move(shown), std::move(job.result.fields), context.instrument.kind,
+                                  {outcome.available, outcome.positioned});
+        if (auto error = take(outcome, shown, job.spectrum ? &*job.spectrum : nullptr)) return error;
         jobs.pop_front();
     }
 }

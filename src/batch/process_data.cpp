@@ -27,14 +27,16 @@ namespace batch {
 
 namespace {
 
+// The row drivers' ozone-climatology site index: one site per run.
+constexpr std::int64_t kCurrentVMET = 0;
+
 // Steps after the rows that advance the bar: summary, archive, completion.
 constexpr std::int64_t kStepsAfterRows = 3;
 
-// "%3d" / "%4d": right-aligned, filled with spaces.
-std::string rightAligned(std::int64_t serial) {
+// "%3d" / "%4d": right-aligned in the instrument's serial width, filled with spaces.
+std::string rightAligned(const instrument::Instrument& instrument) {
     char text[32];
-    std::snprintf(text, sizeof text, records::IsDirectInstrument(serial) ? "%3lld" : "%4lld",
-                  static_cast<long long>(serial));
+    std::snprintf(text, sizeof text, "%*lld", instrument.serialDigits, static_cast<long long>(instrument.serial));
     return text;
 }
 
@@ -52,19 +54,19 @@ records::MaybeError fail(const records::Error& error, std::source_location where
 // What every file of a run shares.
 struct Batch {
     std::filesystem::path folder;
-    RowSetting setting;
-    WorkQueue* workers;  // null: rows solved in turn
+    const retrieval::RowContext& context;
+    WorkQueue& workers;  // none: rows solved in turn on this thread
 };
 
 // One raw data file from reading to archive.
-records::MaybeError processFile(const Batch& batch, const std::string& name, records::ProcessedData& processed) {
-    const std::int64_t serial = batch.setting.calibration.SerialNumber;
+records::MaybeError processFile(const Batch& batch, const std::string& name, records::ProcessedData& shown) {
+    const instrument::Instrument& instrument = batch.context.instrument;
     const std::string path = (batch.folder / name).string();
     // The one place the raw file is opened. It is read twice through this
     // handle: checked whole first (a bad row refuses the file before anything
     // is written), then row by row into the solver, so that no more than a
     // window of rows is ever held.
-    raw_input::RawDataReader reader(path, records::IsDirectInstrument(serial));
+    raw_input::RawDataReader reader(path, instrument.kind);
     const auto checked = reader.Check();
     if (auto* error = std::get_if<records::Error>(&checked)) return fail(*error);
     const std::size_t rows = std::get<std::size_t>(checked);
@@ -73,28 +75,23 @@ records::MaybeError processFile(const Batch& batch, const std::string& name, rec
     console::ProgressBar bar(static_cast<std::int64_t>(rows) + kStepsAfterRows);
     bar.Start();
 
-    outputs::SummaryStream summary(batch.folder, serial);
-    summary.Add(outputs::SummaryHeader(serial));
+    outputs::SummaryStream summary(batch.folder, instrument);
+    summary.Add(outputs::SummaryHeader(instrument));
     // A file without data rows dates its summary 0-00-00.
     std::int64_t year = 0;
     std::int64_t month = 0;
     std::int64_t day = 0;
-    const TakeRow takeRow = [&](const retrieval::RowOutcome& outcome,
+    const TakeRow takeRow = [&](const retrieval::RowOutcome& outcome, const records::ProcessedData& row,
                                 const outputs::PreparedSpectrum* spectrum) -> records::MaybeError {
-        year = processed.Timestamp.Year();
-        month = processed.Timestamp.Month();
-        day = processed.Timestamp.Day();
-        summary.Add(outputs::SummaryRow(processed, outcome.available, serial));
-        if (!outcome.available) return std::nullopt;
+        year = row.Timestamp.Year();
+        month = row.Timestamp.Month();
+        day = row.Timestamp.Day();
+        summary.Add(outputs::SummaryRow(row, outcome.available, instrument));
+        if (spectrum == nullptr) return std::nullopt;
         // The bar's line ends before the line holding 1 of a failed write.
-        const auto endBarLine = [&bar] { bar.Stop(); };
-        return spectrum != nullptr ? outputs::StorePreparedSpectrum(*spectrum, endBarLine)
-                                   : outputs::storeSpectrumData(processed, serial, endBarLine);
+        return outputs::StorePreparedSpectrum(*spectrum, [&bar] { bar.Stop(); });
     };
-    const auto rowFailure =
-        batch.workers != nullptr
-            ? SolveRowsSideBySide(reader, rows, batch.setting, *batch.workers, processed, bar, takeRow)
-            : SolveRowsInTurn(reader, rows, batch.setting, processed, bar, takeRow);
+    const auto rowFailure = SolveRows(reader, rows, batch.context, batch.workers, shown, bar, takeRow);
     if (rowFailure) {
         bar.Stop();
         return fail(*rowFailure);
@@ -125,20 +122,23 @@ records::MaybeError processFile(const Batch& batch, const std::string& name, rec
 
 }  // namespace
 
-std::string RawDataPattern(std::int64_t serial) { return "*_VMET_Raw_Data_SN" + rightAligned(serial) + ".csv"; }
+std::string RawDataPattern(const instrument::Instrument& instrument) {
+    return "*_VMET_Raw_Data_SN" + rightAligned(instrument) + ".csv";
+}
 
-records::MaybeError ProcessData(const station::UserSettings& settings, const records::Calibration& calibration) {
-    const std::int64_t serial = calibration.SerialNumber;
+records::MaybeError ProcessData(const station::UserSettings& settings, const records::Calibration& calibration,
+                                const instrument::Instrument& instrument,
+                                const reference_data::ReferenceTables& tables) {
     const std::filesystem::path& folder = file_safety::ExecutableFolder();
     auto lock = file_safety::LockStationFolder(folder);
     if (auto* error = std::get_if<records::Error>(&lock)) return fail(*error);
     // The pattern is matched against the names inside the folder only, so
     // wildcard characters in the folder's own path are taken literally.
-    auto found = file_safety::FindFiles(folder, RawDataPattern(serial));
+    auto found = file_safety::FindFiles(folder, RawDataPattern(instrument));
     if (auto* error = std::get_if<records::Error>(&found)) return fail(*error);
     const auto& names = std::get<std::vector<std::string>>(found);
     if (names.empty()) {
-        printLine("There is no raw data for the Varomet SN" + rightAligned(serial) +
+        printLine("There is no raw data for the Varomet SN" + rightAligned(instrument) +
                   ". Please place it in the main file directory.");
         return std::nullopt;
     }
@@ -146,16 +146,16 @@ records::MaybeError ProcessData(const station::UserSettings& settings, const rec
     const auto threads = BatchThreads(std::getenv("QUILLON_THREADS"), std::thread::hardware_concurrency());
     if (threads.notice) printLine(*threads.notice);
     // One set of workers for the whole run; none when rows are solved in turn.
-    std::optional<WorkQueue> workers;
-    if (threads.threads > 1) workers.emplace(threads.threads);
+    WorkQueue workers(threads.threads > 1 ? threads.threads : 0);
 
     const records::GeoLocation location = station::GeoLocationOf(settings);
-    const Batch batch{folder, {calibration, location}, workers ? &*workers : nullptr};
-    // One result record for the whole run: fields a row does not set keep an
-    // earlier row's values, also across files.
-    records::ProcessedData processed;
+    const retrieval::RowContext context{instrument, tables, calibration, location, kCurrentVMET};
+    const Batch batch{folder, context, workers};
+    // What the outputs show carries over from row to row, also across files
+    // (outputs::ShownRow).
+    records::ProcessedData shown;
     for (const auto& name : names) {
-        if (auto error = processFile(batch, name, processed)) return error;
+        if (auto error = processFile(batch, name, shown)) return error;
     }
     return std::nullopt;
 }

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+#include "instrument/instrument.h"
+#include "reference_data/reference_data.h"
 #include "station/user_settings.h"
 #include "records/error.h"
 #include "records/records.h"
@@ -25,9 +27,11 @@ namespace batch {
 
 // The name pattern of the instrument's raw data files: "*_VMET_Raw_Data_SN"
 // and the serial right-aligned in 3 (direct) or 4 (global) characters.
-std::string RawDataPattern(std::int64_t serial);
+std::string RawDataPattern(const instrument::Instrument& instrument);
 
 // Processes every raw data file beside the executable; reports its own failures.
-records::MaybeError ProcessData(const station::UserSettings& settings, const records::Calibration& calibration);
+records::MaybeError ProcessData(const station::UserSettings& settings, const records::Calibration& calibration,
+                                const instrument::Instrument& instrument,
+                                const reference_data::ReferenceTables& tables);
 
 }  // namespace batch

@@ -23,12 +23,16 @@ StartUp Initialize() {
         return result;
     }
     result.calibration = std::get<records::Calibration>(calibration);
+    result.instrument = instrument::DescribeInstrument(result.calibration.SerialNumber);
 
-    if (auto error = reference_data::LoadData({result.settings.Latitude}, {result.settings.Longitude},
-                                                 records::KindOfSerial(result.calibration.SerialNumber))) {
+    auto tables = reference_data::LoadData({result.settings.Latitude}, {result.settings.Longitude},
+                                           result.instrument.kind);
+    if (auto* error = std::get_if<records::Error>(&tables)) {
         console::Error.Println(error->text);
-        result.error = error;
+        result.error = *error;
+        return result;
     }
+    result.tables = std::get<reference_data::ReferenceTables>(std::move(tables));
     return result;
 }
 

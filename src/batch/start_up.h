@@ -1,6 +1,8 @@
 // Batch-mode start-up: site settings, calibration, reference data.
 #pragma once
 
+#include "instrument/instrument.h"
+#include "reference_data/reference_data.h"
 #include "station/user_settings.h"
 #include "records/error.h"
 #include "records/records.h"
@@ -10,11 +12,14 @@ namespace batch {
 struct StartUp {
     station::UserSettings settings;
     records::Calibration calibration;
+    instrument::Instrument instrument;  // described from the calibration
+    reference_data::ReferenceTables tables;
     records::MaybeError error;
 };
 
 // Reads the site settings, finds and checks the calibration file beside the
-// executable and loads the reference data; reports every failure itself.
+// executable, describes the instrument and loads the reference data; reports
+// every failure itself.
 StartUp Initialize();
 
 }  // namespace batch

@@ -1,5 +1,6 @@
 #include "command_mode/command_record.h"
 
+#include "raw_input/raw_validation.h"
 #include "retrieval/row_processing.h"
 
 namespace command_mode {
@@ -9,40 +10,46 @@ namespace {
 // The row drivers' ozone-climatology site index: command mode has one site.
 constexpr std::int64_t kCurrentVMET = 0;
 
-// The record's run-mode argument names the instrument kind; a calibration of
+// The record's run-mode argument names the instrument kind; an instrument of
 // the other kind would give currents of the wrong channels (or none at all).
-records::MaybeError checkKind(records::InstrumentKind kind, const records::Calibration& calibration) {
-    const auto serial = calibration.SerialNumber;
-    if (records::KindOfSerial(serial) == kind) return std::nullopt;
+records::MaybeError checkKind(records::InstrumentKind kind, const instrument::Instrument& instrument) {
+    if (instrument.kind == kind) return std::nullopt;
     const std::string mode = kind == records::InstrumentKind::Direct ? "d" : "g";
     return records::Error{"The record is given as \"" + mode + "\" (" + std::string(records::KindName(kind)) +
                             " instrument) but the calibration is of the " +
-                            std::string(records::KindName(records::KindOfSerial(serial))) + " instrument SN" +
-                            std::to_string(serial)};
+                            std::string(records::KindName(instrument.kind)) + " instrument SN" +
+                            std::to_string(instrument.serial)};
+}
+
+RowResult processRow(records::InstrumentKind kind, const records::RawData& rawdata,
+                     const station::UserSettings& settings, const records::Calibration& calibration,
+                     const instrument::Instrument& instrument, const reference_data::ReferenceTables& tables,
+                     records::ProcessedData& processedData) {
+    if (auto error = checkKind(kind, instrument)) return {false, error};
+    // The one record of command mode takes the plausibility test once.
+    raw_input::CheckedRow row{rawdata, false};
+    row.implausible = raw_input::RawDataValidation(row.row, instrument.kind);
+    const records::GeoLocation location = station::GeoLocationOf(settings);
+    const retrieval::RowContext context{instrument, tables, calibration, location, kCurrentVMET};
+    auto solved = retrieval::SolveRow(row, context);
+    processedData = std::move(solved.fields);
+    return {solved.outcome.available, solved.outcome.error};
 }
 
 }  // namespace
 
 RowResult GetDirectProcessData(const records::RawData& rawdata, const station::UserSettings& settings,
-                               const records::Calibration& calibration, records::ProcessedData& processedData) {
-    // The driver marks implausible values in the record it is given; the
-    // caller's record stays as read.
-    if (auto error = checkKind(records::InstrumentKind::Direct, calibration)) return {false, error};
-    records::RawData row = rawdata;
-    const auto outcome =
-        retrieval::ProcessDirectRawData(row, calibration, station::GeoLocationOf(settings),
-                                                processedData, kCurrentVMET);
-    return {outcome.available, outcome.error};
+                               const records::Calibration& calibration, const instrument::Instrument& instrument,
+                               const reference_data::ReferenceTables& tables, records::ProcessedData& processedData) {
+    return processRow(records::InstrumentKind::Direct, rawdata, settings, calibration, instrument, tables,
+                      processedData);
 }
 
 RowResult GetGlobalProcessData(const records::RawData& rawdata, const station::UserSettings& settings,
-                               const records::Calibration& calibration, records::ProcessedData& processedData) {
-    if (auto error = checkKind(records::InstrumentKind::Global, calibration)) return {false, error};
-    records::RawData row = rawdata;
-    const auto outcome =
-        retrieval::ProcessGlobalRawData(row, calibration, station::GeoLocationOf(settings),
-                                                processedData, kCurrentVMET);
-    return {outcome.available, outcome.error};
+                               const records::Calibration& calibration, const instrument::Instrument& instrument,
+                               const reference_data::ReferenceTables& tables, records::ProcessedData& processedData) {
+    return processRow(records::InstrumentKind::Global, rawdata, settings, calibration, instrument, tables,
+                      processedData);
 }
 
 }  // namespace command_mode

@@ -18,7 +18,8 @@ records::Calibration getDeviceCalibration(const std::string& cal_file_path) {
         console::ExitWithPause();
     }
     auto& calibration = std::get<records::Calibration>(read);
-    if (auto error = station::CheckCalibrationChannels(calibration, cal_file_path)) {
+    if (auto error = station::CheckCalibrationChannels(
+            calibration, instrument::DescribeInstrument(calibration.SerialNumber), cal_file_path)) {
         console::PrintError(error->text);
         console::ExitWithPause();
     }
@@ -34,8 +35,14 @@ StartUp Initialize(const std::string& cal_file) {
     }
     result.settings = std::get<station::UserSettings>(settings);
     result.calibration = getDeviceCalibration(cal_file);
-    result.error = reference_data::LoadData({result.settings.Latitude}, {result.settings.Longitude},
-                                               records::KindOfSerial(result.calibration.SerialNumber));
+    result.instrument = instrument::DescribeInstrument(result.calibration.SerialNumber);
+    auto tables = reference_data::LoadData({result.settings.Latitude}, {result.settings.Longitude},
+                                           result.instrument.kind);
+    if (auto* error = std::get_if<records::Error>(&tables)) {
+        result.error = *error;
+        return result;
+    }
+    result.tables = std::get<reference_data::ReferenceTables>(std::move(tables));
     return result;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+#include "instrument/instrument.h"
+#include "reference_data/reference_data.h"
 #include "station/user_settings.h"
 #include "records/error.h"
 #include "records/records.h"
@@ -26,11 +28,13 @@ records::Calibration getDeviceCalibration(const std::string& cal_file_path);
 struct StartUp {
     station::UserSettings settings;
     records::Calibration calibration;
+    instrument::Instrument instrument;  // described from the calibration
+    reference_data::ReferenceTables tables;
     records::MaybeError error;
 };
 
-// Site settings, the calibration at cal_file and the reference data; returns
-// the first failure unreported.
+// Site settings, the calibration at cal_file, the instrument it describes and
+// the reference data; returns the first failure unreported.
 StartUp Initialize(const std::string& cal_file);
 
 }  // namespace command_mode

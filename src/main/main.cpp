@@ -64,7 +64,7 @@ void answerInformationRequest(const std::string& arg) {
     line("The Varomet SN" + std::to_string(start.calibration.SerialNumber) + " is detected.");
     for (const std::string text : {" ", kRule, " "}) line(text);
 
-    if (batch::ProcessData(start.settings, start.calibration)) ExitWithPause();
+    if (batch::ProcessData(start.settings, start.calibration, start.instrument, start.tables)) ExitWithPause();
 
     for (const std::string text : {" ", kRule, " "}) line(text);
     line("All data has been processed, the application will close now.");
@@ -92,8 +92,10 @@ void answerInformationRequest(const std::string& arg) {
     if (!direct && args[0] != "g") ExitNow();
 
     records::ProcessedData processed;
-    const auto row = direct ? command_mode::GetDirectProcessData(rawdata, start.settings, start.calibration, processed)
-                            : command_mode::GetGlobalProcessData(rawdata, start.settings, start.calibration, processed);
+    const auto row = direct ? command_mode::GetDirectProcessData(rawdata, start.settings, start.calibration,
+                                                                 start.instrument, start.tables, processed)
+                            : command_mode::GetGlobalProcessData(rawdata, start.settings, start.calibration,
+                                                                 start.instrument, start.tables, processed);
     if (row.error) {
         PrintError(row.error->text);
         ExitWithPause();

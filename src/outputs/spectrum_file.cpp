@@ -14,8 +14,6 @@ namespace outputs {
 
 namespace {
 
-constexpr std::int64_t kRayleighColumnSerial = 145;
-
 struct Column {
     const char* header;
     std::vector<double> records::ProcessedData::*values;
@@ -40,9 +38,9 @@ std::size_t columnCount(SpectrumColumns columns) {
 
 }  // namespace
 
-SpectrumColumns BatchSpectrumColumns(std::int64_t serial) {
-    if (!records::IsDirectInstrument(serial)) return SpectrumColumns::Global;
-    return serial == kRayleighColumnSerial ? SpectrumColumns::DirectRayleigh : SpectrumColumns::Direct;
+SpectrumColumns BatchSpectrumColumns(const instrument::Instrument& instrument) {
+    if (instrument.kind == records::InstrumentKind::Global) return SpectrumColumns::Global;
+    return instrument.rayleighSpectrumColumn ? SpectrumColumns::DirectRayleigh : SpectrumColumns::Direct;
 }
 
 std::variant<std::string, records::Error> SpectrumFileText(const records::ProcessedData& row,
@@ -101,10 +99,8 @@ records::MaybeError WriteSpectrumFile(const std::filesystem::path& path, const r
     return writeSpectrumText(path, SpectrumFileText(row, columns), beforeFailureLine);
 }
 
-std::string KindWord(std::int64_t serial) { return records::IsDirectInstrument(serial) ? "Direct" : "Global"; }
-
 std::filesystem::path SpectrumFilePath(const std::filesystem::path& base, const records::ProcessedData& row,
-                                       std::int64_t serial) {
+                                       const instrument::Instrument& instrument) {
     const auto& t = row.Timestamp;
     const std::string dateFolder = FormatZeroFilled(t.Year(), 4) + FormatZeroFilled(t.Month(), 2) +
                                    FormatZeroFilled(t.Day(), 2);
@@ -112,22 +108,23 @@ std::filesystem::path SpectrumFilePath(const std::filesystem::path& base, const 
                              FormatZeroFilled(t.Day(), 2) + "_" + FormatZeroFilled(t.Hour(), 2) + "-" +
                              FormatZeroFilled(t.Minute(), 2) + "-" + FormatZeroFilled(t.Second(), 2) +
                              "_VMET_Spectrum_SN" +
-                             FormatZeroFilled(serial, records::IsDirectInstrument(serial) ? 3 : 4) + ".csv";
-    return base / "Processed Data" / KindWord(serial) / "spectra" / dateFolder / name;
+                             FormatZeroFilled(instrument.serial, instrument.serialDigits) + ".csv";
+    return base / "Processed Data" / std::string(instrument.folderWord) / "spectra" / dateFolder / name;
 }
 
 records::MaybeError StoreSpectrumDataIn(const std::filesystem::path& base, const records::ProcessedData& row,
-                                          std::int64_t serial, const BeforeFailureLine& beforeFailureLine) {
-    const auto path = SpectrumFilePath(base, row, serial);
+                                          const instrument::Instrument& instrument,
+                                          const BeforeFailureLine& beforeFailureLine) {
+    const auto path = SpectrumFilePath(base, row, instrument);
     // A folder that cannot be made shows as the failure to create the file.
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
-    return WriteSpectrumFile(path, row, BatchSpectrumColumns(serial), beforeFailureLine);
+    return WriteSpectrumFile(path, row, BatchSpectrumColumns(instrument), beforeFailureLine);
 }
 
-PreparedSpectrum PrepareSpectrumData(const records::ProcessedData& row, std::int64_t serial) {
-    return {SpectrumFilePath(file_safety::ExecutableFolder(), row, serial),
-            SpectrumFileText(row, BatchSpectrumColumns(serial))};
+PreparedSpectrum PrepareSpectrumData(const records::ProcessedData& row, const instrument::Instrument& instrument) {
+    return {SpectrumFilePath(file_safety::ExecutableFolder(), row, instrument),
+            SpectrumFileText(row, BatchSpectrumColumns(instrument))};
 }
 
 records::MaybeError StorePreparedSpectrum(const PreparedSpectrum& spectrum,
@@ -138,9 +135,9 @@ records::MaybeError StorePreparedSpectrum(const PreparedSpectrum& spectrum,
     return writeSpectrumText(spectrum.path, spectrum.text, beforeFailureLine);
 }
 
-records::MaybeError storeSpectrumData(const records::ProcessedData& row, std::int64_t serial,
+records::MaybeError storeSpectrumData(const records::ProcessedData& row, const instrument::Instrument& instrument,
                                         const BeforeFailureLine& beforeFailureLine) {
-    return StoreSpectrumDataIn(file_safety::ExecutableFolder(), row, serial, beforeFailureLine);
+    return StoreSpectrumDataIn(file_safety::ExecutableFolder(), row, instrument, beforeFailureLine);
 }
 
 }  // namespace outputs

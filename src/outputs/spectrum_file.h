@@ -14,6 +14,7 @@
 #include <string>
 #include <variant>
 
+#include "instrument/instrument.h"
 #include "records/error.h"
 #include "records/records.h"
 
@@ -25,8 +26,8 @@ enum class SpectrumColumns {
     Global,          // irradiance only
 };
 
-// The columns batch mode writes for the instrument with this serial number.
-SpectrumColumns BatchSpectrumColumns(std::int64_t serial);
+// The columns batch mode writes for the instrument.
+SpectrumColumns BatchSpectrumColumns(const instrument::Instrument& instrument);
 
 // The file's text: the header line, then one line per element of Irr_spectrum.
 // The other arrays of the columns must be at least as long.
@@ -43,16 +44,14 @@ using BeforeFailureLine = std::function<void()>;
 records::MaybeError WriteSpectrumFile(const std::filesystem::path& path, const records::ProcessedData& row,
                                         SpectrumColumns columns, const BeforeFailureLine& beforeFailureLine = {});
 
-// "Direct" for serial numbers below 1000, "Global" otherwise.
-std::string KindWord(std::int64_t serial);
-
 // The batch spectrum file of a row below base (the executable's folder).
 std::filesystem::path SpectrumFilePath(const std::filesystem::path& base, const records::ProcessedData& row,
-                                       std::int64_t serial);
+                                       const instrument::Instrument& instrument);
 
 // Writes the batch spectrum file of row below base, creating its folders.
 records::MaybeError StoreSpectrumDataIn(const std::filesystem::path& base, const records::ProcessedData& row,
-                                          std::int64_t serial, const BeforeFailureLine& beforeFailureLine = {});
+                                          const instrument::Instrument& instrument,
+                                          const BeforeFailureLine& beforeFailureLine = {});
 
 // A batch spectrum file made ready on any thread (the text is most of the
 // work) and written later by the batch's main flow, in row order.
@@ -62,7 +61,7 @@ struct PreparedSpectrum {
 };
 
 // The batch spectrum file of row below the executable's folder, not yet written.
-PreparedSpectrum PrepareSpectrumData(const records::ProcessedData& row, std::int64_t serial);
+PreparedSpectrum PrepareSpectrumData(const records::ProcessedData& row, const instrument::Instrument& instrument);
 
 // Writes a prepared spectrum file, creating its folders; fails as
 // WriteSpectrumFile does.
@@ -71,7 +70,7 @@ records::MaybeError StorePreparedSpectrum(const PreparedSpectrum& spectrum,
 
 // The batch spectrum file of a row that produced a spectrum, below the
 // executable's folder.
-records::MaybeError storeSpectrumData(const records::ProcessedData& row, std::int64_t serial,
+records::MaybeError storeSpectrumData(const records::ProcessedData& row, const instrument::Instrument& instrument,
                                         const BeforeFailureLine& beforeFailureLine = {});
 
 }  // namespace outputs

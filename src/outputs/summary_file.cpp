@@ -5,29 +5,29 @@
 #include "file_safety/executable_folder.h"
 #include "outputs/number_format.h"
 #include "file_safety/replace_file.h"
-#include "outputs/spectrum_file.h"
 
 namespace outputs {
 
 std::filesystem::path SummaryFilePath(const std::filesystem::path& base, std::int64_t year, std::int64_t month,
-                                      std::int64_t day, std::int64_t sn) {
+                                      std::int64_t day, const instrument::Instrument& instrument) {
     const std::string name = std::to_string(year) + "-" + FormatZeroFilled(month, 2) + "-" + FormatZeroFilled(day, 2) +
-                             "_VMET_Data_SN" + std::to_string(sn) + ".csv";
-    return base / "Processed Data" / KindWord(sn) / "daily summary files" / name;
+                             "_VMET_Data_SN" + std::to_string(instrument.serial) + ".csv";
+    return base / "Processed Data" / std::string(instrument.folderWord) / "daily summary files" / name;
 }
 
 records::MaybeError StoreSummaryDataIn(const std::filesystem::path& base, std::int64_t year, std::int64_t month,
-                                         std::int64_t day, std::int64_t sn, const std::vector<CsvRow>& data) {
-    const auto path = SummaryFilePath(base, year, month, day, sn);
+                                         std::int64_t day, const instrument::Instrument& instrument,
+                                         const std::vector<CsvRow>& data) {
+    const auto path = SummaryFilePath(base, year, month, day, instrument);
     // A folder that cannot be made shows as the failure to create the file.
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
     return file_safety::ReplaceFile(path, CsvText(data), file_safety::Durability::Synced);
 }
 
-records::MaybeError storeSummaryData(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t sn,
-                                       const std::vector<CsvRow>& data) {
-    return StoreSummaryDataIn(file_safety::ExecutableFolder(), year, month, day, sn, data);
+records::MaybeError storeSummaryData(std::int64_t year, std::int64_t month, std::int64_t day,
+                                       const instrument::Instrument& instrument, const std::vector<CsvRow>& data) {
+    return StoreSummaryDataIn(file_safety::ExecutableFolder(), year, month, day, instrument, data);
 }
 
 }  // namespace outputs

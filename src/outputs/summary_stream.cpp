@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "file_safety/replace_file.h"
-#include "outputs/spectrum_file.h"
 #include "outputs/summary_file.h"
 
 namespace outputs {
@@ -31,8 +30,8 @@ int createTemporary(const std::filesystem::path& folder, std::int64_t sn, std::f
 
 }  // namespace
 
-SummaryStream::SummaryStream(std::filesystem::path base, std::int64_t sn, std::size_t blockBytes)
-    : base_(std::move(base)), sn_(sn), blockBytes_(blockBytes) {}
+SummaryStream::SummaryStream(std::filesystem::path base, instrument::Instrument instrument, std::size_t blockBytes)
+    : base_(std::move(base)), instrument_(std::move(instrument)), blockBytes_(blockBytes) {}
 
 SummaryStream::~SummaryStream() {
     if (fd_ >= 0) {
@@ -53,10 +52,10 @@ void SummaryStream::spill() {
     }
     if (fd_ < 0) {
         // A folder that cannot be made shows as the failure to create the file.
-        const auto folder = SummaryFilePath(base_, 0, 0, 0, sn_).parent_path();
+        const auto folder = SummaryFilePath(base_, 0, 0, 0, instrument_).parent_path();
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
-        fd_ = createTemporary(folder, sn_, temporary_);
+        fd_ = createTemporary(folder, instrument_.serial, temporary_);
         if (fd_ < 0) {
             failedOp_ = "create";
             failedErrno_ = errno;
@@ -72,7 +71,7 @@ void SummaryStream::spill() {
 }
 
 records::MaybeError SummaryStream::Finish(std::int64_t year, std::int64_t month, std::int64_t day) {
-    const auto path = SummaryFilePath(base_, year, month, day, sn_);
+    const auto path = SummaryFilePath(base_, year, month, day, instrument_);
     if (fd_ < 0 && failedOp_ == nullptr) {
         // The whole table is in memory: written as storeSummaryData writes it.
         std::error_code ignored;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "instrument/instrument.h"
 #include "outputs/csv_writer.h"
 #include "records/error.h"
 
@@ -23,8 +24,8 @@ class SummaryStream {
 public:
     static constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
 
-    // The summary of instrument sn below base (the executable's folder).
-    SummaryStream(std::filesystem::path base, std::int64_t sn, std::size_t blockBytes = kBlockBytes);
+    // The summary of the instrument below base (the executable's folder).
+    SummaryStream(std::filesystem::path base, instrument::Instrument instrument, std::size_t blockBytes = kBlockBytes);
     // Removes a temporary file that was not renamed into place.
     ~SummaryStream();
     SummaryStream(const SummaryStream&) = delete;
@@ -39,7 +40,7 @@ private:
     void spill();
 
     std::filesystem::path base_;
-    std::int64_t sn_;
+    instrument::Instrument instrument_;
     std::size_t blockBytes_;
     std::string text_;  // rows not yet written
     int fd_ = -1;       // the temporary file, once the rows outgrew the block

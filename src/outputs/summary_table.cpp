@@ -8,11 +8,8 @@ namespace outputs {
 
 namespace {
 
-constexpr std::int64_t kAirmassColumnSerial = 145;
-constexpr std::int64_t kOzoneCorrectedSerial = 119;
 constexpr double kPi = 3.141592653589793;
-constexpr std::size_t kDirectCurrents = 6;
-constexpr std::size_t kGlobalCurrents = 9;
+constexpr double kOzoneCorrectionElevation = 12;  // degrees, from which the correction applies
 
 // Empirical ozone correction of instrument 119 in air mass m, applied from
 // 12 degrees of elevation: (1.0359 - 0.321 exp(-0.5927 m)) x O3.
@@ -53,14 +50,16 @@ double SummaryAirmass(double elevation) {
 }
 
 DirectSummaryValues DeriveDirectSummaryValues(const records::ProcessedData& row, bool spectrumAvailable,
-                                              std::int64_t serial) {
+                                              const instrument::Instrument& instrument) {
     DirectSummaryValues v;
     v.dni = row.Irr_4000;
     v.aod = SummaryAod(row, spectrumAvailable);
     v.o3 = OzoneDU(row.O3);
     v.h2o = WaterMm(row.H2o);
     v.airmass = SummaryAirmass(row.Elevation);
-    if (serial == kOzoneCorrectedSerial && row.Elevation >= 12 && v.o3 != -1) v.o3 = correctOzone119(v.o3, v.airmass);
+    if (instrument.ozoneCorrection && row.Elevation >= kOzoneCorrectionElevation && v.o3 != -1) {
+        v.o3 = correctOzone119(v.o3, v.airmass);
+    }
     return v;
 }
 
@@ -69,15 +68,15 @@ std::string SummaryTimestamp(const records::DateTime& t) {
            FormatZeroFilled(t.Hour(), 2) + ":" + FormatZeroFilled(t.Minute(), 2) + ":" + FormatZeroFilled(t.Second(), 2);
 }
 
-CsvRow SummaryHeader(std::int64_t serial) {
-    if (!records::IsDirectInstrument(serial)) {
+CsvRow SummaryHeader(const instrument::Instrument& instrument) {
+    if (instrument.kind == records::InstrumentKind::Global) {
         return {"Time stamp", "Time zone (hr)", "Elevation (deg)", "Azimuth (deg)", "Ambient temperature (C)",
                 "Ambient pressure (kPa)", "Ambient humidity (%)", "Internal temperature (C)", "Internal humidity (%)",
                 "Global irradiance (W/m2)", "I1 (nA)", "I2 (nA)", "I3 (nA)", "I4 (nA)", "I5 (nA)", "I6 (nA)",
                 "I7 (nA)", "I8 (nA)", "I9 (nA)"};
     }
     CsvRow header{"Time stamp", "Time zone (hr)", "Elevation (deg)", "Azimuth (deg)"};
-    if (serial == kAirmassColumnSerial) header.push_back("Air mass");
+    if (instrument.airmassSummaryColumn) header.push_back("Air mass");
     for (const char* name : {"Ambient temperature (C)", "Ambient pressure (kPa)", "Internal temperature (C)",
                              "Internal humidity (%)", "DNI (W/m2)", "O3 (DU)", "H2O (mm)", "AOD 368 nm", "AOD 412 nm",
                              "AOD 500 nm", "AOD 675 nm", "AOD 862 nm", "AOD 1024 nm", "I1 (uA)", "I2 (uA)", "I3 (uA)",
@@ -87,29 +86,29 @@ CsvRow SummaryHeader(std::int64_t serial) {
     return header;
 }
 
-CsvRow SummaryRow(const records::ProcessedData& row, bool spectrumAvailable, std::int64_t serial) {
+CsvRow SummaryRow(const records::ProcessedData& row, bool spectrumAvailable, const instrument::Instrument& instrument) {
     CsvRow fields{SummaryTimestamp(row.Timestamp), FormatFixed(row.Timezone, 1), FormatFixed(row.Elevation, 3),
                   FormatFixed(row.Azimuth, 3)};
-    if (!records::IsDirectInstrument(serial)) {
+    if (instrument.kind == records::InstrumentKind::Global) {
         for (const auto& [value, decimals] :
              {std::pair{row.External_Temperature, 2}, {row.Pressure, 2}, {row.External_Humidity, 1},
               {row.Internal_Temperature, 2}, {row.Internal_Humidity, 1}, {row.Irr_4000, 2}}) {
             fields.push_back(FormatFixed(value, decimals));
         }
-        for (std::size_t i = 0; i < kGlobalCurrents; ++i) {
+        for (std::size_t i = 0; i < instrument.summaryCurrents; ++i) {
             fields.push_back(FormatFixed(ElementOrMinusOne(row.Channel_Current, i), 6));
         }
         return fields;
     }
-    const auto v = DeriveDirectSummaryValues(row, spectrumAvailable, serial);
-    if (serial == kAirmassColumnSerial) fields.push_back(FormatFixed(v.airmass, 3));
+    const auto v = DeriveDirectSummaryValues(row, spectrumAvailable, instrument);
+    if (instrument.airmassSummaryColumn) fields.push_back(FormatFixed(v.airmass, 3));
     for (const auto& [value, decimals] :
          {std::pair{row.External_Temperature, 2}, {row.Pressure, 2}, {row.Internal_Temperature, 2},
           {row.External_Humidity, 1}, {v.dni, 2}, {v.o3, 0}, {v.h2o, 2}}) {
         fields.push_back(FormatFixed(value, decimals));
     }
     for (double aod : v.aod) fields.push_back(FormatE3(aod));
-    for (std::size_t i = 0; i < kDirectCurrents; ++i) {
+    for (std::size_t i = 0; i < instrument.summaryCurrents; ++i) {
         fields.push_back(FormatFixed(ElementOrMinusOne(row.Channel_Current, i), 3));
     }
     return fields;

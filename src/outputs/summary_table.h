@@ -1,10 +1,10 @@
 // The daily summary table: one header row and one row of texts per raw row.
 //
-// Direct instrument, 23 columns (24 for serial 145, which adds the air mass
-// after the azimuth): time, zone, sun position, housekeeping, DNI, ozone (DU),
-// water vapour (mm), six aerosol optical depths and six currents (uA).
-// Global instrument, 19 columns: time, zone, sun position, housekeeping,
-// global irradiance and nine currents (nA). A seven-channel global instrument
+// Direct instrument, 23 columns (24 for an instrument that adds the air mass
+// after the azimuth, serial 145): time, zone, sun position, housekeeping, DNI,
+// ozone (DU), water vapour (mm), six aerosol optical depths and six currents
+// (uA). Global instrument, 19 columns: time, zone, sun position,
+// housekeeping, global irradiance and nine currents (nA). A seven-channel global instrument
 // fills the two currents it does not have with -1, so every row keeps the
 // header's column count.
 #pragma once
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "instrument/instrument.h"
 #include "outputs/csv_writer.h"
 #include "records/records.h"
 
@@ -38,20 +39,20 @@ double SummaryAirmass(double elevation);
 // The derived values of one direct summary row.
 struct DirectSummaryValues {
     double dni = 0;
-    double o3 = 0;   // DU, with the serial-119 correction
+    double o3 = 0;   // DU, with the instrument's ozone correction (serial 119)
     double h2o = 0;  // mm
     double airmass = 0;
     std::array<double, 6> aod{};
 };
 
 DirectSummaryValues DeriveDirectSummaryValues(const records::ProcessedData& row, bool spectrumAvailable,
-                                              std::int64_t serial);
+                                              const instrument::Instrument& instrument);
 
-// The header row of the instrument with this serial number.
-CsvRow SummaryHeader(std::int64_t serial);
+// The header row of the instrument.
+CsvRow SummaryHeader(const instrument::Instrument& instrument);
 
-// The summary row of the row just processed into row.
-CsvRow SummaryRow(const records::ProcessedData& row, bool spectrumAvailable, std::int64_t serial);
+// The summary row of a row as the summary shows it (ShownRow).
+CsvRow SummaryRow(const records::ProcessedData& row, bool spectrumAvailable, const instrument::Instrument& instrument);
 
 // "%d-%02d-%02d %02d:%02d:%02d" of the timestamp's clock values.
 std::string SummaryTimestamp(const records::DateTime& t);

@@ -15,7 +15,7 @@ namespace {
 
 // One raw data layout: the fields it reads, in reading order, and where each goes.
 struct Layout {
-    const char* kind;          // for messages
+    records::InstrumentKind kind;
     std::size_t fields;        // fields the layout reads (more are ignored)
     std::size_t channels;      // channel voltages, the layout's last fields
     bool dateReaderMessage;    // report a bad timestamp with the date reader's text
@@ -24,7 +24,7 @@ struct Layout {
     std::size_t housekeepingCount;
 };
 
-const Layout kDirect{"direct",
+const Layout kDirect{records::InstrumentKind::Direct,
                      12,
                      6,
                      true,
@@ -34,7 +34,7 @@ const Layout kDirect{"direct",
                      {1, 3, 2, 4, 5, 0},
                      5};
 
-const Layout kGlobal{"global",
+const Layout kGlobal{records::InstrumentKind::Global,
                      16,
                      9,
                      false,
@@ -98,7 +98,6 @@ records::MaybeError convertRow(CsvRecord& record, const Layout& layout, const st
     for (std::size_t c = 0; c < layout.channels; ++c) {
         if (!number(firstChannel + c, row.Channel_Voltage[c])) return failure;
     }
-    raw_input::RawDataValidation(row);
     return std::nullopt;
 }
 
@@ -121,7 +120,7 @@ records::MaybeError checkHeader(const CsvRecord& header, const Layout& layout, c
     }
     if (header.fields.size() >= layout.fields) return std::nullopt;
     return records::Error{filename + ": line " + std::to_string(header.line) + ": " +
-                            std::to_string(header.fields.size()) + " fields, a " + layout.kind +
+                            std::to_string(header.fields.size()) + " fields, a " + std::string(records::KindName(layout.kind)) +
                             " raw data file needs at least " + std::to_string(layout.fields)};
 }
 
@@ -161,7 +160,9 @@ Scan scanFile(std::FILE* file, const std::string& filename, const Layout& layout
     return scan;
 }
 
-const Layout& layoutOf(bool direct) { return direct ? kDirect : kGlobal; }
+const Layout& layoutOf(records::InstrumentKind kind) {
+    return kind == records::InstrumentKind::Direct ? kDirect : kGlobal;
+}
 
 RawRows readRawDataFile(const std::string& filename, const Layout& layout) {
     RawRows result;
@@ -178,6 +179,7 @@ RawRows readRawDataFile(const std::string& filename, const Layout& layout) {
     }
     result.identity = *opened;
     const Scan scan = scanFile(file.get(), filename, layout, [&](records::RawData& row) {
+        RawDataValidation(row, layout.kind);
         result.rows.push_back(std::move(row));
     });
     result.error = scan.error;
@@ -205,8 +207,8 @@ struct RawDataReader::Pass {
     std::size_t read = 0;
 };
 
-RawDataReader::RawDataReader(const std::string& filename, bool direct)
-    : filename_(filename), direct_(direct), file_(nullptr, &std::fclose) {
+RawDataReader::RawDataReader(const std::string& filename, records::InstrumentKind kind)
+    : filename_(filename), kind_(kind), file_(nullptr, &std::fclose) {
     errno = 0;
     file_.reset(std::fopen(filename.c_str(), "rb"));
     openErrno_ = errno;
@@ -223,7 +225,7 @@ std::variant<std::size_t, records::Error> RawDataReader::Check() {
     pass_.reset();
     if (!file_) return records::OsError("open", filename_, openErrno_);
     if (!identified_) return records::OsError("examine", filename_, openErrno_);
-    const Layout& layout = layoutOf(direct_);
+    const Layout& layout = layoutOf(kind_);
     const Scan scan = scanFile(file_.get(), filename_, layout, [](const records::RawData&) {});
     if (scan.error) return *scan.error;
 
@@ -235,7 +237,7 @@ std::variant<std::size_t, records::Error> RawDataReader::Check() {
     return scan.rows;
 }
 
-records::MaybeError RawDataReader::Next(records::RawData& row) {
+records::MaybeError RawDataReader::Next(CheckedRow& checked) {
     if (!pass_) return records::Error{filename_ + ": read before the file was checked"};
     Pass& pass = *pass_;
     if (pass.read == pass.expected || !pass.reader.Next(pass.record)) {
@@ -245,8 +247,10 @@ records::MaybeError RawDataReader::Next(records::RawData& row) {
                                 " rows it held when it was checked"};
     }
     ++pass.read;
-    row = records::RawData{};
-    return convertRow(pass.record, layoutOf(direct_), filename_, row);
+    records::RawData row;
+    if (auto failure = convertRow(pass.record, layoutOf(kind_), filename_, row)) return failure;
+    checked = CheckRawRow(std::move(row), kind_);
+    return std::nullopt;
 }
 
 }  // namespace raw_input

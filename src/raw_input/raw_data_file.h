@@ -14,6 +14,8 @@
 
 #include "records/error.h"
 #include "file_safety/file_identity.h"
+#include "raw_input/raw_validation.h"
+#include "records/instrument_kind.h"
 #include "records/records.h"
 
 namespace raw_input {
@@ -38,12 +40,13 @@ RawRows ReadCSVGfile(const std::string& filename);
 // One raw data file read without holding its rows: Check() reads the whole
 // file once and returns its row count or the failure ReadCSVfile /
 // ReadCSVGfile would return; after a successful check, Next() reads the rows
-// again one at a time, in file order, each exactly as those readers give it.
+// again one at a time, in file order, each with its plausibility check
+// (CheckRawRow). The layout is that of the instrument's kind.
 // The file is opened once, by the constructor, and stays open until the
 // reader is destroyed.
 class RawDataReader {
 public:
-    RawDataReader(const std::string& filename, bool direct);
+    RawDataReader(const std::string& filename, records::InstrumentKind kind);
     ~RawDataReader();
 
     // The file as it was opened: archiving compares it with the file as it
@@ -54,11 +57,11 @@ public:
 
     // The next row after the one read last; a file that ends early or no
     // longer reads as it did during Check() gives a failure.
-    records::MaybeError Next(records::RawData& row);
+    records::MaybeError Next(CheckedRow& row);
 
 private:
     std::string filename_;
-    bool direct_;
+    records::InstrumentKind kind_;
     int openErrno_ = 0;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
     file_safety::FileIdentity identity_;

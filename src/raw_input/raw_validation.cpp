@@ -1,5 +1,9 @@
 #include "raw_input/raw_validation.h"
 
+#include <utility>
+
+#include "instrument/instrument.h"
+
 namespace raw_input {
 
 namespace {
@@ -8,15 +12,12 @@ constexpr double kMinPressure = 30;        // kPa, exclusive
 constexpr double kMaxPressure = 110;       // kPa, exclusive
 constexpr double kMinTemperature = -49;    // degC, inclusive
 constexpr double kMaxTemperature = 65;     // degC, inclusive
-constexpr double kDirectInsideExcess = 1.5092;  // degC above ambient, direct instrument
-constexpr double kGlobalInsideExcess = 1.9925;  // degC above ambient, global instrument
-constexpr std::size_t kDirectVoltages = 6;
 
 bool temperatureImplausible(double t) { return t < kMinTemperature || t > kMaxTemperature; }
 
 }  // namespace
 
-bool RawDataValidation(records::RawData& rawdata) {
+bool RawDataValidation(records::RawData& rawdata, records::InstrumentKind kind) {
     bool implausible = rawdata.Pressure <= kMinPressure || rawdata.Pressure >= kMaxPressure ||
                        temperatureImplausible(rawdata.Internal_Temperature) ||
                        temperatureImplausible(rawdata.External_Temperature);
@@ -25,9 +26,8 @@ bool RawDataValidation(records::RawData& rawdata) {
     }
 
     if (rawdata.Internal_Temperature == 0) {
-        const double excess =
-            rawdata.Channel_Voltage.size() <= kDirectVoltages ? kDirectInsideExcess : kGlobalInsideExcess;
-        rawdata.Internal_Temperature = rawdata.External_Temperature + excess;
+        rawdata.Internal_Temperature =
+            rawdata.External_Temperature + instrument::RawFileLayoutOf(kind).insideTemperatureExcess;
     }
 
     if (implausible) {
@@ -37,6 +37,15 @@ bool RawDataValidation(records::RawData& rawdata) {
         for (double& v : rawdata.Channel_Voltage) v = -1;
     }
     return implausible;
+}
+
+CheckedRow CheckRawRow(records::RawData rawdata, records::InstrumentKind kind) {
+    CheckedRow checked{std::move(rawdata), false};
+    checked.implausible = RawDataValidation(checked.row, kind);
+    // An implausible row is all -1 already; a plausible one may hold a
+    // substituted inside temperature, which the second run tests.
+    if (!checked.implausible) checked.implausible = RawDataValidation(checked.row, kind);
+    return checked;
 }
 
 }  // namespace raw_input

@@ -1,6 +1,7 @@
 // The plausibility test of one raw row.
 #pragma once
 
+#include "records/instrument_kind.h"
 #include "records/records.h"
 
 namespace raw_input {
@@ -11,11 +12,23 @@ namespace raw_input {
 //     -49 or above 65 degC, or any channel voltage below 0 mV (a NaN compares
 //     false and never marks a row);
 //  2. an Internal_Temperature of exactly 0 (as read) becomes the ambient
-//     temperature plus the instrument's typical inside excess: +1.5092 degC
-//     with at most 6 voltages (direct), +1.9925 degC with 7 or more (global);
+//     temperature plus the inside excess of the kind whose layout the row was
+//     read with (+1.5092 degC direct, +1.9925 degC global);
 //  3. an implausible row gets -1 in both temperatures, the pressure and every
 //     voltage, overriding step 2.
 // Returns true when the row is implausible.
-bool RawDataValidation(records::RawData& rawdata);
+bool RawDataValidation(records::RawData& rawdata, records::InstrumentKind kind);
+
+// A raw row after its plausibility check, with the verdict the row drivers act on.
+struct CheckedRow {
+    records::RawData row;
+    bool implausible = false;
+};
+
+// The check of a row read from a raw data file: the test above, run until
+// the row no longer changes. A substituted inside temperature is then tested
+// like a read one (ambient within range plus the inside excess can pass
+// 65 degC); nothing else changes on the second run.
+CheckedRow CheckRawRow(records::RawData rawdata, records::InstrumentKind kind);
 
 }  // namespace raw_input

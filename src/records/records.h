@@ -47,8 +47,8 @@ struct GeoLocation {
     double Timezone = 0;   // left 0: each row carries its own
 };
 
-// The results of one row. The batch driver keeps one record for the whole run,
-// so fields a row does not set keep an earlier row's values.
+// The results of one row. A row driver fills a fresh record; what the
+// outputs show of fields a row does not set is stated in outputs/shown_row.h.
 struct ProcessedData {
     DateTime Timestamp;
     double Timezone = 0;
@@ -72,18 +72,6 @@ struct ProcessedData {
     std::vector<double> Channel_Current;
     std::vector<double> Rayleigh_transmission;
     double Ratio_1550nm = 0;  // global: solved / clear-sky spectrum at 1550 nm
-    // Declared with the record but set and read by no part of the pipeline.
-    double Threshold_ghi = 0;
-    std::vector<double> Max_channel_irradiance;
-    std::vector<double> Max_GHI_spectrum;
-    std::vector<double> Alpha_array_um;
-    std::vector<double> Beta_array_um;
-    std::vector<double> Clear_sky_direct;
-    double Clear_sky_GHI = 0;
-    double Clear_sky_DHI = 0;
-    double Clear_sky_DNI = 0;
-    double Airmass_1_DNI = 0;
-    std::vector<double> T_a_clear;
 
     friend bool operator==(const ProcessedData&, const ProcessedData&) = default;
 };

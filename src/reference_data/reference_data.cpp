@@ -20,15 +20,38 @@ const std::vector<double>& mapRow(const records::Data& data, int month, std::int
     return (*maps[month])[static_cast<std::size_t>(row)];
 }
 
+records::Filter filterViews(const records::Data& d) {
+    return records::Filter{&d.T365nm_10nm, &d.T420nm_10nm, &d.T425nm_25nm, &d.T492nm_10nm,
+                           &d.T610nm_10nm, &d.T676nm_10nm, &d.T780nm_10nm, &d.T880nm_10nm,
+                           &d.T940nm_10nm, &d.T950nm_10nm, &d.T1250nm_25nm, &d.T1550nm_25nm};
+}
+
 }  // namespace
 
-records::MaybeError LoadData(const std::vector<double>& Latitude, const std::vector<double>& Longitude,
-                               records::InstrumentKind kind) {
+ReferenceTables::ReferenceTables(ReferenceTables&& other) noexcept
+    : AtmData(std::move(other.AtmData)),
+      atmosphericData(std::move(other.atmosphericData)),
+      Responsivity(std::move(other.Responsivity)),
+      filter(filterViews(AtmData)) {
+    other.filter = filterViews(other.AtmData);
+}
+
+ReferenceTables& ReferenceTables::operator=(ReferenceTables&& other) noexcept {
+    AtmData = std::move(other.AtmData);
+    atmosphericData = std::move(other.atmosphericData);
+    Responsivity = std::move(other.Responsivity);
+    filter = filterViews(AtmData);
+    other.filter = filterViews(other.AtmData);
+    return *this;
+}
+
+LoadedTables LoadData(const std::vector<double>& Latitude, const std::vector<double>& Longitude,
+                      records::InstrumentKind kind) {
     return LoadDataFrom(file_safety::ExecutableFolder() / "atmParam.data", Latitude, Longitude, kind);
 }
 
-records::MaybeError LoadDataFrom(const std::filesystem::path& path, const std::vector<double>& Latitude,
-                                   const std::vector<double>& Longitude, records::InstrumentKind kind) {
+LoadedTables LoadDataFrom(const std::filesystem::path& path, const std::vector<double>& Latitude,
+                          const std::vector<double>& Longitude, records::InstrumentKind kind) {
     const std::string source = path.filename().string();
     if (Latitude.size() != Longitude.size()) {
         return records::Error{source + ": " + std::to_string(Latitude.size()) + " latitudes but " +
@@ -38,16 +61,19 @@ records::MaybeError LoadDataFrom(const std::filesystem::path& path, const std::v
     if (auto* error = std::get_if<records::Error>(&stream)) return *error;
 
     DecodedData decoded = DecodeAtmParam(std::get<std::string>(stream), source);
-    if (decoded.error) return decoded.error;
-    if (auto fault = CheckTables(decoded.data, source, kind)) return fault;
+    if (decoded.error) return *decoded.error;
+    if (auto fault = CheckTables(decoded.data, source, kind)) return *fault;
     for (std::size_t k = 0; k < Latitude.size(); ++k) {
-        if (auto fault = CheckSite(Latitude[k], Longitude[k], source)) return fault;
+        if (auto fault = CheckSite(Latitude[k], Longitude[k], source)) return *fault;
     }
 
-    // Everything is valid: fill the package-level records.
-    AtmData = std::move(decoded.data);
-    const records::Data& d = AtmData;
-    numeric::Table monthly = std::move(atmosphericData.MonthlyO3);
+    // Everything is valid: build the tables.
+    LoadedTables loaded{std::in_place_type<ReferenceTables>};
+    ReferenceTables& tables = std::get<ReferenceTables>(loaded);
+    tables.AtmData = std::move(decoded.data);
+    const records::Data& d = tables.AtmData;
+    records::AtmosphericData& atmosphericData = tables.atmosphericData;
+    numeric::Table monthly;
     atmosphericData = records::AtmosphericData{
         numeric::Copy2dArr(d.CH4),  numeric::Copy2dArr(d.CO),   numeric::Copy2dArr(d.CO2),  numeric::Copy2dArr(d.N2),
         numeric::Copy2dArr(d.N2O),  numeric::Copy2dArr(d.O2),   numeric::Copy2dArr(d.O4),   numeric::Copy2dArr(d.HNO3),
@@ -67,14 +93,12 @@ records::MaybeError LoadDataFrom(const std::filesystem::path& path, const std::v
     }
     atmosphericData.MonthlyO3 = std::move(monthly);
 
-    Responsivity.Si_responsivity_BPW20RF = numeric::Copy2dArr(d.Si_responsivity_BPW20RF);
-    Responsivity.Si_responsivity_s2386_44k = numeric::Copy2dArr(d.Si_responsivity_s2386_44k);
-    Responsivity.Ingaas_responsivity_g12180 = numeric::Copy2dArr(d.Ingaas_responsivity_g12180);
+    tables.Responsivity.Si_responsivity_BPW20RF = numeric::Copy2dArr(d.Si_responsivity_BPW20RF);
+    tables.Responsivity.Si_responsivity_s2386_44k = numeric::Copy2dArr(d.Si_responsivity_s2386_44k);
+    tables.Responsivity.Ingaas_responsivity_g12180 = numeric::Copy2dArr(d.Ingaas_responsivity_g12180);
 
-    filter = records::Filter{&d.T365nm_10nm, &d.T420nm_10nm, &d.T425nm_25nm, &d.T492nm_10nm,
-                               &d.T610nm_10nm, &d.T676nm_10nm, &d.T780nm_10nm, &d.T880nm_10nm,
-                               &d.T940nm_10nm, &d.T950nm_10nm, &d.T1250nm_25nm, &d.T1550nm_25nm};
-    return std::nullopt;
+    tables.filter = filterViews(d);
+    return loaded;
 }
 
 }  // namespace reference_data

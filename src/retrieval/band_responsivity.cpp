@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "reference_data/reference_data.h"
 
 namespace retrieval {
 
@@ -100,10 +99,6 @@ records::MaybeError channelBandResponsivity(records::Vmet& vmet, const records::
         }
     }
     return std::nullopt;
-}
-
-records::MaybeError channelBandResponsivity(records::Vmet& vmet, const records::Calibration& cal) {
-    return channelBandResponsivity(vmet, cal, reference_data::Responsivity);
 }
 
 }  // namespace retrieval

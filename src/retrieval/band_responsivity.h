@@ -23,7 +23,5 @@ namespace retrieval {
 // read outside a table and the fault names the channel.
 records::MaybeError channelBandResponsivity(records::Vmet& vmet, const records::Calibration& cal,
                                               const records::Responses& responses);
-// The same with the package-level Responsivity.
-records::MaybeError channelBandResponsivity(records::Vmet& vmet, const records::Calibration& cal);
 
 }  // namespace retrieval

@@ -9,23 +9,22 @@
 #include <span>
 #include <vector>
 
-namespace retrieval {
+#include "instrument/instrument.h"
+#include "records/records.h"
 
-// Number of channels of the instrument with this serial number: 6 for a direct
-// instrument, 7 for a global one up to serial 1007, 9 from serial 1008.
-std::size_t InstrumentChannelCount(std::int64_t serial);
+namespace retrieval {
 
 // Direct instrument: I = (V / 75) * AdcSlope + AdcIntercept for the first
 // channels voltages (divide, multiply, add in this order).
 std::vector<double> DirectChannelCurrents(std::span<const double> voltages, double adcSlope, double adcIntercept,
                                           std::size_t channels);
 
-// The global instrument's amplifier gains, channel order, for this serial.
-std::span<const double> GlobalChannelGains(std::int64_t serial);
+// Global instrument: I = V / gain, one current per gain (channel order).
+std::vector<double> GlobalChannelCurrents(std::span<const double> gains, std::span<const double> voltages);
 
-// Global instrument: I = V / gain, one current per channel of the serial's
-// gain set (7 or 9).
-std::vector<double> GlobalChannelCurrents(std::int64_t serial, std::span<const double> voltages);
+// One current per channel of the instrument, by its conversion.
+std::vector<double> ChannelCurrents(const instrument::Instrument& instrument, std::span<const double> voltages,
+                                    const records::Calibration& calibration);
 
 // A row is usable (gets a spectrum) when no current lies below the threshold
 // and the sun is not below the horizon. NaN is below nothing.
@@ -33,12 +32,17 @@ bool IsUsableRow(std::span<const double> currents, double currentThreshold, doub
 
 // Detector temperature relative to the calibration's reference, direct
 // instrument: Internal_Temperature * It1CalibrationFactor - ReferenceTemperature.
-// Serials 123 to 133 read their detector badly in the cold: below 2 degC
-// ambient the detector is taken as ambient + 2 degC, no reference subtracted.
-double DirectDetectorTemperature(std::int64_t serial, double internalTemperature, double externalTemperature,
+// With coldAmbient (serials 123 to 133, which read their detector badly in the
+// cold), below 2 degC ambient the detector is taken as ambient + 2 degC, no
+// reference subtracted.
+double DirectDetectorTemperature(bool coldAmbient, double internalTemperature, double externalTemperature,
                                  double it1CalibrationFactor, double referenceTemperature);
 
 // Global instrument: Internal_Temperature - ReferenceTemperature.
 double GlobalDetectorTemperature(double internalTemperature, double referenceTemperature);
+
+// The detector temperature of a row by the instrument's law.
+double DetectorTemperature(instrument::DetectorTemperatureLaw law, const records::RawData& rawData,
+                           const records::Calibration& calibration);
 
 }  // namespace retrieval

@@ -11,43 +11,44 @@ namespace retrieval {
 
 namespace {
 
-constexpr std::size_t kDirectChannels = 6;
-constexpr double kDirectCurrentThreshold = 0.008;
-
 // Grid indices of the reported aerosol optical depths:
 // 368, 412, 500, 610, 788, 862, 946 and 1024 nm.
 constexpr std::array<std::size_t, 8> kAodIndices{88, 132, 220, 330, 508, 582, 666, 744};
 
-void noSpectrum(records::ProcessedData& processedData) {
+void noSpectrum(records::ProcessedData& processedData, std::int64_t channels) {
     processedData.Irr_1200 = -1;
     processedData.Irr_4000 = -1;
     processedData.O3 = -1;
     processedData.H2o = -1;
     processedData.Aod = numeric::ArrayOf(-1, kAodIndices.size());
-    processedData.Channel_Current = numeric::ArrayOf(-1, kDirectChannels);
+    processedData.Channel_Current = numeric::ArrayOf(-1, channels);
 }
 
 }  // namespace
 
-RowOutcome ProcessDirectRawData(records::RawData& rawData, const records::Calibration& calibration,
-                                const records::GeoLocation& loc, records::ProcessedData& processedData,
-                                std::int64_t currentVMET) {
+RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const RowContext& context,
+                                records::ProcessedData& processedData) {
+    const instrument::Instrument& instrument = context.instrument;
+    const records::RawData& rawData = row.row;
     records::Vmet vmet;
-    const bool positioned = startRow(rawData, loc, HumidityReport::SingleSensor, vmet, processedData);
+    const bool positioned = startRow(row, context.location, instrument, vmet, processedData);
 
-    vmet.Number_of_vmet_channels = kDirectChannels;
-    vmet.Channel_current =
-        DirectChannelCurrents(rawData.Channel_Voltage, calibration.AdcSlope, calibration.AdcIntercept, kDirectChannels);
-    vmet.Current_threshold = kDirectCurrentThreshold;
-    vmet.Product_type = records::InstrumentKind::Direct;
+    vmet.Number_of_vmet_channels = static_cast<std::int64_t>(instrument.channelCount());
+    vmet.Channel_current = ChannelCurrents(instrument, rawData.Channel_Voltage, context.calibration);
+    vmet.Current_threshold = instrument.currentThreshold;
+    vmet.Product_type = instrument.kind;
     if (!IsUsableRow(vmet.Channel_current, vmet.Current_threshold, processedData.Elevation)) {
-        noSpectrum(processedData);
+        noSpectrum(processedData, vmet.Number_of_vmet_channels);
         return {false, positioned, std::nullopt};
     }
 
-    if (auto fault = setUpInstrument(vmet, rawData, calibration, loc)) return {false, positioned, fault};
+    if (auto fault = setUpInstrument(vmet, rawData, context.calibration, context.location, instrument,
+                                     context.tables)) {
+        return {false, positioned, fault};
+    }
 
-    if (auto fault = getSpectrum(records::InstrumentKind::Direct, vmet, calibration, processedData, currentVMET)) {
+    if (auto fault = getSpectrum(context.tables, instrument.kind, vmet, context.calibration, processedData,
+                                 context.currentVMET)) {
         return {false, positioned, fault};
     }
     broadbandIrradiance(processedData);

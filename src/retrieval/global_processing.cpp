@@ -7,23 +7,17 @@
 
 namespace retrieval {
 
-namespace {
-
-constexpr double kGlobalCurrentThreshold = 0.00001;
-
-}  // namespace
-
-RowOutcome ProcessGlobalRawData(records::RawData& rawData, const records::Calibration& calibration,
-                                const records::GeoLocation& loc, records::ProcessedData& processedData,
-                                std::int64_t currentVMET) {
+RowOutcome ProcessGlobalRawData(const raw_input::CheckedRow& row, const RowContext& context,
+                                records::ProcessedData& processedData) {
+    const instrument::Instrument& instrument = context.instrument;
+    const records::RawData& rawData = row.row;
     records::Vmet vmet;
-    const bool positioned = startRow(rawData, loc, HumidityReport::TwoSensors, vmet, processedData);
+    const bool positioned = startRow(row, context.location, instrument, vmet, processedData);
 
-    const std::size_t channels = InstrumentChannelCount(calibration.SerialNumber);
-    vmet.Number_of_vmet_channels = static_cast<std::int64_t>(channels);
-    vmet.Current_threshold = kGlobalCurrentThreshold;
-    vmet.Product_type = records::InstrumentKind::Global;
-    vmet.Channel_current = GlobalChannelCurrents(calibration.SerialNumber, rawData.Channel_Voltage);
+    vmet.Number_of_vmet_channels = static_cast<std::int64_t>(instrument.channelCount());
+    vmet.Current_threshold = instrument.currentThreshold;
+    vmet.Product_type = instrument.kind;
+    vmet.Channel_current = ChannelCurrents(instrument, rawData.Channel_Voltage, context.calibration);
     if (!IsUsableRow(vmet.Channel_current, vmet.Current_threshold, processedData.Elevation)) {
         processedData.Irr_1200 = -1;
         processedData.Irr_4000 = -1;
@@ -31,15 +25,18 @@ RowOutcome ProcessGlobalRawData(records::RawData& rawData, const records::Calibr
         return {false, positioned, std::nullopt};
     }
 
-    if (auto fault = setUpInstrument(vmet, rawData, calibration, loc)) return {false, positioned, fault};
+    if (auto fault = setUpInstrument(vmet, rawData, context.calibration, context.location, instrument,
+                                     context.tables)) {
+        return {false, positioned, fault};
+    }
     // The solve sees the calibration factors divided by G_vmet_factor. It
     // works on a private copy, so the caller's calibration stays bit for bit
     // as it was, also when the row is abandoned.
-    records::Calibration solveCalibration = calibration;
-    solveCalibration.CalibrationFactors = numeric::AdivNum(calibration.CalibrationFactors, vmet.G_vmet_factor);
+    records::Calibration solveCalibration = context.calibration;
+    solveCalibration.CalibrationFactors = numeric::AdivNum(context.calibration.CalibrationFactors, vmet.G_vmet_factor);
 
-    if (auto fault =
-            getSpectrum(records::InstrumentKind::Global, vmet, solveCalibration, processedData, currentVMET)) {
+    if (auto fault = getSpectrum(context.tables, instrument.kind, vmet, solveCalibration, processedData,
+                                 context.currentVMET)) {
         return {false, positioned, fault};
     }
     broadbandIrradiance(processedData);

@@ -5,69 +5,14 @@
 #include <limits>
 #include <string>
 
-#include "reference_data/reference_data.h"
 #include "records/records.h"
 
 namespace retrieval {
 
 namespace {
 
-using FilterCurve = const numeric::Table* records::Filter::*;
+using FilterCurve = instrument::FilterCurve;
 using F = records::Filter;
-
-constexpr std::int64_t kMaxChannels = 9;
-constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kNoFloor = std::numeric_limits<std::int64_t>::min();
-
-// Channel sets (nominal centre wavelengths, nm) and their filter curves, by
-// serial number range (inclusive). Channels past the seventh sit on the
-// InGaAs detector and take their curves into Ir_Filter_transmission.
-struct ChannelSet {
-    std::int64_t first_serial, last_serial;
-    std::int64_t count;
-    std::array<double, kMaxChannels> channels;
-    std::array<FilterCurve, kMaxChannels> filters;
-};
-
-constexpr ChannelSet kChannelSets[] = {
-    // Direct instruments.
-    {kNoFloor, 104, 6, {425, 492, 610, 780, 880, 940},
-     {&F::T425nm_25nm, &F::T492nm_10nm, &F::T610nm_10nm, &F::T780nm_10nm, &F::T880nm_10nm, &F::T940nm_10nm}},
-    {105, 111, 6, {420, 492, 610, 780, 880, 940},
-     {&F::T420nm_10nm, &F::T492nm_10nm, &F::T610nm_10nm, &F::T780nm_10nm, &F::T880nm_10nm, &F::T940nm_10nm}},
-    {112, 117, 6, {420, 492, 610, 676, 880, 950},
-     {&F::T420nm_10nm, &F::T492nm_10nm, &F::T610nm_10nm, &F::T676nm_10nm, &F::T880nm_10nm, &F::T950nm_10nm}},
-    {118, 999, 6, {420, 492, 610, 676, 880, 940},
-     {&F::T420nm_10nm, &F::T492nm_10nm, &F::T610nm_10nm, &F::T676nm_10nm, &F::T880nm_10nm, &F::T940nm_10nm}},
-    // Global instruments.
-    {1000, 1007, 7, {365, 420, 492, 610, 676, 880, 940},
-     {&F::T365nm_10nm, &F::T420nm_10nm, &F::T492nm_10nm, &F::T610nm_10nm, &F::T676nm_10nm, &F::T880nm_10nm,
-      &F::T940nm_10nm}},
-    {1008, kNoLimit, 9, {365, 420, 492, 610, 676, 880, 940, 1250, 1550},
-     {&F::T365nm_10nm, &F::T420nm_10nm, &F::T492nm_10nm, &F::T610nm_10nm, &F::T676nm_10nm, &F::T880nm_10nm,
-      &F::T940nm_10nm, &F::T1250nm_25nm, &F::T1550nm_25nm}},
-};
-
-constexpr std::int64_t kFirstInfraredChannel = 7;  // positions 7 and 8
-
-// Instrument constants by kind.
-struct Kind {
-    records::InstrumentKind product_type;
-    double current_threshold;  // smallest usable channel current
-    std::int64_t n_half_band;  // nm
-    double photodiode_area;    // silicon photodiode
-    double ir_photodiode_area; // InGaAs photodiode
-    double g_vmet_factor;
-};
-constexpr Kind kDirect{records::InstrumentKind::Direct, 0.008, 30, 8.808, 0, 0};
-constexpr Kind kGlobal{records::InstrumentKind::Global, 0.00001, 40, 10.179, 0.785, 2};
-
-const ChannelSet& channelSetFor(std::int64_t serial) {
-    for (const ChannelSet& set : kChannelSets) {
-        if (serial >= set.first_serial && serial <= set.last_serial) return set;
-    }
-    return kChannelSets[0];  // unreachable: the ranges cover every serial
-}
 
 const char* curveName(FilterCurve curve) {
     constexpr std::pair<FilterCurve, const char*> names[] = {
@@ -105,35 +50,35 @@ constexpr std::int64_t kAlternateWaterVapourChannel = 950;
 
 }  // namespace
 
-records::MaybeError configureInstrument(records::Vmet& vmet, std::int64_t serial, const records::Filter& filters) {
-    const bool direct = records::IsDirectInstrument(serial);
-    const Kind& kind = direct ? kDirect : kGlobal;
-    const ChannelSet& set = channelSetFor(serial);
-
-    vmet.Product_type = kind.product_type;
-    vmet.Current_threshold = kind.current_threshold;
-    vmet.N_half_band = kind.n_half_band;
-    vmet.Photodiode_area = kind.photodiode_area;
-    vmet.Ir_Photodiode_area = kind.ir_photodiode_area;
-    vmet.G_vmet_factor = kind.g_vmet_factor;
-    vmet.Number_of_vmet_channels = set.count;
-    vmet.Number_of_aerosols_channels = direct ? 4 : set.count - 2;
-    vmet.Channels.assign(set.channels.begin(), set.channels.begin() + set.count);
+records::MaybeError configureInstrument(records::Vmet& vmet, const instrument::Instrument& instrument,
+                                        const records::Filter& filters) {
+    vmet.Product_type = instrument.kind;
+    vmet.Current_threshold = instrument.currentThreshold;
+    vmet.N_half_band = instrument.halfBand;
+    vmet.Photodiode_area = instrument.photodiodeArea;
+    vmet.Ir_Photodiode_area = instrument.irPhotodiodeArea;
+    vmet.G_vmet_factor = instrument.gVmetFactor;
+    vmet.Number_of_vmet_channels = static_cast<std::int64_t>(instrument.channelCount());
+    vmet.Number_of_aerosols_channels = instrument.aerosolChannels;
+    vmet.Channels = instrument.channels;
+    // An instrument with an InGaAs photodiode takes the infrared wavelength
+    // axis, also when it carries no infrared channel (seven-channel global).
+    const bool infrared = instrument.irPhotodiodeArea != 0;
 
     const numeric::Vector* row = nullptr;
     if (auto fault = curveRow(filters, kVisibleAxis, 0, row)) return fault;
     vmet.Filter_wavelength = *row;
     vmet.Ir_Filter_wavelength.clear();
-    if (!direct) {
+    if (infrared) {
         if (auto fault = curveRow(filters, kInfraredAxis, 0, row)) return fault;
         vmet.Ir_Filter_wavelength = *row;
     }
 
     vmet.Filter_transmission.clear();
     vmet.Ir_Filter_transmission.clear();
-    for (std::int64_t i = 0; i < set.count; ++i) {
-        if (auto fault = curveRow(filters, set.filters[i], 1, row)) return fault;
-        if (i < kFirstInfraredChannel) {
+    for (std::size_t i = 0; i < instrument.channelCount(); ++i) {
+        if (auto fault = curveRow(filters, instrument.filters[i], 1, row)) return fault;
+        if (i < instrument.firstInfraredChannel) {
             vmet.Filter_transmission.push_back(*row);
         } else {
             vmet.Ir_Filter_transmission.push_back(*row);
@@ -193,8 +138,6 @@ void initVMET(records::Vmet& vmet, const numeric::Table& am0_ref) {
         vmet.Am0[1] = numeric::AmulNum(am0_ref[1], std::pow(vmet.R, -2.0));
     }
 }
-
-void initVMET(records::Vmet& vmet) { initVMET(vmet, reference_data::atmosphericData.Am0_ref); }
 
 void determineAerosolsChannelIndice(records::Vmet& vmet) {
     const std::int64_t slots = vmet.Number_of_aerosols_channels;

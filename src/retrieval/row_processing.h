@@ -1,12 +1,24 @@
-// The row drivers: one raw row in, its results in the caller's ProcessedData.
+// The row drivers: one checked raw row in, its results in a fresh ProcessedData.
 #pragma once
 
 #include <cstdint>
 
+#include "instrument/instrument.h"
+#include "raw_input/raw_validation.h"
 #include "records/error.h"
 #include "records/records.h"
+#include "reference_data/reference_data.h"
 
 namespace retrieval {
+
+// What every row of a run shares, set up once at start-up.
+struct RowContext {
+    const instrument::Instrument& instrument;
+    const reference_data::ReferenceTables& tables;
+    const records::Calibration& calibration;
+    const records::GeoLocation& location;
+    std::int64_t currentVMET = 0;  // the ozone-climatology site index
+};
 
 struct RowOutcome {
     bool available = false;   // a spectrum and its derived quantities were produced
@@ -14,41 +26,33 @@ struct RowOutcome {
     records::MaybeError error;
 };
 
-// Direct instrument (serial below 1000). Validates rawData in place, fills
-// processedData with the housekeeping values and the solar position and,
-// for a usable row, the direct normal spectrum, broadband irradiance, aerosol
-// optical depths, ozone, water vapour, currents and Rayleigh transmittance.
-// A row without spectrum gets -1 in its broadband values, ozone, water,
-// AOD and currents. Fields not named keep their previous values.
-// currentVMET is the ozone-climatology site index (0).
-RowOutcome ProcessDirectRawData(records::RawData& rawData, const records::Calibration& calibration,
-                                const records::GeoLocation& loc, records::ProcessedData& processedData,
-                                std::int64_t currentVMET);
+// Direct instrument. Fills processedData (a fresh record) with the
+// housekeeping values and the solar position and, for a usable row, the
+// direct normal spectrum, broadband irradiance, aerosol optical depths,
+// ozone, water vapour, currents and Rayleigh transmittance. A row without
+// spectrum gets -1 in its broadband values, ozone, water, AOD and currents.
+// Airmass only when positioned; the other fields stay as they were.
+RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const RowContext& context,
+                                records::ProcessedData& processedData);
 
-// Global instrument (serial 1000 and above), seven or nine channels. The
-// solve uses the calibration factors divided by G_vmet_factor on a private
-// copy: the caller's calibration is never changed. A row without spectrum
-// gets -1 in its broadband values and currents; O3, H2o and Aod are untouched.
-RowOutcome ProcessGlobalRawData(records::RawData& rawData, const records::Calibration& calibration,
-                                const records::GeoLocation& loc, records::ProcessedData& processedData,
-                                std::int64_t currentVMET);
+// Global instrument, seven or nine channels. The solve uses the calibration
+// factors divided by G_vmet_factor on a private copy: the caller's
+// calibration is never changed. A usable row gets its spectrum, broadband
+// irradiance, currents and Ratio_1550nm; a row without spectrum -1 in its
+// broadband values and currents. O3, H2o, Aod and the direct spectra are
+// never written.
+RowOutcome ProcessGlobalRawData(const raw_input::CheckedRow& row, const RowContext& context,
+                                records::ProcessedData& processedData);
 
-// One row solved on a result record of its own, for a batch that solves rows
-// side by side: fields holds what the row driver wrote into a fresh record.
+// One row solved on a record of its own: fields holds what the row driver
+// wrote into a fresh record. Reads only the read-only context, so rows may
+// be solved on several threads.
 struct RowResult {
     RowOutcome outcome;
     records::ProcessedData fields;
 };
 
-// The row driver of the calibration's kind on a fresh record. Reads only
-// the read-only reference tables, so rows may be solved on several threads.
-RowResult SolveRow(records::RawData rawData, const records::Calibration& calibration,
-                   const records::GeoLocation& loc, std::int64_t currentVMET);
-
-// Moves into run exactly the fields the row driver writes on the row's path
-// (usable or not, positioned or not), so that run ends as the driver run on
-// it in place leaves it: the other fields keep an earlier row's values. For
-// rows solved without failure (a failure ends the batch).
-void ApplyRowResult(RowResult&& row, bool direct, records::ProcessedData& run);
+// The row driver of the instrument's kind on a fresh record.
+RowResult SolveRow(const raw_input::CheckedRow& row, const RowContext& context);
 
 }  // namespace retrieval

@@ -3,26 +3,23 @@
 #include "retrieval/channel_currents.h"
 #include "retrieval/instrument_config.h"
 #include "retrieval/irradiance.h"
-#include "raw_input/raw_validation.h"
-#include "reference_data/reference_data.h"
 #include "retrieval/sun_position.h"
 
 namespace retrieval {
 
-bool startRow(records::RawData& rawData, const records::GeoLocation& loc, HumidityReport humidity,
-              records::Vmet& vmet, records::ProcessedData& processedData) {
-    const bool implausible = raw_input::RawDataValidation(rawData);
-
+bool startRow(const raw_input::CheckedRow& row, const records::GeoLocation& loc,
+              const instrument::Instrument& instrument, records::Vmet& vmet, records::ProcessedData& processedData) {
+    const records::RawData& rawData = row.row;
     processedData.Timestamp = rawData.Timestamps;
     processedData.Timezone = rawData.Timezone;
     processedData.External_Temperature = rawData.External_Temperature;
     processedData.Internal_Temperature = rawData.Internal_Temperature;
     processedData.External_Humidity = rawData.External_Humidity;
     processedData.Internal_Humidity =
-        humidity == HumidityReport::SingleSensor ? rawData.External_Humidity : rawData.Internal_Humidity;
+        instrument.rawFile.humiditySensors == 1 ? rawData.External_Humidity : rawData.Internal_Humidity;
     processedData.Pressure = rawData.Pressure;
 
-    if (implausible) {
+    if (row.implausible) {
         processedData.Elevation = -1;
         processedData.Azimuth = -1;
         return false;
@@ -31,20 +28,15 @@ bool startRow(records::RawData& rawData, const records::GeoLocation& loc, Humidi
 }
 
 records::MaybeError setUpInstrument(records::Vmet& vmet, const records::RawData& rawData,
-                                      const records::Calibration& calibration, const records::GeoLocation& loc) {
-    if (auto fault = configureInstrument(vmet, calibration.SerialNumber, reference_data::filter)) return fault;
-    if (records::IsDirectInstrument(calibration.SerialNumber)) {
-        vmet.Temperature = DirectDetectorTemperature(calibration.SerialNumber, rawData.Internal_Temperature,
-                                                     rawData.External_Temperature, calibration.It1CalibrationFactor,
-                                                     calibration.ReferenceTemperature);
-        vmet.Si_responsivity = &reference_data::Responsivity.Si_responsivity_BPW20RF;
-    } else {
-        vmet.Temperature = GlobalDetectorTemperature(rawData.Internal_Temperature, calibration.ReferenceTemperature);
-        vmet.Si_responsivity = &reference_data::Responsivity.Si_responsivity_s2386_44k;
-    }
+                                    const records::Calibration& calibration, const records::GeoLocation& loc,
+                                    const instrument::Instrument& instrument,
+                                    const reference_data::ReferenceTables& tables) {
+    if (auto fault = configureInstrument(vmet, instrument, tables.filter)) return fault;
+    vmet.Temperature = DetectorTemperature(instrument.temperatureLaw, rawData, calibration);
+    vmet.Si_responsivity = &(tables.Responsivity.*instrument.siliconDetector);
     vmet.Altitude = loc.Altitude;
     vmet.AmbientPressure_kpa = rawData.Pressure;
-    initVMET(vmet);
+    initVMET(vmet, tables.atmosphericData.Am0_ref);
     determineAerosolsChannelIndice(vmet);
     return std::nullopt;
 }

@@ -22,10 +22,10 @@ constexpr double kZeroCelsiusKelvin = 273.15;
 
 // Aerosol extinction over the grid, then the water-vapour column retrieved
 // against it and its transmittance over the whole grid.
-void aerosolsAndWaterVapour(records::Vmet& vmet, double elevation) {
+void aerosolsAndWaterVapour(records::Vmet& vmet, const records::AtmosphericData& atmosphericData, double elevation) {
     atmosphere::AerosolsExtinction(vmet, elevation);
-    atmosphere::ExtractWaterVapourAbsorption(vmet, reference_data::atmosphericData, elevation);
-    atmosphere::WaterVapourAbsorption(reference_data::atmosphericData.Abs_h2o, elevation, vmet.Ab_h2o, false, vmet);
+    atmosphere::ExtractWaterVapourAbsorption(vmet, atmosphericData, elevation);
+    atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elevation, vmet.Ab_h2o, false, vmet);
 }
 
 // Am0 times the six transmittances, multiplied left to right (W/m2/nm).
@@ -43,7 +43,8 @@ numeric::Vector clearSkySpectrum(const records::Vmet& vmet) {
 
 }  // namespace
 
-void fixedAbsorbersAndScatterers(records::Vmet& vmet, const records::ProcessedData& processedData) {
+void fixedAbsorbersAndScatterers(records::Vmet& vmet, const records::ProcessedData& processedData,
+                                 const records::AtmosphericData& atmosphericData) {
     const double elevation = processedData.Elevation;
     vmet.PressureRatio = processedData.Pressure / kStandardPressureKpa;
     vmet.TemperatureRatio = (processedData.External_Temperature + kZeroCelsiusKelvin) / kZeroCelsiusKelvin;
@@ -51,37 +52,38 @@ void fixedAbsorbersAndScatterers(records::Vmet& vmet, const records::ProcessedDa
 
     atmosphere::RayleighScattering(vmet, elevation);
     // Both instruments take the gases along the direct beam here.
-    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, vmet, reference_data::atmosphericData, elevation);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, vmet, reference_data::atmosphericData, elevation);
+    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, vmet, atmosphericData, elevation);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, vmet, atmosphericData, elevation);
 }
 
-records::MaybeError getSpectrum(records::InstrumentKind vmet_type, records::Vmet& vmet,
-                                  const records::Calibration& calibration, records::ProcessedData& processedData,
-                                  std::int64_t numVMET) {
+records::MaybeError getSpectrum(const reference_data::ReferenceTables& tables, records::InstrumentKind vmet_type,
+                                records::Vmet& vmet, const records::Calibration& calibration,
+                                records::ProcessedData& processedData, std::int64_t numVMET) {
     const double elevation = processedData.Elevation;
+    const records::AtmosphericData& atmosphericData = tables.atmosphericData;
 
-    if (auto fault = channelBandResponsivity(vmet, calibration)) return fault;
-    fixedAbsorbersAndScatterers(vmet, processedData);
-    atmosphere::CalculateOzoneTemperature(vmet, reference_data::atmosphericData);
-    atmosphere::ExtractOzoneAbsorption(vmet, reference_data::atmosphericData, elevation, processedData.Timestamp.Month(), numVMET);
+    if (auto fault = channelBandResponsivity(vmet, calibration, tables.Responsivity)) return fault;
+    fixedAbsorbersAndScatterers(vmet, processedData, atmosphericData);
+    atmosphere::CalculateOzoneTemperature(vmet, atmosphericData);
+    atmosphere::ExtractOzoneAbsorption(vmet, atmosphericData, elevation, processedData.Timestamp.Month(), numVMET);
 
     if (vmet_type == records::InstrumentKind::Direct) {
         atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::Water, vmet, elevation);
-        aerosolsAndWaterVapour(vmet, elevation);
+        aerosolsAndWaterVapour(vmet, atmosphericData, elevation);
         atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::IR, vmet, elevation);
-        aerosolsAndWaterVapour(vmet, elevation);
+        aerosolsAndWaterVapour(vmet, atmosphericData, elevation);
         processedData.Irr_spectrum = clearSkySpectrum(vmet);
-        atmosphere::CloudFilter(vmet, processedData, reference_data::atmosphericData, numVMET);
+        atmosphere::CloudFilter(vmet, processedData, atmosphericData, numVMET);
         return vmet.Step_fault;
     }
     // The global instrument.
     atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::Global, vmet, elevation);
-    aerosolsAndWaterVapour(vmet, elevation);
+    aerosolsAndWaterVapour(vmet, atmosphericData, elevation);
     // The clear-sky spectrum times G_vmet_factor (last), then the diffuse
     // sky below 358 nm and the cloud correction in the near infrared.
     processedData.Irr_spectrum = numeric::AmulNum(clearSkySpectrum(vmet), vmet.G_vmet_factor);
-    atmosphere::DiffuseTransmission(vmet, reference_data::atmosphericData, processedData.Irr_spectrum, elevation);
-    atmosphere::CloudTransmission(vmet, reference_data::atmosphericData, processedData.Irr_spectrum,
+    atmosphere::DiffuseTransmission(vmet, atmosphericData, processedData.Irr_spectrum, elevation);
+    atmosphere::CloudTransmission(vmet, atmosphericData, processedData.Irr_spectrum,
                                        processedData.External_Temperature);
     processedData.Ratio_1550nm = vmet.Ratio_1550nm;
     return vmet.Step_fault;

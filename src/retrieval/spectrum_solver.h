@@ -7,6 +7,7 @@
 #include "records/error.h"
 #include "records/records.h"
 #include "records/vmet.h"
+#include "reference_data/reference_data.h"
 
 namespace retrieval {
 
@@ -15,7 +16,8 @@ namespace retrieval {
 // External_Temperature, degC), then Rayleigh scattering and the mixed and
 // trace gases along the direct beam at processedData's Elevation. The solver
 // runs it first; the simulator and the Langley calibration run the same.
-void fixedAbsorbersAndScatterers(records::Vmet& vmet, const records::ProcessedData& processedData);
+void fixedAbsorbersAndScatterers(records::Vmet& vmet, const records::ProcessedData& processedData,
+                                 const records::AtmosphericData& atmosphericData);
 
 // Fixed absorbers and scatterers (Rayleigh, mixed and trace gases), then the
 // retrievals that match the modelled channel currents to the measured ones
@@ -29,11 +31,11 @@ void fixedAbsorbersAndScatterers(records::Vmet& vmet, const records::ProcessedDa
 // Temperature, Altitude, AmbientPressure_kpa). processedData supplies
 // Timestamp, Elevation, Pressure and External_Temperature and receives
 // Irr_spectrum (and Ratio_1550nm for the global instrument). numVMET selects the site row
-// of the ozone climatology. A channel window that leaves its tables, and a
+// of the ozone climatology in tables. A channel window that leaves its tables, and a
 // retrieval step that found no band data for its channels, is returned as an
 // error (refused at load for a checked atmParam.data).
-records::MaybeError getSpectrum(records::InstrumentKind vmet_type, records::Vmet& vmet,
-                                  const records::Calibration& calibration, records::ProcessedData& processedData,
-                                  std::int64_t numVMET);
+records::MaybeError getSpectrum(const reference_data::ReferenceTables& tables, records::InstrumentKind vmet_type,
+                                records::Vmet& vmet, const records::Calibration& calibration,
+                                records::ProcessedData& processedData, std::int64_t numVMET);
 
 }  // namespace retrieval

@@ -9,7 +9,7 @@
 #include "file_safety/folder_search.h"
 #include "console/logger.h"
 #include "console/process_exit.h"
-#include "retrieval/channel_currents.h"
+#include "instrument/instrument.h"
 
 namespace station {
 
@@ -270,10 +270,10 @@ std::variant<records::Calibration, records::Error> ReadCalibrationFile(const std
     return ParseCalibration(std::get<std::string>(text), path.string());
 }
 
-std::int64_t SerialFromFileName(std::string_view fileName, std::int64_t serialNumber) {
+std::int64_t SerialFromFileName(std::string_view fileName, const instrument::Instrument& instrument) {
     const auto sn = fileName.find("SN");
     if (sn == std::string_view::npos) return 0;
-    const std::size_t maxDigits = records::IsDirectInstrument(serialNumber) ? 3 : 4;
+    const auto maxDigits = static_cast<std::size_t>(instrument.serialDigits);
     std::int64_t serial = 0;
     for (std::size_t i = sn + 2, n = 0; i < fileName.size() && n < maxDigits && isDigit(fileName[i]); ++i, ++n) {
         serial = serial * 10 + (fileName[i] - '0');
@@ -281,12 +281,14 @@ std::int64_t SerialFromFileName(std::string_view fileName, std::int64_t serialNu
     return serial;
 }
 
-records::MaybeError CheckCalibrationChannels(const records::Calibration& calibration, std::string_view name) {
-    const std::int64_t serial = calibration.SerialNumber;
-    const std::size_t channels = retrieval::InstrumentChannelCount(serial);
-    const std::string instrument = std::string(records::IsDirectInstrument(serial) ? "direct" : "global") +
-                                   " instrument SN" + std::to_string(serial);
-    if (records::IsDirectInstrument(serial) && calibration.TempCoefficients.size() != channels) {
+records::MaybeError CheckCalibrationChannels(const records::Calibration& calibration,
+                                             const instrument::Instrument& described, std::string_view name) {
+    const std::size_t channels = described.channelCount();
+    const std::string instrument = std::string(records::KindName(described.kind)) + " instrument SN" +
+                                   std::to_string(described.serial);
+    // The direct instrument's linear temperature law takes exactly one
+    // coefficient per channel.
+    if (described.kind == records::InstrumentKind::Direct && calibration.TempCoefficients.size() != channels) {
         return records::Error{std::string(name) + ": the " + instrument + " needs exactly " +
                                 std::to_string(channels) + " TempCoefficients, the file holds " +
                                 std::to_string(calibration.TempCoefficients.size())};
@@ -313,10 +315,13 @@ std::variant<records::Calibration, records::Error> getDeviceCalibration() {
     if (auto* error = std::get_if<records::Error>(&read)) failWithPause(error->text);
     auto& calibration = std::get<records::Calibration>(read);
 
-    if (SerialFromFileName(names.front(), calibration.SerialNumber) != calibration.SerialNumber) {
+    const instrument::Instrument described = instrument::DescribeInstrument(calibration.SerialNumber);
+    if (SerialFromFileName(names.front(), described) != calibration.SerialNumber) {
         failWithPause("Serial number in file name does not match calibration file");
     }
-    if (const auto error = CheckCalibrationChannels(calibration, path.string())) failWithPause(error->text);
+    if (const auto error = CheckCalibrationChannels(calibration, described, path.string())) {
+        failWithPause(error->text);
+    }
     return calibration;
 }
 

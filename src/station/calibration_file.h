@@ -12,6 +12,7 @@
 #include <string_view>
 #include <variant>
 
+#include "instrument/instrument.h"
 #include "records/error.h"
 #include "records/records.h"
 
@@ -30,15 +31,16 @@ std::variant<records::Calibration, records::Error> ParseCalibration(std::string_
 std::variant<records::Calibration, records::Error> ReadCalibrationFile(const std::filesystem::path& path);
 
 // The serial number written in a calibration file name: the digits after the
-// first "SN", at most 3 when serialNumber is below 1000 and 4 otherwise,
+// first "SN", at most the instrument's serial digits (3 direct, 4 global),
 // up to the first non-digit; 0 when there are none.
-std::int64_t SerialFromFileName(std::string_view fileName, std::int64_t serialNumber);
+std::int64_t SerialFromFileName(std::string_view fileName, const instrument::Instrument& instrument);
 
 // The channel-current and responsivity computations read one calibration
 // factor and one temperature coefficient per channel, and the direct
 // instrument's linear temperature law exactly six coefficients: a calibration
 // that holds fewer is refused here rather than read past its end.
-records::MaybeError CheckCalibrationChannels(const records::Calibration& calibration, std::string_view name);
+records::MaybeError CheckCalibrationChannels(const records::Calibration& calibration,
+                                             const instrument::Instrument& instrument, std::string_view name);
 
 // The batch twin: finds the one file "VMET_Calibration_SN*.json" beside the
 // executable, reads it and checks its name and channel lists. Every failure

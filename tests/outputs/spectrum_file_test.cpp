@@ -8,6 +8,8 @@
 
 namespace {
 
+using instrument::DescribeInstrument;
+
 using outputs::StoreSpectrumDataIn;
 using testsupport::ScratchFolder;
 
@@ -44,7 +46,7 @@ TEST(SpectrumFile, ColumnsFolderAndNameByInstrument) {
     };
     for (const auto& c : cases) {
         ScratchFolder base;
-        ASSERT_FALSE(StoreSpectrumDataIn(base.path(), threePointRow(10), c.serial)) << c.serial;
+        ASSERT_FALSE(StoreSpectrumDataIn(base.path(), threePointRow(10), DescribeInstrument(c.serial))) << c.serial;
         ASSERT_TRUE(std::filesystem::exists(base.path() / c.path)) << c.path;
         if (c.text) {
             EXPECT_EQ(base.Read(c.path), c.text) << c.serial;
@@ -60,14 +62,14 @@ TEST(SpectrumFile, RowsAcrossMidnightGoToTwoDateFoldersAndASecondWriteReplaces) 
     auto before = threePointRow(23);
     auto after = threePointRow(0);
     after.Timestamp = records::DateTime::FromFields(2021, 3, 16, 0, 0, 1);
-    ASSERT_FALSE(StoreSpectrumDataIn(base.path(), before, 107));
-    ASSERT_FALSE(StoreSpectrumDataIn(base.path(), after, 107));
+    ASSERT_FALSE(StoreSpectrumDataIn(base.path(), before, DescribeInstrument(107)));
+    ASSERT_FALSE(StoreSpectrumDataIn(base.path(), after, DescribeInstrument(107)));
     const auto spectra = base.path() / "Processed Data/Direct/spectra";
     EXPECT_TRUE(std::filesystem::exists(spectra / "20210315/2021-03-15_23-05-07_VMET_Spectrum_SN107.csv"));
     EXPECT_TRUE(std::filesystem::exists(spectra / "20210316/2021-03-16_00-00-01_VMET_Spectrum_SN107.csv"));
 
     before.Irr_spectrum = {7};
-    ASSERT_FALSE(StoreSpectrumDataIn(base.path(), before, 107));
+    ASSERT_FALSE(StoreSpectrumDataIn(base.path(), before, DescribeInstrument(107)));
     EXPECT_EQ(base.Read("Processed Data/Direct/spectra/20210315/2021-03-15_23-05-07_VMET_Spectrum_SN107.csv"),
               "Spectral irradiance from 280-4000nm (W/m2/nm),Aerosol optical depth,Ozone transmission,"
               "Water vapour transmission\n7.000E+00,1.000E-01,9.000E-01,1.000E+00\n");
@@ -77,7 +79,7 @@ TEST(SpectrumFile, AFileThatCannotBeCreatedWritesALineHolding1AndReturnsTheFailu
     ScratchFolder base;
     base.Write("Processed Data", "a file where the folder should be");
     testing::internal::CaptureStdout();
-    const auto error = StoreSpectrumDataIn(base.path(), threePointRow(10), 107);
+    const auto error = StoreSpectrumDataIn(base.path(), threePointRow(10), DescribeInstrument(107));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "1\n");
     ASSERT_TRUE(error);
     EXPECT_NE(error->text.find("2021-03-15_10-05-07_VMET_Spectrum_SN107.csv"), std::string::npos) << error->text;
@@ -88,12 +90,12 @@ TEST(SpectrumFile, ADirectColumnShorterThanTheSpectrumIsAFailureNotACrash) {
     auto row = threePointRow(10);
     row.H2o_spectrum.pop_back();
     testing::internal::CaptureStdout();
-    const auto error = StoreSpectrumDataIn(base.path(), row, 107);
+    const auto error = StoreSpectrumDataIn(base.path(), row, DescribeInstrument(107));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "1\n");
     ASSERT_TRUE(error);
     EXPECT_NE(error->text.find("Water vapour transmission"), std::string::npos) << error->text;
     // The global file needs only the irradiance.
-    EXPECT_FALSE(StoreSpectrumDataIn(base.path(), row, 1021));
+    EXPECT_FALSE(StoreSpectrumDataIn(base.path(), row, DescribeInstrument(1021)));
 }
 
 }  // namespace

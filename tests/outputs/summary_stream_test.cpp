@@ -10,6 +10,8 @@
 
 namespace {
 
+using instrument::DescribeInstrument;
+
 using outputs::CsvRow;
 using outputs::SummaryStream;
 using testsupport::ScratchFolder;
@@ -29,13 +31,13 @@ std::size_t entries(const std::filesystem::path& folder) {
 TEST(SummaryStream, SameBytesWhetherHeldOrSpilled) {
     const auto rows = table(50);
     ScratchFolder whole;
-    ASSERT_FALSE(outputs::StoreSummaryDataIn(whole.path(), 2021, 3, 15, 107, rows));
+    ASSERT_FALSE(outputs::StoreSummaryDataIn(whole.path(), 2021, 3, 15, DescribeInstrument(107), rows));
     const std::string name = "Processed Data/Direct/daily summary files/2021-03-15_VMET_Data_SN107.csv";
     for (const std::size_t block : {std::size_t{1}, std::size_t{100}, std::size_t{1} << 20}) {
         ScratchFolder base;
         base.Write(name, "an earlier summary of the same day");
         {
-            SummaryStream stream(base.path(), 107, block);
+            SummaryStream stream(base.path(), DescribeInstrument(107), block);
             for (const auto& row : rows) stream.Add(row);
             ASSERT_FALSE(stream.Finish(2021, 3, 15)) << block;
         }
@@ -50,13 +52,13 @@ TEST(SummaryStream, FailuresComeAtFinishAndNameTheSummary) {
     ScratchFolder whole;
     whole.Write("Processed Data/Direct", "a file where the folder should be");
     testing::internal::CaptureStdout();
-    const auto expected = outputs::StoreSummaryDataIn(whole.path(), 2021, 3, 15, 107, table(3));
+    const auto expected = outputs::StoreSummaryDataIn(whole.path(), 2021, 3, 15, DescribeInstrument(107), table(3));
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(expected);
 
     ScratchFolder base;
     base.Write("Processed Data/Direct", "a file where the folder should be");
-    SummaryStream stream(base.path(), 107, 1);
+    SummaryStream stream(base.path(), DescribeInstrument(107), 1);
     for (const auto& row : table(3)) stream.Add(row);
     const auto failure = stream.Finish(2021, 3, 15);
     ASSERT_TRUE(failure);
@@ -66,7 +68,7 @@ TEST(SummaryStream, FailuresComeAtFinishAndNameTheSummary) {
 
     ScratchFolder abandoned;
     {
-        SummaryStream stream2(abandoned.path(), 107, 1);
+        SummaryStream stream2(abandoned.path(), DescribeInstrument(107), 1);
         for (const auto& row : table(3)) stream2.Add(row);
     }
     EXPECT_EQ(entries(abandoned.path() / "Processed Data/Direct/daily summary files"), 0u);

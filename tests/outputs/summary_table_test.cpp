@@ -6,6 +6,8 @@
 
 namespace {
 
+using instrument::DescribeInstrument;
+
 using outputs::CsvRow;
 using outputs::SummaryHeader;
 using outputs::SummaryRow;
@@ -32,7 +34,7 @@ records::ProcessedData directRow() {
 }
 
 TEST(SummaryTable, HeadersByInstrument) {
-    const CsvRow direct = SummaryHeader(107);
+    const CsvRow direct = SummaryHeader(DescribeInstrument(107));
     ASSERT_EQ(direct.size(), 23u);
     EXPECT_EQ(direct[0], "Time stamp");
     EXPECT_EQ(direct[4], "Ambient temperature (C)");
@@ -41,12 +43,12 @@ TEST(SummaryTable, HeadersByInstrument) {
     EXPECT_EQ(direct[14], "AOD 675 nm");
     EXPECT_EQ(direct[22], "I6 (uA)");
 
-    const CsvRow sn145 = SummaryHeader(145);
+    const CsvRow sn145 = SummaryHeader(DescribeInstrument(145));
     ASSERT_EQ(sn145.size(), 24u);
     EXPECT_EQ(sn145[4], "Air mass");
     EXPECT_EQ(CsvRow(sn145.begin() + 5, sn145.end()), CsvRow(direct.begin() + 4, direct.end()));
 
-    const CsvRow global = SummaryHeader(1021);
+    const CsvRow global = SummaryHeader(DescribeInstrument(1021));
     ASSERT_EQ(global.size(), 19u);
     EXPECT_EQ(global[6], "Ambient humidity (%)");
     EXPECT_EQ(global[9], "Global irradiance (W/m2)");
@@ -54,7 +56,7 @@ TEST(SummaryTable, HeadersByInstrument) {
 }
 
 TEST(SummaryTable, DirectRowWithSpectrum) {
-    EXPECT_EQ(SummaryRow(directRow(), true, 107),
+    EXPECT_EQ(SummaryRow(directRow(), true, DescribeInstrument(107)),
               (CsvRow{"2021-03-05 09:04:03", "-7.0", "30.000", "123.457", "21.46", "84.12", "30.50", "12.3",
                       "950.12", "283", "8.50", "8.800E-02", "1.320E-01", "2.200E-01", "3.950E-01", "5.820E-01",
                       "7.440E-01", "1.234", "2.000", "3.000", "4.000", "5.000", "6.000"}));
@@ -66,7 +68,7 @@ TEST(SummaryTable, DirectRowWithoutSpectrum) {
     row.O3 = -1;
     row.H2o = -1;
     row.Channel_Current.assign(6, -1);
-    const CsvRow fields = SummaryRow(row, false, 107);
+    const CsvRow fields = SummaryRow(row, false, DescribeInstrument(107));
     ASSERT_EQ(fields.size(), 23u);
     EXPECT_EQ(CsvRow(fields.begin() + 8, fields.begin() + 17),
               (CsvRow{"-1.00", "-1", "-1.00", "-1.000E+00", "-1.000E+00", "-1.000E+00", "-1.000E+00", "-1.000E+00",
@@ -77,14 +79,14 @@ TEST(SummaryTable, DirectRowWithoutSpectrum) {
 TEST(SummaryTable, YearWithoutZeroFillOtherFieldsTwoDigits) {
     auto row = directRow();
     row.Timestamp = records::DateTime::FromFields(987, 1, 2, 3, 4, 5);
-    EXPECT_EQ(SummaryRow(row, true, 107)[0], "987-01-02 03:04:05");
+    EXPECT_EQ(SummaryRow(row, true, DescribeInstrument(107))[0], "987-01-02 03:04:05");
 }
 
 TEST(SummaryTable, Serial145AddsTheAirMassAfterTheAzimuth) {
-    const CsvRow fields = SummaryRow(directRow(), true, 145);
+    const CsvRow fields = SummaryRow(directRow(), true, DescribeInstrument(145));
     ASSERT_EQ(fields.size(), 24u);
     EXPECT_EQ(fields[4], "2.000");  // 1 / sin(30 deg)
-    const CsvRow plain = SummaryRow(directRow(), true, 107);
+    const CsvRow plain = SummaryRow(directRow(), true, DescribeInstrument(107));
     EXPECT_EQ(CsvRow(fields.begin() + 5, fields.end()), CsvRow(plain.begin() + 4, plain.end()));
 }
 
@@ -95,13 +97,13 @@ TEST(SummaryTable, OzoneOfSerial119IsCorrectedFrom12DegreesWhenAvailable) {
         auto row = directRow();
         row.Elevation = c.elevation;
         row.O3 = c.o3;
-        const auto v = outputs::DeriveDirectSummaryValues(row, true, 119);
+        const auto v = outputs::DeriveDirectSummaryValues(row, true, DescribeInstrument(119));
         const double du = c.o3 == -1 ? -1 : 1000 * c.o3;
         const double m = 1 / std::sin((c.elevation * 3.141592653589793) / 180);
         const double expected = c.corrected ? (1.0359 - 0.321 * std::exp(-0.5927 * m)) * du : du;
         EXPECT_EQ(v.o3, expected) << c.elevation << " " << c.o3;
         // Other serial numbers are never corrected.
-        EXPECT_EQ(outputs::DeriveDirectSummaryValues(row, true, 107).o3, du);
+        EXPECT_EQ(outputs::DeriveDirectSummaryValues(row, true, DescribeInstrument(107)).o3, du);
     }
 }
 
@@ -109,12 +111,12 @@ TEST(SummaryTable, OnlyExactMinusOneMeansNoOzoneOrWater) {
     auto row = directRow();
     row.O3 = -1.0000001;
     row.H2o = -1;
-    const auto v = outputs::DeriveDirectSummaryValues(row, true, 107);
+    const auto v = outputs::DeriveDirectSummaryValues(row, true, DescribeInstrument(107));
     EXPECT_EQ(v.o3, 1000 * -1.0000001);
     EXPECT_EQ(v.h2o, -1);
     row.O3 = -1;
     row.H2o = -1.0000001;
-    const auto w = outputs::DeriveDirectSummaryValues(row, true, 107);
+    const auto w = outputs::DeriveDirectSummaryValues(row, true, DescribeInstrument(107));
     EXPECT_EQ(w.o3, -1);
     EXPECT_EQ(w.h2o, 10 * -1.0000001);
 }
@@ -132,13 +134,13 @@ TEST(SummaryTable, GlobalRowsHaveNineCurrentsAndSevenChannelInstrumentsFillWithM
     row.Internal_Humidity = 10.25;
     row.Irr_4000 = 400.005;
     row.Channel_Current = {1, 2, 3, 4, 5, 6, 7, 8, 9.1234567};
-    EXPECT_EQ(SummaryRow(row, true, 1021),
+    EXPECT_EQ(SummaryRow(row, true, DescribeInstrument(1021)),
               (CsvRow{"2022-12-31 23:59:59", "1.0", "-1.000", "-1.000", "5.00", "100.00", "80.0", "20.00", "10.2",
                       "400.00", "1.000000", "2.000000", "3.000000", "4.000000", "5.000000", "6.000000", "7.000000",
                       "8.000000", "9.123457"}));
 
     row.Channel_Current.resize(7);
-    const CsvRow seven = SummaryRow(row, true, 1005);
+    const CsvRow seven = SummaryRow(row, true, DescribeInstrument(1005));
     ASSERT_EQ(seven.size(), 19u);
     EXPECT_EQ(seven[16], "7.000000");
     EXPECT_EQ(seven[17], "-1.000000");

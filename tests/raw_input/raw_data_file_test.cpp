@@ -152,19 +152,21 @@ TEST(RawDataReader, ChecksWholeThenHandsOutTheSameRows) {
     const std::string rows = kDirectHeader + row + "2021-03-15 09:06:00, 2, , 30, 22, 40, 1, 2, 3, 4, 5, 6\n" + row;
     const auto path = f.write(rows);
     const auto whole = ReadCSVfile(path);
-    raw_input::RawDataReader reader(path, true);
+    raw_input::RawDataReader reader(path, records::InstrumentKind::Direct);
     const auto checked = reader.Check();
     ASSERT_EQ(std::get<std::size_t>(checked), 3u);
     for (const auto& expected : whole.rows) {
-        records::RawData r;
-        ASSERT_FALSE(reader.Next(r));
+        raw_input::CheckedRow checkedRow;
+        ASSERT_FALSE(reader.Next(checkedRow));
+        const records::RawData& r = checkedRow.row;
+        EXPECT_EQ(checkedRow.implausible, expected.Pressure == -1);
         EXPECT_EQ(r.Timestamps, expected.Timestamps);
         EXPECT_EQ(r.Pressure, expected.Pressure);
         EXPECT_EQ(r.External_Temperature, expected.External_Temperature);
         EXPECT_EQ(r.Channel_Voltage, expected.Channel_Voltage);
     }
 
-    raw_input::RawDataReader bad(f.write(kDirectHeader + "x" + row + row + row + "1,2\n"), true);
+    raw_input::RawDataReader bad(f.write(kDirectHeader + "x" + row + row + row + "1,2\n"), records::InstrumentKind::Direct);
     const auto failure = bad.Check();
     ASSERT_TRUE(std::holds_alternative<records::Error>(failure));
     EXPECT_NE(std::get<records::Error>(failure).text.find("line 5: wrong number of fields"), std::string::npos);
@@ -173,16 +175,16 @@ TEST(RawDataReader, ChecksWholeThenHandsOutTheSameRows) {
     std::string many = kDirectHeader;
     for (int i = 0; i < 3000; ++i) many += row;
     const auto cut = f.write(many);
-    raw_input::RawDataReader shrinking(cut, true);
+    raw_input::RawDataReader shrinking(cut, records::InstrumentKind::Direct);
     ASSERT_EQ(std::get<std::size_t>(shrinking.Check()), 3000u);
     std::filesystem::resize_file(cut, kDirectHeader.size() + 2000 * row.size());
-    records::RawData r;
+    raw_input::CheckedRow r;
     records::MaybeError error;
     for (int i = 0; i < 3000 && !error; ++i) error = shrinking.Next(r);
     ASSERT_TRUE(error);
     EXPECT_NE(error->text.find("the file changed while it was read"), std::string::npos) << error->text;
 
-    raw_input::RawDataReader missing((f.folder.path() / "none.csv").string(), true);
+    raw_input::RawDataReader missing((f.folder.path() / "none.csv").string(), records::InstrumentKind::Direct);
     ASSERT_TRUE(std::holds_alternative<records::Error>(missing.Check()));
 }
 

@@ -25,6 +25,12 @@ std::filesystem::path Builder() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "atmparam-build";
 }
 
+// The failure of a load, if any.
+records::MaybeError Fault(const LoadedTables& loaded) {
+    if (const auto* error = std::get_if<records::Error>(&loaded)) return *error;
+    return std::nullopt;
+}
+
 class ReferenceData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -44,7 +50,7 @@ protected:
         const auto path = folder_->path() / "variant" / "atmParam.data";
         std::filesystem::create_directories(path.parent_path());
         EXPECT_FALSE(WriteAtmParam(path, data));
-        return LoadDataFrom(path, {lat}, {lon});
+        return Fault(LoadDataFrom(path, {lat}, {lon}));
     }
     static testsupport::ScratchFolder* folder_;
     static records::Data* demo_;
@@ -53,8 +59,15 @@ testsupport::ScratchFolder* ReferenceData::folder_ = nullptr;
 records::Data* ReferenceData::demo_ = nullptr;
 
 TEST_F(ReferenceData, DemonstrationFileLoadsIntoTheFourRecords) {
-    const auto error = LoadDataFrom(folder_->path() / "atmParam.data", {45.7, -45.2}, {7.3, 0});
-    ASSERT_FALSE(error) << error->text;
+    auto loaded = LoadDataFrom(folder_->path() / "atmParam.data", {45.7, -45.2}, {7.3, 0});
+    ASSERT_FALSE(Fault(loaded)) << Fault(loaded)->text;
+    // Moved on, the filter views follow the tables they view.
+    const ReferenceTables tables = std::get<ReferenceTables>(std::move(loaded));
+    const records::Data& AtmData = tables.AtmData;
+    const records::AtmosphericData& atmosphericData = tables.atmosphericData;
+    const records::Responses& Responsivity = tables.Responsivity;
+    const records::Filter& filter = tables.filter;
+    EXPECT_EQ(filter.T365nm_10nm, &AtmData.T365nm_10nm);
     EXPECT_EQ(atmosphericData.Am0_ref, AtmData.AM0_orvelle);
     EXPECT_EQ(atmosphericData.Tc_o3, AtmData.O3T);
     EXPECT_EQ(atmosphericData.Abs_h2o.size(), 17u);
@@ -104,9 +117,9 @@ TEST_F(ReferenceData, OzoneClimatologyComesFromTheSitesMapCell) {
     const auto path = folder_->path() / "marked" / "atmParam.data";
     std::filesystem::create_directories(path.parent_path());
     ASSERT_FALSE(WriteAtmParam(path, data));
-    atmosphericData.MonthlyO3.clear();
-    const auto error = LoadDataFrom(path, lats, lons);
-    ASSERT_FALSE(error) << error->text;
+    const auto loaded = LoadDataFrom(path, lats, lons);
+    ASSERT_FALSE(Fault(loaded)) << Fault(loaded)->text;
+    const records::AtmosphericData& atmosphericData = std::get<ReferenceTables>(loaded).atmosphericData;
     ASSERT_EQ(atmosphericData.MonthlyO3.size(), std::size(cases));
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         for (int m = 0; m < 12; ++m) {
@@ -115,9 +128,7 @@ TEST_F(ReferenceData, OzoneClimatologyComesFromTheSitesMapCell) {
     }
 }
 
-TEST_F(ReferenceData, DataFaultsNameTheTableAndLeaveTheRecordsUnchanged) {
-    ASSERT_FALSE(LoadDataFrom(folder_->path() / "atmParam.data", {45.7}, {7.3}));
-    const auto loaded_rows = atmosphericData.MonthlyO3.size();
+TEST_F(ReferenceData, DataFaultsNameTheTable) {
     struct Case {
         void (*spoil)(records::Data&);
         const char* text;
@@ -145,13 +156,12 @@ TEST_F(ReferenceData, DataFaultsNameTheTableAndLeaveTheRecordsUnchanged) {
         ASSERT_TRUE(error) << c.text;
         EXPECT_EQ(error->text, c.text);
     }
-    // Through LoadData: the same single error, and nothing is filled.
+    // Through LoadData: the same single error instead of the tables.
     records::Data data = *demo_;
     cases[0].spoil(data);
     const auto error = Load(data);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->text, cases[0].text);
-    EXPECT_EQ(atmosphericData.MonthlyO3.size(), loaded_rows);
 }
 
 // Only the global instrument's cloud step reads IC and WC: for the direct
@@ -183,20 +193,20 @@ TEST_F(ReferenceData, SitesOutsideTheOzoneMapsAreRefused) {
         {nan, 0, "atmParam.data: the site at latitude nan, longitude 0 lies outside the ozone maps (latitude -90 to 90, longitude -180 to 180 degrees)"},
     };
     for (const auto& c : cases) {
-        const auto error = LoadDataFrom(folder_->path() / "atmParam.data", {c.lat}, {c.lon});
+        const auto error = Fault(LoadDataFrom(folder_->path() / "atmParam.data", {c.lat}, {c.lon}));
         ASSERT_TRUE(error) << c.text;
         EXPECT_EQ(error->text, c.text);
     }
 }
 
 TEST_F(ReferenceData, UnreadableOrTruncatedFilesFailWithOneError) {
-    const auto missing = LoadDataFrom(folder_->path() / "none" / "atmParam.data", {0}, {0});
+    const auto missing = Fault(LoadDataFrom(folder_->path() / "none" / "atmParam.data", {0}, {0}));
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->text, "open " + (folder_->path() / "none" / "atmParam.data").string() + ": No such file or directory");
 
     const std::string whole = folder_->Read("atmParam.data");
     folder_->Write("cut/atmParam.data", whole.substr(0, whole.size() / 2));
-    const auto cut = LoadDataFrom(folder_->path() / "cut" / "atmParam.data", {0}, {0});
+    const auto cut = Fault(LoadDataFrom(folder_->path() / "cut" / "atmParam.data", {0}, {0}));
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->text.rfind("atmParam.data: stream ends inside a message", 0), 0u) << cut->text;
 }

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "retrieval/instrument_config.h"
-#include "reference_data/reference_data.h"
 #include "support/synthetic_tables.h"
 
 namespace {
@@ -18,8 +17,9 @@ protected:
 
     records::Vmet instrument(std::int64_t serial) {
         records::Vmet v;
-        EXPECT_FALSE(retrieval::configureInstrument(v, serial, filters));
-        v.Si_responsivity = serial < 1000 ? &responses.Si_responsivity_BPW20RF : &responses.Si_responsivity_s2386_44k;
+        const auto described = instrument::DescribeInstrument(serial);
+        EXPECT_FALSE(retrieval::configureInstrument(v, described, filters));
+        v.Si_responsivity = &(responses.*described.siliconDetector);
         return v;
     }
 };
@@ -115,15 +115,6 @@ TEST_F(BandResponsivity, RejectsCalibrationsAndTablesItCannotUse) {
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->text,
               "channel 5 (880 nm): its band window reaches past the wavelength axis (600 values from 300 nm)");
-}
-
-TEST_F(BandResponsivity, ReadsThePackageLevelDetector) {
-    auto v = instrument(120);
-    reference_data::Responsivity = responses;
-    v.Si_responsivity = &reference_data::Responsivity.Si_responsivity_BPW20RF;
-    ASSERT_FALSE(retrieval::channelBandResponsivity(v, calibration(6, 6, 0, 1)));
-    EXPECT_EQ(v.Channel_responsivity[0][0], 0.420 * 0.5);
-    reference_data::Responsivity = {};
 }
 
 }  // namespace

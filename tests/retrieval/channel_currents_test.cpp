@@ -37,13 +37,12 @@ TEST(ChannelCurrents, GlobalGainTableBySerial) {
         {1021, {5000, 1000, 400, 300, 400, 400, 1000, 5000, 5000}},
     };
     const std::vector<double> voltages = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const records::Calibration calibration;
     for (const auto& c : cases) {
-        const auto currents = GlobalChannelCurrents(c.serial, voltages);
+        const auto currents = ChannelCurrents(instrument::DescribeInstrument(c.serial), voltages, calibration);
         ASSERT_EQ(currents.size(), c.gains.size()) << c.serial;
-        EXPECT_EQ(InstrumentChannelCount(c.serial), c.gains.size()) << c.serial;
         for (std::size_t i = 0; i < currents.size(); ++i) EXPECT_EQ(currents[i], voltages[i] / c.gains[i]) << c.serial;
     }
-    EXPECT_EQ(InstrumentChannelCount(107), 6u);
 }
 
 TEST(ChannelCurrents, UsableOnlyWithNoCurrentBelowThresholdAndTheSunUp) {
@@ -60,15 +59,28 @@ TEST(ChannelCurrents, UsableOnlyWithNoCurrentBelowThresholdAndTheSunUp) {
     EXPECT_TRUE(IsUsableRow(nan, 0.008, 60));
 }
 
-TEST(ChannelCurrents, DetectorTemperature) {
-    EXPECT_EQ(DirectDetectorTemperature(107, 30, 1, 1.1, 25), 30 * 1.1 - 25);
-    EXPECT_EQ(DirectDetectorTemperature(125, 30, 1, 1.1, 25), 3);  // cold fix-up of serials 123-133
-    EXPECT_EQ(DirectDetectorTemperature(123, 30, -10, 1.1, 25), -8);
-    EXPECT_EQ(DirectDetectorTemperature(133, 30, 1.5, 1.1, 25), 3.5);
-    EXPECT_EQ(DirectDetectorTemperature(125, 30, 2, 1.1, 25), 30 * 1.1 - 25);
-    EXPECT_EQ(DirectDetectorTemperature(122, 30, 1, 1.1, 25), 30 * 1.1 - 25);
-    EXPECT_EQ(DirectDetectorTemperature(134, 30, 1, 1.1, 25), 30 * 1.1 - 25);
-    EXPECT_EQ(GlobalDetectorTemperature(31.5, 25), 6.5);
+TEST(ChannelCurrents, DetectorTemperatureByTheInstrumentsLaw) {
+    struct Case {
+        std::int64_t serial;
+        double inside, ambient, expected;
+    };
+    const Case cases[] = {
+        {107, 30, 1, 30 * 1.1 - 25},  {125, 30, 1, 3},  // cold fix-up of serials 123-133
+        {123, 30, -10, -8},           {133, 30, 1.5, 3.5},
+        {125, 30, 2, 30 * 1.1 - 25},  {122, 30, 1, 30 * 1.1 - 25},
+        {134, 30, 1, 30 * 1.1 - 25},  {1012, 31.5, 1, 6.5},  // global: inside minus reference
+    };
+    records::Calibration calibration;
+    calibration.It1CalibrationFactor = 1.1;
+    calibration.ReferenceTemperature = 25;
+    for (const auto& c : cases) {
+        records::RawData row;
+        row.Internal_Temperature = c.inside;
+        row.External_Temperature = c.ambient;
+        EXPECT_EQ(DetectorTemperature(instrument::DescribeInstrument(c.serial).temperatureLaw, row, calibration),
+                  c.expected)
+            << c.serial << " " << c.ambient;
+    }
 }
 
 }  // namespace

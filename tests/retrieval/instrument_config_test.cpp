@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "reference_data/reference_data.h"
 #include "support/synthetic_tables.h"
 
 namespace {
@@ -46,7 +45,7 @@ protected:
     records::Vmet setUp(std::int64_t serial, double r = 1) {
         records::Vmet v;
         v.R = r;
-        EXPECT_FALSE(retrieval::configureInstrument(v, serial, filters)) << serial;
+        EXPECT_FALSE(retrieval::configureInstrument(v, instrument::DescribeInstrument(serial), filters)) << serial;
         retrieval::initVMET(v, am0_ref);
         retrieval::determineAerosolsChannelIndice(v);
         return v;
@@ -126,24 +125,13 @@ TEST_F(InstrumentConfig, ScalesTheExtraterrestrialSpectrumToTheDaysDistance) {
     EXPECT_GT(perihelion.Am0[1][100], 1.5);
 }
 
-TEST_F(InstrumentConfig, ReadsThePackageLevelReferenceSpectrum) {
-    reference_data::atmosphericData.Am0_ref = testsupport::FlatAm0(2);
-    records::Vmet v;
-    v.R = 2;
-    v.N_half_band = 30;
-    v.Number_of_aerosols_channels = 4;
-    retrieval::initVMET(v);
-    EXPECT_EQ(v.Am0[1][0], 0.5);
-    reference_data::atmosphericData = {};
-}
-
 TEST_F(InstrumentConfig, ReportsAMissingFilterCurve) {
     filters.T950nm_10nm = nullptr;
     records::Vmet v;
-    const auto fault = retrieval::configureInstrument(v, 113, filters);
+    const auto fault = retrieval::configureInstrument(v, instrument::DescribeInstrument(113), filters);
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->text, "atmParam.data: filter curve T950nm_10nm has no row 1");
-    EXPECT_FALSE(retrieval::configureInstrument(v, 120, filters));
+    EXPECT_FALSE(retrieval::configureInstrument(v, instrument::DescribeInstrument(120), filters));
 }
 
 TEST(DetermineAerosolsChannelIndice, NeverWritesPastTheAerosolSlots) {

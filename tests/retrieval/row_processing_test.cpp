@@ -12,7 +12,7 @@
 #include "reference_data/reference_data.h"
 #include "retrieval/sun_position.h"
 #include "retrieval/spectrum_solver.h"
-#include "support/demo_reference_data.h"
+#include "support/demo_reference_tables.h"
 
 namespace {
 
@@ -22,10 +22,16 @@ const records::GeoLocation kSite{39.74, -105.18, 1650, 0};
 
 class RowDrivers : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const auto fault = reference_data::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude},
-                                                           {kSite.Longitude});
-        ASSERT_FALSE(fault) << fault->text;
+    static void SetUpTestSuite() { testsupport::DemoReferenceTables(kSite.Latitude, kSite.Longitude); }
+
+    // The row driver of the calibration's instrument on the checked row, filling pd.
+    static retrieval::RowOutcome drive(const records::RawData& raw, const records::Calibration& cal,
+                                       records::ProcessedData& pd) {
+        const testsupport::DemoRowContext context(cal, kSite);
+        const auto row = raw_input::CheckRawRow(raw, context.instrument.kind);
+        return context.instrument.kind == records::InstrumentKind::Direct
+                   ? retrieval::ProcessDirectRawData(row, context.row, pd)
+                   : retrieval::ProcessGlobalRawData(row, context.row, pd);
     }
 
     static records::Calibration direct(std::int64_t serial) {
@@ -81,7 +87,7 @@ TEST_F(RowDrivers, DirectRowWithoutSpectrum) {
         r.Pressure = c.pressure;
         r.Channel_Voltage[5] = c.channel6_mV;
         records::ProcessedData pd;
-        const auto out = retrieval::ProcessDirectRawData(r, direct(120), kSite, pd, 0);
+        const auto out = drive(r, direct(120), pd);
         EXPECT_FALSE(out.available) << c.what;
         EXPECT_FALSE(out.error) << c.what;
         EXPECT_EQ(pd.Irr_1200, -1) << c.what;
@@ -107,7 +113,7 @@ TEST_F(RowDrivers, DirectRowWithoutSpectrum) {
 TEST_F(RowDrivers, UsableDirectRowFillsEveryResult) {
     records::RawData r = row(6, 600);
     records::ProcessedData pd;
-    const auto out = retrieval::ProcessDirectRawData(r, direct(120), kSite, pd, 0);
+    const auto out = drive(r, direct(120), pd);
     ASSERT_TRUE(out.available);
     ASSERT_FALSE(out.error);
     EXPECT_EQ(pd.Irr_spectrum.size(), 3721u);
@@ -126,69 +132,6 @@ TEST_F(RowDrivers, UsableDirectRowFillsEveryResult) {
     for (double x : pd.Irr_spectrum) ASSERT_TRUE(std::isfinite(x));
 }
 
-// The second row of a run is implausible: what it does not set keeps the first row's values.
-TEST_F(RowDrivers, ResultRecordCarriesOverWhatARowDoesNotSet) {
-    records::ProcessedData pd;
-    records::RawData first = row(6, 600);
-    ASSERT_TRUE(retrieval::ProcessDirectRawData(first, direct(120), kSite, pd, 0).available);
-    const auto airmass = pd.Airmass;
-    const auto spectrum = pd.Irr_spectrum;
-    const auto aod = pd.Aod_spectrum;
-    records::RawData second = row(6, 600);
-    second.Pressure = 120;
-    EXPECT_FALSE(retrieval::ProcessDirectRawData(second, direct(120), kSite, pd, 0).available);
-    EXPECT_EQ(pd.Airmass, airmass);
-    EXPECT_EQ(pd.Irr_spectrum, spectrum);
-    EXPECT_EQ(pd.Aod_spectrum, aod);
-    EXPECT_EQ(pd.Elevation, -1);
-    EXPECT_EQ(pd.Azimuth, -1);
-    EXPECT_EQ(pd.Irr_1200, -1);
-    EXPECT_EQ(pd.Irr_4000, -1);
-    EXPECT_EQ(pd.Channel_Current, numeric::ArrayOf(-1, 6));
-    EXPECT_EQ(pd.Threshold_ghi, 0);
-    EXPECT_TRUE(pd.Clear_sky_direct.empty());
-}
-
-// A batch that solves rows apart and applies them in row order leaves the
-// run's record field for field as the drivers run in place leave it, on
-// every path: usable, too dim, night, implausible, a time zone the solar
-// position rejects; and after earlier rows of each.
-TEST_F(RowDrivers, RowsSolvedApartAndAppliedInOrderMatchTheDriversInPlace) {
-    records::ProcessedData seed;
-    seed.Airmass = seed.O3 = seed.H2o = seed.Ratio_1550nm = seed.Irr_4000 = 7;
-    seed.Irr_spectrum = seed.Aod = seed.Aod_spectrum = seed.O3_spectrum = seed.H2o_spectrum = {7};
-    seed.Channel_Current = seed.Rayleigh_transmission = {7};
-    struct Case {
-        const char* what;
-        double millivolts;
-        int hour;
-        double pressure;
-        double timezone;
-    };
-    const Case cases[] = {
-        {"usable", 600, 12, 83, -7},      {"night", 600, 0, 83, -7},    {"dim", 0.001, 12, 83, -7},
-        {"implausible", 600, 12, 25, -7}, {"zone 30 h", 600, 12, 83, 30}, {"usable at 15 h", 600, 15, 83, -7},
-    };
-    for (const auto& cal : {direct(120), global(1021, 9)}) {
-        const bool isDirect = records::IsDirectInstrument(cal.SerialNumber);
-        records::ProcessedData inPlace = seed;
-        records::ProcessedData applied = seed;
-        for (const auto& c : cases) {
-            records::RawData r = row(cal.CalibrationFactors.size(), c.millivolts, c.hour);
-            r.Pressure = c.pressure;
-            r.Timezone = c.timezone;
-            auto solved = retrieval::SolveRow(r, cal, kSite, 0);
-            const auto out = isDirect ? retrieval::ProcessDirectRawData(r, cal, kSite, inPlace, 0)
-                                      : retrieval::ProcessGlobalRawData(r, cal, kSite, inPlace, 0);
-            ASSERT_FALSE(out.error) << c.what;
-            EXPECT_EQ(solved.outcome.available, out.available) << c.what;
-            EXPECT_EQ(solved.outcome.positioned, out.positioned) << c.what;
-            retrieval::ApplyRowResult(std::move(solved), isDirect, applied);
-            EXPECT_TRUE(applied == inPlace) << cal.SerialNumber << ", " << c.what;
-        }
-    }
-}
-
 // The spectrum is Am0 times the six transmittances as solved; the cloud
 // screen may mark ozone and water vapour -1 afterwards without touching it.
 TEST_F(RowDrivers, DirectSpectrumIsTheProductOfTheSolvedTransmittances) {
@@ -200,14 +143,15 @@ TEST_F(RowDrivers, DirectSpectrumIsTheProductOfTheSolvedTransmittances) {
     pd.External_Temperature = 20;
     records::Vmet vmet;
     retrieval::getSolarPosition(kSite, vmet, pd);
-    ASSERT_FALSE(retrieval::configureInstrument(vmet, cal.SerialNumber, reference_data::filter));
+    const auto& tables = testsupport::DemoReferenceTables(kSite.Latitude, kSite.Longitude);
+    ASSERT_FALSE(retrieval::configureInstrument(vmet, instrument::DescribeInstrument(cal.SerialNumber), tables.filter));
     vmet.Channel_current = numeric::ArrayOf(8, 6);
     vmet.Altitude = kSite.Altitude;
     vmet.AmbientPressure_kpa = pd.Pressure;
-    vmet.Si_responsivity = &reference_data::Responsivity.Si_responsivity_BPW20RF;
-    retrieval::initVMET(vmet);
+    vmet.Si_responsivity = &tables.Responsivity.Si_responsivity_BPW20RF;
+    retrieval::initVMET(vmet, tables.atmosphericData.Am0_ref);
     retrieval::determineAerosolsChannelIndice(vmet);
-    ASSERT_FALSE(retrieval::getSpectrum(records::InstrumentKind::Direct, vmet, cal, pd, 0));
+    ASSERT_FALSE(retrieval::getSpectrum(tables, records::InstrumentKind::Direct, vmet, cal, pd, 0));
     ASSERT_EQ(pd.Irr_spectrum.size(), 3721u);
     const bool ozoneMarked = vmet.Ab_o3 == -1;
     const bool waterMarked = vmet.Ab_h2o == -1;
@@ -240,7 +184,7 @@ TEST_F(RowDrivers, GlobalRowLeavesTheCalibrationUnchangedAndCountsItsChannels) {
         pd.H2o = 1.2;
         pd.Aod = {0.1};
         records::RawData night = row(9, 50, 0);
-        EXPECT_FALSE(retrieval::ProcessGlobalRawData(night, cal, kSite, pd, 0).available);
+        EXPECT_FALSE(drive(night, cal, pd).available);
         EXPECT_EQ(pd.Channel_Current, numeric::ArrayOf(-1, static_cast<std::int64_t>(c.channels)));
         EXPECT_EQ(pd.Internal_Humidity, 8);
         EXPECT_EQ(pd.O3, 0.3) << "untouched without spectrum";
@@ -248,7 +192,7 @@ TEST_F(RowDrivers, GlobalRowLeavesTheCalibrationUnchangedAndCountsItsChannels) {
         EXPECT_EQ(pd.Aod, numeric::Vector{0.1});
 
         records::RawData day = row(9, 50);
-        const auto out = retrieval::ProcessGlobalRawData(day, cal, kSite, pd, 0);
+        const auto out = drive(day, cal, pd);
         ASSERT_FALSE(out.error) << out.error->text;
         EXPECT_TRUE(out.available);
         ASSERT_EQ(cal.CalibrationFactors.size(), before.size());

@@ -138,34 +138,34 @@ TEST(CalibrationFile, SerialNumberReadFromTheFileName) {
         {"VMET_Calibration_SN.json", 107, 0},        {"VMET_Calibration_SN107 (1).json", 107, 107},
         {"VMET_Calibration_SNx.json", 0, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(SerialFromFileName(c.name, c.serial), c.fromName) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(SerialFromFileName(c.name, instrument::DescribeInstrument(c.serial)), c.fromName) << c.name;
 }
 
 TEST(CalibrationFile, ChannelListsMustCoverTheInstrumentsChannels) {
     auto direct = parsed(kDirect);
-    EXPECT_FALSE(CheckCalibrationChannels(direct, "cal.json"));
+    EXPECT_FALSE(CheckCalibrationChannels(direct, instrument::DescribeInstrument(direct.SerialNumber), "cal.json"));
     auto seven = direct;
     seven.TempCoefficients.push_back(0.7);
-    ASSERT_TRUE(CheckCalibrationChannels(seven, "cal.json"));
-    EXPECT_EQ(CheckCalibrationChannels(seven, "cal.json")->text,
+    ASSERT_TRUE(CheckCalibrationChannels(seven, instrument::DescribeInstrument(seven.SerialNumber), "cal.json"));
+    EXPECT_EQ(CheckCalibrationChannels(seven, instrument::DescribeInstrument(seven.SerialNumber), "cal.json")->text,
               "cal.json: the direct instrument SN107 needs exactly 6 TempCoefficients, the file holds 7");
     auto fewFactors = direct;
     fewFactors.CalibrationFactors.pop_back();
-    EXPECT_EQ(CheckCalibrationChannels(fewFactors, "cal.json")->text,
+    EXPECT_EQ(CheckCalibrationChannels(fewFactors, instrument::DescribeInstrument(fewFactors.SerialNumber), "cal.json")->text,
               "cal.json: the direct instrument SN107 has 6 channels, the file holds 5 CalibrationFactors");
 
     records::Calibration global;
     global.SerialNumber = 1021;
     global.TempCoefficients.assign(9, 0.001);
     global.CalibrationFactors.assign(9, 1);
-    EXPECT_FALSE(CheckCalibrationChannels(global, "cal.json"));
+    EXPECT_FALSE(CheckCalibrationChannels(global, instrument::DescribeInstrument(global.SerialNumber), "cal.json"));
     global.TempCoefficients.assign(6, 0.001);  // would select the direct instrument's linear law
-    EXPECT_EQ(CheckCalibrationChannels(global, "cal.json")->text,
+    EXPECT_EQ(CheckCalibrationChannels(global, instrument::DescribeInstrument(global.SerialNumber), "cal.json")->text,
               "cal.json: the global instrument SN1021 has 9 channels, the file holds 6 TempCoefficients");
     global.SerialNumber = 1007;
     global.TempCoefficients.assign(7, 0.001);
     global.CalibrationFactors.assign(7, 1);
-    EXPECT_FALSE(CheckCalibrationChannels(global, "cal.json"));
+    EXPECT_FALSE(CheckCalibrationChannels(global, instrument::DescribeInstrument(global.SerialNumber), "cal.json"));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST(StartUpRobustness, SettingsAndCalibrationFromGarbage) {
         EXPECT_TRUE(std::holds_alternative<station::UserSettings>(settings));
         const auto calibration = station::ReadCalibrationFile(path);
         if (const auto* c = std::get_if<records::Calibration>(&calibration)) {
-            station::CheckCalibrationChannels(*c, "input");
+            station::CheckCalibrationChannels(*c, instrument::DescribeInstrument(c->SerialNumber), "input");
         }
         std::int64_t a = 0, b = 0;
         double f = 0;

@@ -15,7 +15,7 @@
 #include "langley_cases.h"
 #include "langley_point.h"
 #include "reference_data/reference_data.h"
-#include "support/demo_reference_data.h"
+#include "support/demo_reference_tables.h"
 
 namespace {
 
@@ -23,11 +23,7 @@ using namespace langleycases;
 
 class LangleyClosure : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const auto fault =
-            reference_data::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude}, {kSite.Longitude});
-        ASSERT_FALSE(fault.has_value()) << fault->text;
-    }
+    static void SetUpTestSuite() { testsupport::DemoReferenceTables(kSite.Latitude, kSite.Longitude); }
 
     // The half-days of the rows as the instrument with the true calibration
     // would log them (relative current noise with a fixed seed), calibrated
@@ -38,22 +34,22 @@ protected:
         std::mt19937_64 rng(11);
         std::vector<langley::LangleyPoint> points;
         for (const auto& t : truth) {
-            auto simulated = varometsim::SimulateRow(t, cal, kSite);
+            auto simulated = varometsim::SimulateRow(t, testsupport::DemoRowContext(cal, kSite).row);
             if (auto* e = std::get_if<records::Error>(&simulated)) {
                 ADD_FAILURE() << e->text;
                 return {};
             }
             auto& row = std::get<varometsim::SimulatedRow>(simulated);
             if (noise > 0) varometsim::AddRelativeNoise(row.currents, noise, rng);
-            row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal);
-            auto point = langley::LangleyPointOf(row.raw, cal, kSite, langley::AirMassRange{});
+            row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal, instrument::DescribeInstrument(cal.SerialNumber));
+            auto point = langley::LangleyPointOf(row.raw, testsupport::DemoRowContext(cal, kSite).row, langley::AirMassRange{});
             if (auto* e = std::get_if<records::Error>(&point)) {
                 ADD_FAILURE() << e->text;
                 return {};
             }
             if (auto& p = std::get<std::optional<langley::LangleyPoint>>(point)) points.push_back(*p);
         }
-        auto roles = langley::ChannelRolesOf(cal, kSite);
+        auto roles = langley::ChannelRolesOf(testsupport::DemoRowContext(cal, kSite).row);
         EXPECT_TRUE(std::holds_alternative<langley::ChannelRoles>(roles));
         return langley::CalibrateHalfDays(points, std::get<langley::ChannelRoles>(roles), {});
     }

@@ -20,6 +20,7 @@
 #include "langley_cases.h"
 #include "raw_file_writer.h"
 #include "reference_data/reference_data.h"
+#include "support/demo_reference_tables.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
 
@@ -43,13 +44,13 @@ void writeRawData(const fs::path& folder, const std::vector<Truth>& truth) {
     const auto cal = trueCalibration();
     std::vector<records::RawData> raw;
     for (const auto& t : truth) {
-        auto simulated = varometsim::SimulateRow(t, cal, kSite);
+        auto simulated = varometsim::SimulateRow(t, testsupport::DemoRowContext(cal, kSite).row);
         ASSERT_TRUE(std::holds_alternative<varometsim::SimulatedRow>(simulated));
         auto& row = std::get<varometsim::SimulatedRow>(simulated);
-        row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal);
+        row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal, instrument::DescribeInstrument(cal.SerialNumber));
         raw.push_back(row.raw);
     }
-    const auto fault = varometsim::WriteRawDataFiles(folder, cal.SerialNumber, raw);
+    const auto fault = varometsim::WriteRawDataFiles(folder, instrument::DescribeInstrument(cal.SerialNumber), raw);
     ASSERT_FALSE(fault.has_value()) << fault->text;
 }
 
@@ -68,11 +69,7 @@ const char* kCalibrationName = "VMET_Calibration_SN120.json";
 
 class LangleyProgram : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const auto fault =
-            reference_data::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude}, {kSite.Longitude});
-        ASSERT_FALSE(fault.has_value()) << fault->text;
-    }
+    static void SetUpTestSuite() { testsupport::DemoReferenceTables(kSite.Latitude, kSite.Longitude); }
 
     testsupport::ScratchFolder scratch;
     fs::path station = scratch.path() / "station";

@@ -24,6 +24,7 @@
 #include "forward_simulation.h"
 #include "raw_file_writer.h"
 #include "reference_data/reference_data.h"
+#include "support/demo_reference_tables.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ struct SimulatedStation {
         std::mt19937_64 rng(7);
         std::vector<records::RawData> raw;
         for (const auto& t : rows) {
-            auto simulated = varometsim::SimulateRow(t, cal, kSite);
+            auto simulated = varometsim::SimulateRow(t, testsupport::DemoRowContext(cal, kSite).row);
             if (auto* e = std::get_if<records::Error>(&simulated)) {
                 ADD_FAILURE() << e->text;
                 return;
@@ -50,11 +51,11 @@ struct SimulatedStation {
             auto& row = std::get<varometsim::SimulatedRow>(simulated);
             EXPECT_TRUE(row.sunlit);
             if (noise > 0) varometsim::AddRelativeNoise(row.currents, noise, rng);
-            row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal);
+            row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal, instrument::DescribeInstrument(cal.SerialNumber));
             raw.push_back(row.raw);
             broadband.push_back(row.broadband);
         }
-        const auto fault = varometsim::WriteRawDataFiles(install.folder, cal.SerialNumber, raw);
+        const auto fault = varometsim::WriteRawDataFiles(install.folder, instrument::DescribeInstrument(cal.SerialNumber), raw);
         EXPECT_FALSE(fault.has_value()) << fault->text;
     }
 
@@ -93,11 +94,7 @@ constexpr double kDniRounding = 0.005;    // W/m2; relative to the smallest simu
 
 class ClosureThroughQuillon : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const auto fault =
-            reference_data::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude}, {kSite.Longitude});
-        ASSERT_FALSE(fault.has_value()) << fault->text;
-    }
+    static void SetUpTestSuite() { testsupport::DemoReferenceTables(kSite.Latitude, kSite.Longitude); }
 };
 
 // Three stations processed at once: the full range without noise, the

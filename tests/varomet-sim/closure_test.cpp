@@ -25,7 +25,8 @@
 #include "forward_simulation.h"
 #include "reference_data/reference_data.h"
 #include "retrieval/row_processing.h"
-#include "support/demo_reference_data.h"
+#include "raw_input/raw_validation.h"
+#include "support/demo_reference_tables.h"
 
 namespace {
 
@@ -36,16 +37,16 @@ Errors runClosure(const std::vector<Truth>& rows, double noise) {
     std::mt19937_64 rng(7);
     Errors errors;
     for (const auto& truth : rows) {
-        auto simulated = varometsim::SimulateRow(truth, cal, kSite);
+        auto simulated = varometsim::SimulateRow(truth, testsupport::DemoRowContext(cal, kSite).row);
         EXPECT_TRUE(std::holds_alternative<varometsim::SimulatedRow>(simulated));
         if (!std::holds_alternative<varometsim::SimulatedRow>(simulated)) break;
         auto& row = std::get<varometsim::SimulatedRow>(simulated);
         EXPECT_TRUE(row.sunlit);
         if (noise > 0) varometsim::AddRelativeNoise(row.currents, noise, rng);
-        row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal);
+        row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal, instrument::DescribeInstrument(cal.SerialNumber));
 
         records::ProcessedData result;
-        const auto outcome = retrieval::ProcessDirectRawData(row.raw, cal, kSite, result, 0);
+        const auto outcome = retrieval::ProcessDirectRawData(raw_input::CheckRawRow(row.raw, records::InstrumentKind::Direct), testsupport::DemoRowContext(cal, kSite).row, result);
         EXPECT_FALSE(outcome.error.has_value());
         EXPECT_TRUE(outcome.available);
         if (!outcome.available) continue;
@@ -60,11 +61,7 @@ Errors runClosure(const std::vector<Truth>& rows, double noise) {
 
 class Closure : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const auto fault =
-            reference_data::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude}, {kSite.Longitude});
-        ASSERT_FALSE(fault.has_value()) << fault->text;
-    }
+    static void SetUpTestSuite() { testsupport::DemoReferenceTables(kSite.Latitude, kSite.Longitude); }
 };
 
 TEST_F(Closure, ClearSkyWithoutNoise) {

@@ -17,7 +17,8 @@
 #include "retrieval/instrument_config.h"
 #include "reference_data/reference_data.h"
 #include "retrieval/row_processing.h"
-#include "support/demo_reference_data.h"
+#include "raw_input/raw_validation.h"
+#include "support/demo_reference_tables.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ using namespace closure;
 
 class GlobalSimulation : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const auto fault =
-            reference_data::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude}, {kSite.Longitude});
-        ASSERT_FALSE(fault.has_value()) << fault->text;
-    }
+    static void SetUpTestSuite() { testsupport::DemoReferenceTables(kSite.Latitude, kSite.Longitude); }
 };
 
 TEST_F(GlobalSimulation, RetrievedGlobalIrradianceAgainstTheTruth) {
@@ -37,16 +34,16 @@ TEST_F(GlobalSimulation, RetrievedGlobalIrradianceAgainstTheTruth) {
     std::vector<double> errors;
     std::printf("  elev   AOD500  O3(DU) H2O(cm)   DNI     DHI     GHI truth  GHI retrieved error %%\n");
     for (const auto& truth : closureRows()) {
-        auto simulated = varometsim::SimulateRow(truth, cal, kSite);
+        auto simulated = varometsim::SimulateRow(truth, testsupport::DemoRowContext(cal, kSite).row);
         ASSERT_TRUE(std::holds_alternative<varometsim::SimulatedRow>(simulated));
         auto& row = std::get<varometsim::SimulatedRow>(simulated);
         ASSERT_TRUE(row.sunlit);
         const double sinElevation = std::sin(row.elevation * 3.141592653589793 / 180);
         const double diffuse = row.globalBroadband - row.broadband * sinElevation;
-        row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal);
+        row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal, instrument::DescribeInstrument(cal.SerialNumber));
 
         records::ProcessedData result;
-        const auto outcome = retrieval::ProcessGlobalRawData(row.raw, cal, kSite, result, 0);
+        const auto outcome = retrieval::ProcessGlobalRawData(raw_input::CheckRawRow(row.raw, records::InstrumentKind::Global), testsupport::DemoRowContext(cal, kSite).row, result);
         ASSERT_FALSE(outcome.error.has_value()) << outcome.error->text;
         ASSERT_TRUE(outcome.available);
         ASSERT_TRUE(std::isfinite(result.Irr_4000));
@@ -74,7 +71,7 @@ TEST_F(GlobalSimulation, ClearHighSunGlobalIsAsMeasuredInTheField) {
     t.angstrom = 1.3;
     t.ozone = 300;
     t.water = 1.5;
-    auto simulated = varometsim::SimulateRow(t, globalCalibration(), kSite);
+    auto simulated = varometsim::SimulateRow(t, testsupport::DemoRowContext(globalCalibration(), kSite).row);
     ASSERT_TRUE(std::holds_alternative<varometsim::SimulatedRow>(simulated));
     const auto& row = std::get<varometsim::SimulatedRow>(simulated);
     const double diffuse = row.globalBroadband - row.broadband * std::sin(row.elevation * 3.141592653589793 / 180);
@@ -94,12 +91,14 @@ TEST_F(GlobalSimulation, BandCurrentOfTheModelSpectrumIsTheModelledCurrent) {
     // every channel of both instruments, the infrared ones included.
     for (const auto& cal : {directCalibration(), globalCalibration()}) {
         SCOPED_TRACE(cal.SerialNumber);
+        const auto& tables = testsupport::DemoReferenceTables(kSite.Latitude, kSite.Longitude);
         records::Vmet vmet;
-        ASSERT_FALSE(retrieval::configureInstrument(vmet, cal.SerialNumber, reference_data::filter));
+        ASSERT_FALSE(retrieval::configureInstrument(vmet, instrument::DescribeInstrument(cal.SerialNumber),
+                                                    tables.filter));
         vmet.Temperature = 3;
-        vmet.Si_responsivity = &reference_data::Responsivity.Si_responsivity_BPW20RF;
-        retrieval::initVMET(vmet);
-        ASSERT_FALSE(retrieval::channelBandResponsivity(vmet, cal));
+        vmet.Si_responsivity = &tables.Responsivity.Si_responsivity_BPW20RF;
+        retrieval::initVMET(vmet, tables.atmosphericData.Am0_ref);
+        ASSERT_FALSE(retrieval::channelBandResponsivity(vmet, cal, tables.Responsivity));
         const std::size_t n = vmet.Am0[1].size();
         numeric::Vector* transmittances[] = {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
                                            &vmet.Trace_gases_transmission, &vmet.Aerosols_transmission,

@@ -9,7 +9,7 @@
 #include "raw_file_writer.h"
 #include "retrieval/channel_currents.h"
 #include "reference_data/reference_data.h"
-#include "support/demo_reference_data.h"
+#include "support/demo_reference_tables.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -23,15 +23,13 @@ records::Calibration calibration(std::int64_t serial) {
     cal.AdcIntercept = 0.001;
     cal.It1CalibrationFactor = 1;
     cal.ReferenceTemperature = 25;
-    const std::size_t n = retrieval::InstrumentChannelCount(serial);
-    cal.TempCoefficients.assign(records::IsDirectInstrument(serial) ? 6 : n, 0.001);
+    const std::size_t n = instrument::DescribeInstrument(serial).channelCount();
+    cal.TempCoefficients.assign(n, 0.001);
     cal.CalibrationFactors.assign(n, 3);
     return cal;
 }
 
 TEST(SimulatedRawFiles, ReadBackToTheSimulatedCurrents) {
-    ASSERT_FALSE(reference_data::LoadDataFrom(testsupport::DemoReferenceData(), {kSite.Latitude},
-                                                 {kSite.Longitude}));
     for (std::int64_t serial : {120, 1007, 1012}) {
         SCOPED_TRACE(serial);
         const auto cal = calibration(serial);
@@ -47,27 +45,25 @@ TEST(SimulatedRawFiles, ReadBackToTheSimulatedCurrents) {
             t.angstrom = 1.3;
             t.ozone = 320;
             t.water = 1.5;
-            auto simulated = varometsim::SimulateRow(t, cal, kSite);
+            auto simulated = varometsim::SimulateRow(t, testsupport::DemoRowContext(cal, kSite).row);
             ASSERT_TRUE(std::holds_alternative<varometsim::SimulatedRow>(simulated));
             auto& row = std::get<varometsim::SimulatedRow>(simulated);
             EXPECT_EQ(row.sunlit, hour != 3);
-            row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal);
+            row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, cal, instrument::DescribeInstrument(cal.SerialNumber));
             rows.push_back(row.raw);
             currents.push_back(row.currents);
         }
         testsupport::ScratchFolder folder;
-        ASSERT_FALSE(varometsim::WriteRawDataFiles(folder.path(), serial, rows));
-        const auto path = (folder.path() / varometsim::RawDataFileName(rows[0].Timestamps, serial)).string();
-        const auto read = records::IsDirectInstrument(serial) ? raw_input::ReadCSVfile(path)
-                                                                 : raw_input::ReadCSVGfile(path);
+        ASSERT_FALSE(varometsim::WriteRawDataFiles(folder.path(), instrument::DescribeInstrument(serial), rows));
+        const auto path = (folder.path() / varometsim::RawDataFileName(rows[0].Timestamps, instrument::DescribeInstrument(serial))).string();
+        const auto described = instrument::DescribeInstrument(serial);
+        const bool direct = described.kind == records::InstrumentKind::Direct;
+        const auto read = direct ? raw_input::ReadCSVfile(path) : raw_input::ReadCSVGfile(path);
         ASSERT_FALSE(read.error.has_value()) << read.error->text;
         ASSERT_EQ(read.rows.size(), rows.size());
         for (std::size_t r = 0; r < rows.size(); ++r) {
             EXPECT_EQ(read.rows[r].Timestamps, rows[r].Timestamps);
-            const auto back = records::IsDirectInstrument(serial)
-                                  ? retrieval::DirectChannelCurrents(read.rows[r].Channel_Voltage, cal.AdcSlope,
-                                                                             cal.AdcIntercept, 6)
-                                  : retrieval::GlobalChannelCurrents(serial, read.rows[r].Channel_Voltage);
+            const auto back = retrieval::ChannelCurrents(described, read.rows[r].Channel_Voltage, cal);
             ASSERT_EQ(back.size(), currents[r].size());
             for (std::size_t k = 0; k < back.size(); ++k) {
                 if (r == 0) {

@@ -13,6 +13,7 @@
 #include "retrieval/band_responsivity.h"
 #include "retrieval/channel_currents.h"
 #include "retrieval/channel_model.h"
+#include "raw_input/raw_validation.h"
 #include "reference_data/reference_data.h"
 #include "retrieval/row_start.h"
 #include "retrieval/spectrum_solver.h"
@@ -34,24 +35,26 @@ records::Calibration unitFactors(records::Calibration calibration) {
 
 // The climatological ozone column (atm-cm) of the site for the month, as the
 // ozone retrieval starts from it; none when the tables lack it.
-std::optional<double> climatologicalOzone(std::int64_t month) {
-    const auto& table = reference_data::atmosphericData.MonthlyO3;
+std::optional<double> climatologicalOzone(const records::AtmosphericData& atmosphericData, std::int64_t month) {
+    const auto& table = atmosphericData.MonthlyO3;
     if (table.empty() || month < 1 || static_cast<std::size_t>(month) > table[0].size()) return std::nullopt;
     return table[0][static_cast<std::size_t>(month - 1)] / kDobsonPerAtmCm;
 }
 
 }  // namespace
 
-std::variant<ChannelRoles, records::Error> ChannelRolesOf(const records::Calibration& calibration,
-                                                            const records::GeoLocation& loc) {
-    if (!records::IsDirectInstrument(calibration.SerialNumber)) {
-        return records::Error{"serial " + std::to_string(calibration.SerialNumber) +
+std::variant<ChannelRoles, records::Error> ChannelRolesOf(const retrieval::RowContext& context) {
+    if (context.instrument.kind != kDirect) {
+        return records::Error{"serial " + std::to_string(context.instrument.serial) +
                                 " is a global instrument; Langley calibration needs the direct beam"};
     }
     records::Vmet vmet;
     vmet.R = 1;
     records::RawData raw;
-    if (auto fault = retrieval::setUpInstrument(vmet, raw, calibration, loc)) return *fault;
+    if (auto fault = retrieval::setUpInstrument(vmet, raw, context.calibration, context.location, context.instrument,
+                                                context.tables)) {
+        return *fault;
+    }
     ChannelRoles roles;
     roles.wavelengths.assign(vmet.Channels.begin(), vmet.Channels.end());
     roles.ozone = static_cast<std::size_t>(vmet.Ozone_channel_index);
@@ -65,38 +68,44 @@ std::variant<ChannelRoles, records::Error> ChannelRolesOf(const records::Calibra
 }
 
 std::variant<std::optional<LangleyPoint>, records::Error> LangleyPointOf(const records::RawData& raw,
-                                                                           const records::Calibration& calibration,
-                                                                           const records::GeoLocation& loc,
+                                                                           const retrieval::RowContext& context,
                                                                            const AirMassRange& range) {
-    // The row drivers' own start: plausibility test, solar position, R.
-    records::RawData row = raw;
+    const records::Calibration& calibration = context.calibration;
+    const records::AtmosphericData& atmosphericData = context.tables.atmosphericData;
+    // The row drivers' own start: the batch's plausibility check, solar position, R.
+    const raw_input::CheckedRow checked = raw_input::CheckRawRow(raw, context.instrument.kind);
+    const records::RawData& row = checked.row;
     records::Vmet vmet;
     records::ProcessedData processed;
-    retrieval::startRow(row, loc, retrieval::HumidityReport::SingleSensor, vmet, processed);
+    retrieval::startRow(checked, context.location, context.instrument, vmet, processed);
     const double elv = processed.Elevation;
     if (!(elv >= 0)) return std::nullopt;
     const double aerosolAirmass = atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, elv, kDirect);
     if (!(aerosolAirmass >= range.low && aerosolAirmass <= range.high)) return std::nullopt;
 
-    const std::size_t channels = retrieval::InstrumentChannelCount(calibration.SerialNumber);
-    const auto measured =
-        retrieval::DirectChannelCurrents(row.Channel_Voltage, calibration.AdcSlope, calibration.AdcIntercept, channels);
-    if (auto fault = retrieval::setUpInstrument(vmet, row, calibration, loc)) return *fault;
+    const std::size_t channels = context.instrument.channelCount();
+    const auto measured = retrieval::ChannelCurrents(context.instrument, row.Channel_Voltage, calibration);
+    if (auto fault = retrieval::setUpInstrument(vmet, row, calibration, context.location, context.instrument,
+                                                context.tables)) {
+        return *fault;
+    }
     if (!retrieval::IsUsableRow(measured, vmet.Current_threshold, elv)) return std::nullopt;
-    if (auto fault = retrieval::channelBandResponsivity(vmet, unitFactors(calibration))) return *fault;
+    if (auto fault = retrieval::channelBandResponsivity(vmet, unitFactors(calibration), context.tables.Responsivity)) {
+        return *fault;
+    }
 
     // The fixed absorbers and scatterers as the spectrum solver runs them.
-    retrieval::fixedAbsorbersAndScatterers(vmet, processed);
+    retrieval::fixedAbsorbersAndScatterers(vmet, processed, atmosphericData);
 
     const auto ozoneChannel = static_cast<std::size_t>(vmet.Ozone_channel_index);
     const double withoutOzone = retrieval::ModelledChannelCurrent(vmet, ozoneChannel);
 
-    const auto ozone = climatologicalOzone(processed.Timestamp.Month());
+    const auto ozone = climatologicalOzone(atmosphericData, processed.Timestamp.Month());
     if (!ozone) return records::Error{"the reference tables hold no ozone climatology for the site"};
     LangleyPoint point;
     point.ozoneAirmass = atmosphere::calculateAirmass(atmosphere::Constituent::O3, elv, kDirect);
-    atmosphere::CalculateOzoneTemperature(vmet, reference_data::atmosphericData);
-    atmosphere::ozoneAbsorption(*ozone, point.ozoneAirmass, vmet, reference_data::atmosphericData);
+    atmosphere::CalculateOzoneTemperature(vmet, atmosphericData);
+    atmosphere::ozoneAbsorption(*ozone, point.ozoneAirmass, vmet, atmosphericData);
 
     point.timestamp = processed.Timestamp;
     point.morning = processed.Azimuth < 180;  // azimuth eastward from north: east of the meridian
@@ -113,7 +122,7 @@ std::variant<std::optional<LangleyPoint>, records::Error> LangleyPointOf(const r
 
     point.waterDepth.assign(channels, std::vector<double>(std::size(kWaterGridCm)));
     for (std::size_t j = 0; j < std::size(kWaterGridCm); ++j) {
-        atmosphere::WaterVapourAbsorption(reference_data::atmosphericData.Abs_h2o, elv, kWaterGridCm[j], false, vmet);
+        atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elv, kWaterGridCm[j], false, vmet);
         for (std::size_t k = 0; k < channels; ++k) {
             point.waterDepth[k][j] = -std::log(retrieval::ModelledChannelCurrent(vmet, k) / known[k]);
         }

@@ -27,6 +27,7 @@
 #include "records/date_time.h"
 #include "records/error.h"
 #include "records/records.h"
+#include "retrieval/row_processing.h"
 
 namespace langley {
 
@@ -56,10 +57,8 @@ struct ChannelRoles {
     std::vector<std::size_t> aerosol;  // the other channels, ascending wavelength
 };
 
-// The channel classification of the processing for this direct instrument.
-// Needs the reference tables loaded.
-std::variant<ChannelRoles, records::Error> ChannelRolesOf(const records::Calibration& calibration,
-                                                            const records::GeoLocation& loc);
+// The channel classification of the processing for the context's direct instrument.
+std::variant<ChannelRoles, records::Error> ChannelRolesOf(const retrieval::RowContext& context);
 
 struct LangleyPoint {
     records::DateTime timestamp;  // site wall-clock time
@@ -79,14 +78,12 @@ struct LangleyPoint {
     std::vector<std::vector<double>> waterDepth;
 };
 
-// The point of one raw row (as read, after the plausibility test), or none
-// when the row gives no spectrum in quillon (implausible, sun below the
-// horizon, a current below the threshold) or its aerosol air mass lies
-// outside range. Needs the reference tables loaded; a calibration or table
-// the model cannot use is an error.
+// The point of one raw row (as read), or none when the row gives no
+// spectrum in quillon (implausible, sun below the horizon, a current below
+// the threshold) or its aerosol air mass lies outside range. A calibration
+// or table the model cannot use is an error.
 std::variant<std::optional<LangleyPoint>, records::Error> LangleyPointOf(const records::RawData& raw,
-                                                                           const records::Calibration& calibration,
-                                                                           const records::GeoLocation& loc,
+                                                                           const retrieval::RowContext& context,
                                                                            const AirMassRange& range);
 
 }  // namespace langley

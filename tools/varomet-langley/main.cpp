@@ -92,12 +92,13 @@ bool isWithin(const fs::path& inner, const fs::path& folder) {
     return true;
 }
 
-// The raw data files of the serial in folder (full paths, name order).
-// The raw data files of the serial in a folder; in the archive also the
-// earlier files of a same name that archiving kept as <name>.<n>.csv.
-std::variant<std::vector<fs::path>, records::Error> rawFiles(const fs::path& folder, std::int64_t serial,
+// The raw data files of the instrument in a folder (full paths, name
+// order); in the archive also the earlier files of a same name that
+// archiving kept as <name>.<n>.csv.
+std::variant<std::vector<fs::path>, records::Error> rawFiles(const fs::path& folder,
+                                                               const instrument::Instrument& instrument,
                                                                bool archived) {
-    const std::string pattern = batch::RawDataPattern(serial);
+    const std::string pattern = batch::RawDataPattern(instrument);
     std::vector<std::string> patterns{pattern};
     if (archived) patterns.push_back(pattern.substr(0, pattern.size() - 4) + ".*.csv");
     std::vector<fs::path> files;
@@ -158,20 +159,22 @@ int main(int argc, char** argv) {
     auto read = station::ReadCalibrationFile(station / found[0]);
     if (auto* e = std::get_if<records::Error>(&read)) return fail(e->text);
     const auto& calibration = std::get<records::Calibration>(read);
-    if (auto e = station::CheckCalibrationChannels(calibration, found[0])) return fail(e->text);
+    const instrument::Instrument instrument = instrument::DescribeInstrument(calibration.SerialNumber);
+    if (auto e = station::CheckCalibrationChannels(calibration, instrument, found[0])) return fail(e->text);
 
-    if (auto e = reference_data::LoadDataFrom(station / "atmParam.data", {loc.Latitude}, {loc.Longitude},
-                                                 records::KindOfSerial(calibration.SerialNumber))) {
-        return fail(e->text);
-    }
-    auto rolesOrError = langley::ChannelRolesOf(calibration, loc);
+    auto loaded = reference_data::LoadDataFrom(station / "atmParam.data", {loc.Latitude}, {loc.Longitude},
+                                               instrument.kind);
+    if (auto* e = std::get_if<records::Error>(&loaded)) return fail(e->text);
+    const auto& tables = std::get<reference_data::ReferenceTables>(loaded);
+    const retrieval::RowContext context{instrument, tables, calibration, loc};
+    auto rolesOrError = langley::ChannelRolesOf(context);
     if (auto* e = std::get_if<records::Error>(&rolesOrError)) return fail(e->text);
     const auto& roles = std::get<langley::ChannelRoles>(rolesOrError);
 
     std::vector<fs::path> files;
     for (const fs::path& folder : archive ? std::vector<fs::path>{station, station / "archive"}
                                           : std::vector<fs::path>{station}) {
-        auto more = rawFiles(folder, calibration.SerialNumber, folder != station);
+        auto more = rawFiles(folder, instrument, folder != station);
         if (auto* e = std::get_if<records::Error>(&more)) return fail(e->text);
         for (auto& f : std::get<std::vector<fs::path>>(more)) files.push_back(std::move(f));
     }
@@ -189,7 +192,7 @@ int main(int argc, char** argv) {
             continue;
         }
         for (const auto& row : rows.rows) {
-            auto point = langley::LangleyPointOf(row, calibration, loc, range);
+            auto point = langley::LangleyPointOf(row, context, range);
             if (auto* e = std::get_if<records::Error>(&point)) return fail(file.string() + ": " + e->text);
             if (auto& p = std::get<std::optional<langley::LangleyPoint>>(point)) points.push_back(std::move(*p));
         }

@@ -20,9 +20,9 @@ namespace products {
 namespace {
 
 // The columns quillon writes into the spectrum files of this instrument.
-std::vector<std::string> expectedSpectrumHeader(std::int64_t serial) {
+std::vector<std::string> expectedSpectrumHeader(const instrument::Instrument& instrument) {
     std::vector<std::string> header{"Spectral irradiance from 280-4000nm (W/m2/nm)"};
-    const auto columns = outputs::BatchSpectrumColumns(serial);
+    const auto columns = outputs::BatchSpectrumColumns(instrument);
     if (columns != outputs::SpectrumColumns::Global) {
         for (const char* h : {"Aerosol optical depth", "Ozone transmission", "Water vapour transmission"})
             header.emplace_back(h);
@@ -95,7 +95,7 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
     const auto csvPart = outputFolder / (stem + "_screened.csv.part");
     PartFiles parts{{netcdfPart, csvPart}};
 
-    const auto spectrumHeader = expectedSpectrumHeader(station.serial);
+    const auto spectrumHeader = expectedSpectrumHeader(station.instrument);
     NetcdfDay netcdf(netcdfPart, station, day, spectrumHeader,
                      fmt::format("from {} and the day's spectrum files of {}", summaryFile.filename().string(),
                                  station.folder.string()));
@@ -120,7 +120,7 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
 
         records::ProcessedData stamp;
         stamp.Timestamp = row.local;
-        const auto path = outputs::SpectrumFilePath(station.folder, stamp, station.serial);
+        const auto path = outputs::SpectrumFilePath(station.folder, stamp, station.instrument);
         if (!std::filesystem::exists(path, ec)) {
             std::fprintf(stderr, "varomet-products: %s: no spectrum file %s; the row is flagged no_spectrum\n",
                          summaryFile.string().c_str(), path.string().c_str());

@@ -48,8 +48,9 @@ std::variant<Station, records::Error> ReadStation(const std::filesystem::path& f
     auto calibration = station::ReadCalibrationFile(folder / found[0]);
     if (auto* e = std::get_if<records::Error>(&calibration)) return *e;
     const auto& c = std::get<records::Calibration>(calibration);
-    station.serial = c.SerialNumber;
-    station.direct = records::IsDirectInstrument(c.SerialNumber);
+    station.instrument = instrument::DescribeInstrument(c.SerialNumber);
+    station.serial = station.instrument.serial;
+    station.direct = station.instrument.kind == records::InstrumentKind::Direct;
     station.calibrationFile = found[0];
     station.calibrationDate = fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}Z", c.Date.Year(), c.Date.Month(),
                                           c.Date.Day(), c.Date.Hour(), c.Date.Minute(), c.Date.Second());
@@ -62,7 +63,7 @@ std::variant<Station, records::Error> ReadStation(const std::filesystem::path& f
 
 std::vector<std::filesystem::path> DailySummaryFiles(const Station& station) {
     const auto dir =
-        station.folder / "Processed Data" / outputs::KindWord(station.serial) / "daily summary files";
+        station.folder / "Processed Data" / std::string(station.instrument.folderWord) / "daily summary files";
     auto names = file_safety::FindFiles(dir, fmt::format("*_VMET_Data_SN{}.csv", station.serial));
     std::vector<std::filesystem::path> files;
     if (auto* found = std::get_if<std::vector<std::string>>(&names))

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "instrument/instrument.h"
 #include "station/user_settings.h"
 #include "records/error.h"
 
@@ -16,6 +17,7 @@ namespace products {
 struct Station {
     std::filesystem::path folder;
     station::UserSettings site;
+    instrument::Instrument instrument;  // described from the calibration
     std::int64_t serial = 0;
     bool direct = true;
     std::string calibrationFile;  // name, without folder

@@ -21,6 +21,7 @@
 #include "retrieval/channel_model.h"
 #include "retrieval/instrument_config.h"
 #include "retrieval/irradiance.h"
+#include "raw_input/raw_validation.h"
 #include "reference_data/reference_data.h"
 #include "retrieval/row_start.h"
 #include "retrieval/spectrum_solver.h"
@@ -29,8 +30,6 @@ namespace varometsim {
 
 namespace {
 
-
-constexpr std::size_t kGlobalFileChannels = 9;
 constexpr std::int64_t kGridStartNm = 280;
 
 records::RawData rawRow(const Truth& truth, std::size_t channels) {
@@ -63,30 +62,35 @@ double BandCurrent(const records::Vmet& vmet, std::size_t k, const numeric::Vect
     return area * sum;
 }
 
-std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const records::Calibration& calibration,
-                                                         const records::GeoLocation& loc) {
-    const bool direct = records::IsDirectInstrument(calibration.SerialNumber);
-    const std::size_t channels = retrieval::InstrumentChannelCount(calibration.SerialNumber);
+std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const retrieval::RowContext& context) {
+    const instrument::Instrument& instrument = context.instrument;
+    const records::Calibration& calibration = context.calibration;
+    const auto& atmosphericData = context.tables.atmosphericData;
+    const bool direct = instrument.kind == records::InstrumentKind::Direct;
+    const std::size_t channels = instrument.channelCount();
 
     SimulatedRow row;
-    row.raw = rawRow(truth, direct ? channels : kGlobalFileChannels);
-    if (!direct) row.raw.Internal_Humidity = kHumidity;
+    row.raw = rawRow(truth, instrument.rawFile.voltages);
+    if (instrument.rawFile.humiditySensors > 1) row.raw.Internal_Humidity = kHumidity;
     row.currents.assign(channels, 0.0);
 
     // The row drivers' own start: plausibility test on a copy, solar position.
     records::Vmet vmet;
     records::ProcessedData processed;
-    records::RawData probe = row.raw;
-    retrieval::startRow(probe, loc, direct ? retrieval::HumidityReport::SingleSensor : retrieval::HumidityReport::TwoSensors, vmet,
-                 processed);
+    raw_input::CheckedRow probe{row.raw, false};
+    probe.implausible = raw_input::RawDataValidation(probe.row, instrument.kind);
+    retrieval::startRow(probe, context.location, instrument, vmet, processed);
     row.elevation = processed.Elevation;
     if (!(processed.Elevation >= 0)) return row;
 
     // Instrument set-up as ProcessDirectRawData / ProcessGlobalRawData, but
     // with the calibration's own factors: the instrument sees the light as it
     // is, only the global retrieval divides its factors by G_vmet_factor.
-    if (auto fault = retrieval::setUpInstrument(vmet, probe, calibration, loc)) return *fault;
-    if (auto fault = retrieval::channelBandResponsivity(vmet, calibration)) return *fault;
+    if (auto fault = retrieval::setUpInstrument(vmet, probe.row, calibration, context.location, instrument,
+                                                context.tables)) {
+        return *fault;
+    }
+    if (auto fault = retrieval::channelBandResponsivity(vmet, calibration, context.tables.Responsivity)) return *fault;
 
     // The true light takes the full slant path: every air mass below is the
     // direct one. (The global instrument's Rayleigh, water and gas air masses
@@ -96,18 +100,18 @@ std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const
     // there, with the direct one to E0 / 26.)
     vmet.Product_type = records::InstrumentKind::Direct;
     const double elv = processed.Elevation;
-    retrieval::fixedAbsorbersAndScatterers(vmet, processed);
+    retrieval::fixedAbsorbersAndScatterers(vmet, processed, atmosphericData);
 
     // The true ozone, aerosol and water columns through the same model steps.
-    atmosphere::CalculateOzoneTemperature(vmet, reference_data::atmosphericData);
+    atmosphere::CalculateOzoneTemperature(vmet, atmosphericData);
     atmosphere::ozoneAbsorption(truth.ozone / 1000, atmosphere::calculateAirmass(atmosphere::Constituent::O3, elv, vmet.Product_type), vmet,
-                        reference_data::atmosphericData);
+                        atmosphericData);
     // One Angstrom law over the whole spectrum: the same alpha and beta in every band.
     const double beta = truth.aod500 * std::pow(0.5, truth.angstrom);
     std::fill(vmet.Alpha_array_um.begin(), vmet.Alpha_array_um.end(), truth.angstrom);
     std::fill(vmet.Beta_array_um.begin(), vmet.Beta_array_um.end(), beta);
     atmosphere::AerosolsExtinction(vmet, elv);
-    atmosphere::WaterVapourAbsorption(reference_data::atmosphericData.Abs_h2o, elv, truth.water, false, vmet);
+    atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elv, truth.water, false, vmet);
 
     // Direct normal spectrum: Am0 times the six transmittances, as the solver
     // multiplies them; the grey cloud last.
@@ -135,8 +139,8 @@ std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const
     // the reference aerosol model scaled to the true optical depth at 500 nm,
     // multiple scattering, aerosol and Rayleigh diffuse parts) on the true
     // Rayleigh, ozone and water-vapour state left by the beam steps.
-    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Diffuse, vmet, reference_data::atmosphericData, elv);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, vmet, reference_data::atmosphericData, elv);
+    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Diffuse, vmet, atmosphericData, elv);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, vmet, atmosphericData, elv);
     atmosphere::simulateAerosolExtinction(truth.aod500, vmet, elv);
     atmosphere::multipleScattering(vmet, elv);
     atmosphere::diffuseAerosolScattering(vmet, elv);
@@ -172,10 +176,10 @@ double DriftFactorScale(double ratePerYear, const records::DateTime& start, cons
     return 1 + ratePerYear * ((seconds(t) - seconds(start)) / kSecondsPerYear);
 }
 
-std::vector<double> VoltagesFromCurrents(const std::vector<double>& currents,
-                                         const records::Calibration& calibration) {
+std::vector<double> VoltagesFromCurrents(const std::vector<double>& currents, const records::Calibration& calibration,
+                                         const instrument::Instrument& instrument) {
     std::vector<double> volts;
-    if (records::IsDirectInstrument(calibration.SerialNumber)) {
+    if (instrument.currents == instrument::CurrentConversion::Adc) {
         for (double current : currents) {
             // Inverse of I = (V / 75) * AdcSlope + AdcIntercept.
             const double v = (current - calibration.AdcIntercept) / calibration.AdcSlope * 75;
@@ -183,9 +187,9 @@ std::vector<double> VoltagesFromCurrents(const std::vector<double>& currents,
         }
         return volts;
     }
-    const auto gains = retrieval::GlobalChannelGains(calibration.SerialNumber);
+    const auto gains = instrument.gains;
     for (std::size_t k = 0; k < currents.size() && k < gains.size(); ++k) volts.push_back(currents[k] * gains[k]);
-    volts.resize(kGlobalFileChannels, 0.0);
+    volts.resize(instrument.rawFile.voltages, 0.0);
     return volts;
 }
 

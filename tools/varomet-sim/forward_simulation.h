@@ -16,10 +16,12 @@
 #include <variant>
 #include <vector>
 
+#include "instrument/instrument.h"
 #include "numeric/array.h"
 #include "records/error.h"
 #include "records/records.h"
 #include "records/vmet.h"
+#include "retrieval/row_processing.h"
 
 namespace varometsim {
 
@@ -58,11 +60,10 @@ struct SimulatedRow {
 // equals for the spectrum Am0 x the six transmittances.
 double BandCurrent(const records::Vmet& vmet, std::size_t k, const numeric::Vector& spectrum);
 
-// Simulates one row for the instrument of calibration at loc. Needs the
-// reference tables loaded (reference_data::LoadData). At night the
-// currents are 0. Fails on a calibration or table the model cannot use.
-std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const records::Calibration& calibration,
-                                                         const records::GeoLocation& loc);
+// Simulates one row for the context's instrument and calibration at its
+// location, on its reference tables. At night the currents are 0. Fails on a
+// calibration or table the model cannot use.
+std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const retrieval::RowContext& context);
 
 // Multiplies every current by (1 + relative * n), n standard normal from rng.
 void AddRelativeNoise(std::vector<double>& currents, double relative, std::mt19937_64& rng);
@@ -78,6 +79,7 @@ double DriftFactorScale(double ratePerYear, const records::DateTime& start, cons
 // A negative voltage (a current below the direct instrument's offset) is
 // logged as 0 mV. Global rows always carry nine voltages, 0 beyond the
 // instrument's channels.
-std::vector<double> VoltagesFromCurrents(const std::vector<double>& currents, const records::Calibration& calibration);
+std::vector<double> VoltagesFromCurrents(const std::vector<double>& currents, const records::Calibration& calibration,
+                                         const instrument::Instrument& instrument);
 
 }  // namespace varometsim

@@ -137,10 +137,12 @@ int main(int argc, char** argv) {
     if (auto* e = std::get_if<records::Error>(&read)) return fail(e->text);
     const auto& calibration = std::get<records::Calibration>(read);
 
-    if (auto e = reference_data::LoadDataFrom(folder / "atmParam.data", {site.Latitude}, {site.Longitude},
-                                                 records::KindOfSerial(calibration.SerialNumber))) {
-        return fail(e->text);
-    }
+    const instrument::Instrument instrument = instrument::DescribeInstrument(calibration.SerialNumber);
+    auto loaded = reference_data::LoadDataFrom(folder / "atmParam.data", {site.Latitude}, {site.Longitude},
+                                               instrument.kind);
+    if (auto* e = std::get_if<records::Error>(&loaded)) return fail(e->text);
+    const auto& tables = std::get<reference_data::ReferenceTables>(loaded);
+    const retrieval::RowContext context{instrument, tables, calibration, loc};
     auto truthRows = varometsim::ReadTruthFile(positional[1]);
     if (auto* e = std::get_if<records::Error>(&truthRows)) return fail(e->text);
 
@@ -149,7 +151,7 @@ int main(int argc, char** argv) {
     std::string truthText = "Time stamp,Elevation (deg),DNI (W/m2),GHI (W/m2),AOD 500 nm,O3 (DU),H2O (mm)\n";
     const auto& truths = std::get<std::vector<varometsim::Truth>>(truthRows);
     for (const auto& truth : truths) {
-        auto simulated = varometsim::SimulateRow(truth, calibration, loc);
+        auto simulated = varometsim::SimulateRow(truth, context);
         if (auto* e = std::get_if<records::Error>(&simulated)) return fail(e->text);
         auto& row = std::get<varometsim::SimulatedRow>(simulated);
         if (daylight && !row.sunlit) continue;
@@ -158,13 +160,13 @@ int main(int argc, char** argv) {
             const double scale = varometsim::DriftFactorScale(drift, truths.front().timestamp, truth.timestamp);
             for (double& current : row.currents) current = current / scale;
         }
-        row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, calibration);
+        row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, calibration, instrument);
         rows.push_back(row.raw);
         truthText += fmt::format("{},{:.3f},{:.2f},{:.2f},{:.4f},{:.1f},{:.2f}\n", truth.timestamp.Format(),
                                  row.elevation, row.broadband, row.globalBroadband, truth.aod500, truth.ozone,
                                  truth.water * 10);
     }
-    if (auto e = varometsim::WriteRawDataFiles(folder, calibration.SerialNumber, rows)) return fail(e->text);
+    if (auto e = varometsim::WriteRawDataFiles(folder, instrument, rows)) return fail(e->text);
 
     const auto truthPath = folder / fmt::format("simulated_truth_SN{}.csv", calibration.SerialNumber);
     std::FILE* file = std::fopen(truthPath.c_str(), "wb");

@@ -34,18 +34,17 @@ std::string rowText(const records::RawData& row, bool direct) {
 
 }  // namespace
 
-std::string RawDataFileName(const records::DateTime& date, std::int64_t serial) {
-    const bool direct = records::IsDirectInstrument(serial);
-    return fmt::format("{:04d}-{:02d}-{:02d}_VMET_Raw_Data_SN{:{}d}.csv", date.Year(), date.Month(), date.Day(), serial,
-                       direct ? 3 : 4);
+std::string RawDataFileName(const records::DateTime& date, const instrument::Instrument& instrument) {
+    return fmt::format("{:04d}-{:02d}-{:02d}_VMET_Raw_Data_SN{:{}d}.csv", date.Year(), date.Month(), date.Day(),
+                       instrument.serial, instrument.serialDigits);
 }
 
-records::MaybeError WriteRawDataFiles(const std::filesystem::path& folder, std::int64_t serial,
+records::MaybeError WriteRawDataFiles(const std::filesystem::path& folder, const instrument::Instrument& instrument,
                                         const std::vector<records::RawData>& rows) {
-    const bool direct = records::IsDirectInstrument(serial);
+    const bool direct = instrument.rawFile.humiditySensors == 1;
     std::map<std::string, std::string> files;
     for (const auto& row : rows) {
-        auto& text = files[RawDataFileName(row.Timestamps, serial)];
+        auto& text = files[RawDataFileName(row.Timestamps, instrument)];
         if (text.empty()) text = std::string(direct ? kDirectHeader : kGlobalHeader) + "\n";
         text += rowText(row, direct);
     }

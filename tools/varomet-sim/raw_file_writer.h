@@ -7,19 +7,20 @@
 #include <filesystem>
 #include <vector>
 
+#include "instrument/instrument.h"
 #include "records/error.h"
 #include "records/records.h"
 
 namespace varometsim {
 
-// The file name of a date's raw data: the serial right-aligned in 3
-// characters (direct) or 4 (global).
-std::string RawDataFileName(const records::DateTime& date, std::int64_t serial);
+// The file name of a date's raw data: the serial right-aligned in the
+// instrument's serial digits (3 direct, 4 global).
+std::string RawDataFileName(const records::DateTime& date, const instrument::Instrument& instrument);
 
 // Writes rows (in order) into folder, one file per date of their timestamps,
 // replacing files of the same name. Numbers are written in their shortest
 // exact decimal form, so the reader gets back the same doubles.
-records::MaybeError WriteRawDataFiles(const std::filesystem::path& folder, std::int64_t serial,
+records::MaybeError WriteRawDataFiles(const std::filesystem::path& folder, const instrument::Instrument& instrument,
                                         const std::vector<records::RawData>& rows);
 
 }  // namespace varometsim
