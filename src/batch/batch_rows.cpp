@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 
-#include "outputs/shown_row.h"
 
 namespace batch {
 
@@ -47,8 +46,7 @@ private:
 }  // namespace
 
 records::MaybeError SolveRows(raw_input::RawDataReader& reader, std::size_t rows, const retrieval::RowContext& context,
-                              WorkQueue& workers, records::ProcessedData& shown, console::ProgressBar& bar,
-                              const TakeRow& take) {
+                              WorkQueue& workers, console::ProgressBar& bar, const TakeRow& take) {
     const std::size_t window = workers.Threads() > 0 ? kRowsInFlightPerWorker * workers.Threads() : 1;
     RowWindow inFlight(workers);
     auto& jobs = inFlight.jobs();
@@ -83,9 +81,7 @@ records::MaybeError SolveRows(raw_input::RawDataReader& reader, std::size_t rows
         bar.Increment();
         const retrieval::RowOutcome outcome = job.result.outcome;
         if (outcome.error) return outcome.error;
-        shown = outputs::ShownRow(std::move(shown), std::move(job.result.fields), context.instrument.kind,
-                                  {outcome.available, outcome.positioned});
-        if (auto error = take(outcome, shown, job.spectrum ? &*job.spectrum : nullptr)) return error;
+        if (auto error = take(outcome, job.result.fields, job.spectrum ? &*job.spectrum : nullptr)) return error;
         jobs.pop_front();
     }
 }

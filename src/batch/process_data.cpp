@@ -59,7 +59,7 @@ struct Batch {
 };
 
 // One raw data file from reading to archive.
-records::MaybeError processFile(const Batch& batch, const std::string& name, records::ProcessedData& shown) {
+records::MaybeError processFile(const Batch& batch, const std::string& name) {
     const instrument::Instrument& instrument = batch.context.instrument;
     const std::string path = (batch.folder / name).string();
     // The one place the raw file is opened. It is read twice through this
@@ -91,7 +91,7 @@ records::MaybeError processFile(const Batch& batch, const std::string& name, rec
         // The bar's line ends before the line holding 1 of a failed write.
         return outputs::StorePreparedSpectrum(*spectrum, [&bar] { bar.Stop(); });
     };
-    const auto rowFailure = SolveRows(reader, rows, batch.context, batch.workers, shown, bar, takeRow);
+    const auto rowFailure = SolveRows(reader, rows, batch.context, batch.workers, bar, takeRow);
     if (rowFailure) {
         bar.Stop();
         return fail(*rowFailure);
@@ -151,11 +151,8 @@ records::MaybeError ProcessData(const station::UserSettings& settings, const rec
     const records::GeoLocation location = station::GeoLocationOf(settings);
     const retrieval::RowContext context{instrument, tables, calibration, location, kCurrentVMET};
     const Batch batch{folder, context, workers};
-    // What the outputs show carries over from row to row, also across files
-    // (outputs::ShownRow).
-    records::ProcessedData shown;
     for (const auto& name : names) {
-        if (auto error = processFile(batch, name, shown)) return error;
+        if (auto error = processFile(batch, name)) return error;
     }
     return std::nullopt;
 }

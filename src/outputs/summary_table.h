@@ -51,7 +51,10 @@ DirectSummaryValues DeriveDirectSummaryValues(const records::ProcessedData& row,
 // The header row of the instrument.
 CsvRow SummaryHeader(const instrument::Instrument& instrument);
 
-// The summary row of a row as the summary shows it (ShownRow).
+// The summary row of one row, from that row's own record. Every column is a
+// field that each row of its kind sets (-1 where the row has no value; the
+// aerosol columns -1 without a spectrum), so a row's summary row needs
+// nothing from the rows before it and rows may be solved in any order.
 CsvRow SummaryRow(const records::ProcessedData& row, bool spectrumAvailable, const instrument::Instrument& instrument);
 
 // "%d-%02d-%02d %02d:%02d:%02d" of the timestamp's clock values.

@@ -47,8 +47,9 @@ struct GeoLocation {
     double Timezone = 0;   // left 0: each row carries its own
 };
 
-// The results of one row. A row driver fills a fresh record; what the
-// outputs show of fields a row does not set is stated in outputs/shown_row.h.
+// The results of one row. A row driver fills a fresh record and sets the
+// fields of its path (outputs/summary_table.h: every summary column is a field
+// each row of its kind sets); the others keep their initial values.
 struct ProcessedData {
     DateTime Timestamp;
     double Timezone = 0;

@@ -1,10 +1,15 @@
-// The batch solves every row on a fresh record and shows it laid over the
-// record shown before (outputs::ShownRow). That must leave the shown record
-// field for field as the row drivers filling one record in turn leave it, on
-// every path of a row and after earlier rows of each.
+// The batch solves every row on a fresh record and writes its summary row and
+// spectrum file from that record alone. A row driver leaves the fields its
+// path does not set as they were, so this holds only while every output
+// column reads fields that each row of its kind sets: run the drivers on one
+// record shared by a sequence of rows of every path (after a seed of other
+// values) and the outputs must be those of the fresh records.
 #include <gtest/gtest.h>
 
-#include "outputs/shown_row.h"
+#include <variant>
+
+#include "outputs/spectrum_file.h"
+#include "outputs/summary_table.h"
 #include "raw_input/raw_validation.h"
 #include "retrieval/row_processing.h"
 #include "support/demo_reference_tables.h"
@@ -24,7 +29,7 @@ records::Calibration calibration(std::int64_t serial, std::size_t channels) {
     return cal;
 }
 
-TEST(RowsCarryOver, FreshRowsShownInOrderMatchTheDriversFillingOneRecord) {
+TEST(RowsStandAlone, OutputsOfAFreshRecordMatchThoseOfOneRecordSharedByEarlierRows) {
     records::ProcessedData seed;
     seed.Airmass = seed.O3 = seed.H2o = seed.Ratio_1550nm = seed.Irr_4000 = 7;
     seed.Irr_spectrum = seed.Aod = seed.Aod_spectrum = seed.O3_spectrum = seed.H2o_spectrum = {7};
@@ -44,7 +49,6 @@ TEST(RowsCarryOver, FreshRowsShownInOrderMatchTheDriversFillingOneRecord) {
         const testsupport::DemoRowContext context(cal, kSite);
         const auto kind = context.instrument.kind;
         records::ProcessedData inPlace = seed;
-        records::ProcessedData shown = seed;
         for (const auto& c : cases) {
             records::RawData r;
             r.Timestamps = records::DateTime::FromFields(2021, 6, 15, c.hour, 0, 0);
@@ -64,9 +68,16 @@ TEST(RowsCarryOver, FreshRowsShownInOrderMatchTheDriversFillingOneRecord) {
             ASSERT_FALSE(out.error) << c.what;
             EXPECT_EQ(solved.outcome.available, out.available) << c.what;
             EXPECT_EQ(solved.outcome.positioned, out.positioned) << c.what;
-            shown = outputs::ShownRow(std::move(shown), std::move(solved.fields), kind,
-                                      {solved.outcome.available, solved.outcome.positioned});
-            EXPECT_TRUE(shown == inPlace) << cal.SerialNumber << ", " << c.what;
+            EXPECT_EQ(outputs::SummaryRow(solved.fields, solved.outcome.available, context.instrument),
+                      outputs::SummaryRow(inPlace, out.available, context.instrument))
+                << cal.SerialNumber << ", " << c.what;
+            if (!out.available) continue;
+            const auto columns = outputs::BatchSpectrumColumns(context.instrument);
+            const auto fresh = outputs::SpectrumFileText(solved.fields, columns);
+            const auto shared = outputs::SpectrumFileText(inPlace, columns);
+            ASSERT_TRUE(std::holds_alternative<std::string>(fresh)) << c.what;
+            ASSERT_TRUE(std::holds_alternative<std::string>(shared)) << c.what;
+            EXPECT_TRUE(std::get<std::string>(fresh) == std::get<std::string>(shared)) << cal.SerialNumber << ", " << c.what;
         }
     }
 }
