@@ -15,14 +15,12 @@ namespace atmosphere {
 
 namespace {
 
-// Longest channel band the fit handles (61 points direct, 81 global).
-constexpr std::size_t max_band = 100;
 
 // A channel's band, precomputed once per call so that the searches only
 // evaluate powers and exponentials.
 struct ChannelBand {
-    std::array<double, max_band> weight{};  // current per band point without aerosol
-    std::array<double, max_band> um{};      // band wavelengths in um
+    std::array<double, max_band_points> weight{};  // current per band point without aerosol
+    std::array<double, max_band_points> um{};      // band wavelengths in um
     std::size_t n = 0;
     double target = 0;  // the current to match
 };
@@ -37,14 +35,14 @@ bool buildBand(const records::Vmet& vmet, std::int64_t index_c, Order order, Cha
     if (index_c < 0 || static_cast<std::size_t>(index_c) >= vmet.Channels.size()) return false;
     const auto c = static_cast<std::size_t>(index_c);
     if (c >= vmet.Channel_wavelength.size() || c >= vmet.Channel_current.size()) return false;
-    if (vmet.N_band < 0 || static_cast<std::size_t>(vmet.N_band) > max_band) return false;
+    if (vmet.N_band < 0 || static_cast<std::size_t>(vmet.N_band) > max_band_points) return false;
     band.n = static_cast<std::size_t>(vmet.N_band);
     const auto& wl = vmet.Channel_wavelength[c];
     if (wl.size() < band.n) return false;
 
     const double nominal = vmet.Channels[c];
     const double area = (nominal == 1250 || nominal == 1550) ? vmet.Ir_Photodiode_area : vmet.Photodiode_area;
-    const std::int64_t first = static_cast<std::int64_t>(nominal) - vmet.N_half_band - 280;
+    const std::int64_t first = records::GridIndex(static_cast<std::int64_t>(nominal) - vmet.N_half_band);
     const bool built =
         order == Order::WaterThenOzone
             ? ChannelBandWeights(vmet, c, area, first, band.n,
@@ -98,7 +96,7 @@ double bandDifference(const ChannelBand& b1, const double* p1, const ChannelBand
 }
 
 double bandDifference(const ChannelBand& b1, const ChannelBand& b2, double alpha, double beta, double am_aer) {
-    std::array<double, max_band> p1, p2;  // written before they are read
+    std::array<double, max_band_points> p1, p2;  // written before they are read
     powersOf(b1, alpha, p1.data());
     powersOf(b2, alpha, p2.data());
     return bandDifference(b1, p1.data(), b2, p2.data(), beta, am_aer);

@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "atmosphere/constants.h"
+
 namespace atmosphere {
 namespace {
 
 // Grid indices (280 + i nm).
-constexpr std::size_t last_unchanged_aerosol = 600;  // 880 nm: the comparison spectrum equals the input up to here
-constexpr std::size_t index_1250nm = 970;
-constexpr std::size_t index_1550nm = 1270;
-constexpr std::size_t albedo_first = 420;  // 700 nm
+constexpr std::size_t last_unchanged_aerosol = gridIndexOf(880);  // the comparison spectrum equals the input up to here
+constexpr std::size_t index_1250nm = gridIndexOf(1250);
+constexpr std::size_t index_1550nm = gridIndexOf(1550);
+constexpr std::size_t albedo_first = gridIndexOf(700);
 constexpr std::size_t albedo_count = 181;  // 700 ... 880 nm
 
 // A replaced band: grid indices first ... first + count - 1, cloud table columns
@@ -28,9 +30,9 @@ struct CloudBand {
 constexpr std::size_t band1_count = 106;  // 995 ... 1100 nm
 constexpr std::size_t band2_count = 201;  // 1150 ... 1350 nm
 constexpr std::size_t band3_count = 401;  // 1450 ... 1850 nm
-constexpr CloudBand band1{715, 45, 45, 715};
-constexpr CloudBand band2{870, 200, 300, 970};
-constexpr CloudBand band3{1170, 500, 600, 1270};
+constexpr CloudBand band1{gridIndexOf(995), 45, 45, gridIndexOf(995)};
+constexpr CloudBand band2{gridIndexOf(1150), 200, 300, gridIndexOf(1250)};
+constexpr CloudBand band3{gridIndexOf(1450), 500, 600, gridIndexOf(1550)};
 
 constexpr std::size_t column_1550nm = 600;
 constexpr std::size_t required_columns = 901;  // columns up to 900 (1850 nm)

@@ -14,8 +14,8 @@
 namespace atmosphere {
 namespace {
 
-constexpr std::size_t index_550nm = 270;
-constexpr std::size_t uv_correction_points = 15;  // 280 ... 294 nm
+constexpr std::size_t index_550nm = gridIndexOf(550);
+constexpr std::size_t uv_correction_points = gridIndexOf(295);  // 280 ... 294 nm
 constexpr double rayleigh_transmission_power = 0.167;
 constexpr double min_scattered_transmission = 1e-10;
 constexpr double max_rayleigh_zenith = 75;  // deg

@@ -12,14 +12,15 @@ namespace {
 using gas_band::Band;
 using gas_band::rowOrEmpty;
 
-// Absorption bands on the grid (index i <-> 280 + i nm).
-constexpr Band kCh4{1337, 2384};  // 1617-4000 nm
-constexpr Band kCo{2030, 96};     // 2310-2405 nm
-constexpr Band kCo2{756, 2965};   // 1036-4000 nm
-constexpr Band kN2{3365, 356};    // 3645-4000 nm
-constexpr Band kN2o{1670, 2051};  // 1950-4000 nm
-constexpr Band kO2{347, 955};     // 627-1581 nm
-constexpr Band kO4{0, 1314};      // 280-1593 nm
+// Absorption bands (nm) of the tabulated coefficients: element 0 of a gas's
+// row belongs to the first wavelength of its band.
+constexpr Band kCh4 = gas_band::bandOf(1617, 4000);
+constexpr Band kCo = gas_band::bandOf(2310, 2405);
+constexpr Band kCo2 = gas_band::bandOf(1036, 4000);
+constexpr Band kN2 = gas_band::bandOf(3645, 4000);
+constexpr Band kN2o = gas_band::bandOf(1950, 4000);
+constexpr Band kO2 = gas_band::bandOf(627, 1581);
+constexpr Band kO4 = gas_band::bandOf(280, 1593);
 
 }  // namespace
 

@@ -18,8 +18,8 @@
 namespace atmosphere {
 namespace {
 
-constexpr std::size_t index_550nm = 270;
-constexpr std::size_t index_294nm = 14;  // Fdazt applies from 294 nm on
+constexpr std::size_t index_550nm = gridIndexOf(550);
+constexpr std::size_t index_294nm = gridIndexOf(294);  // Fdazt applies from 294 nm on
 constexpr double max_uv_wavelength = 400;  // nm; the ozone and tra regressions stop here
 
 using multiple_scattering_tables::evaluate;

@@ -32,8 +32,8 @@ constexpr AerosolModel aerosol_models[] = {
 };
 constexpr const AerosolModel& diffuse_model = aerosol_models[0];
 
-constexpr std::size_t index_500nm = 220;   // first grid index of the long-wave Angstrom branch
-constexpr std::size_t index_2000nm = 1720; // first grid index of the infrared albedo law
+constexpr std::size_t index_500nm = gridIndexOf(500);    // first grid index of the long-wave Angstrom branch
+constexpr std::size_t index_2000nm = gridIndexOf(2000);  // first grid index of the infrared albedo law
 constexpr double alpha_short = 0.981;      // Angstrom exponent below 500 nm
 constexpr double alpha_long = 1.22;        // Angstrom exponent from 500 nm on
 constexpr double max_asymmetry = 0.99;

@@ -13,18 +13,19 @@ namespace {
 using gas_band::Band;
 using gas_band::rowOrEmpty;
 
-// Absorption bands on the grid (index i <-> 280 + i nm).
-constexpr Band kHno3{0, 71};     // 280-350 nm
-constexpr Band kHno2{20, 98};    // 300-397 nm
-constexpr Band kNo{2365, 101};   // 2645-2745 nm
-constexpr Band kNo2{0, 647};     // 280-926 nm
-constexpr Band kNo3{120, 304};   // 400-703 nm
-constexpr Band kSo2u{0, 141};    // 280-420 nm
-constexpr Band kSo2i{3675, 46};  // 3955-4000 nm
-constexpr Band kCh2o{0, 121};    // 280-400 nm
-constexpr Band kNh3{1620, 2101}; // 1900-4000 nm
-constexpr Band kClno{0, 153};    // 280-432 nm
-constexpr Band kBro{16, 89};     // 296-384 nm
+// Absorption bands (nm) of the tabulated cross-sections: element 0 of a
+// gas's rows belongs to the first wavelength of its band.
+constexpr Band kHno3 = gas_band::bandOf(280, 350);
+constexpr Band kHno2 = gas_band::bandOf(300, 397);
+constexpr Band kNo = gas_band::bandOf(2645, 2745);
+constexpr Band kNo2 = gas_band::bandOf(280, 926);
+constexpr Band kNo3 = gas_band::bandOf(400, 703);
+constexpr Band kSo2u = gas_band::bandOf(280, 420);
+constexpr Band kSo2i = gas_band::bandOf(3955, 4000);
+constexpr Band kCh2o = gas_band::bandOf(280, 400);
+constexpr Band kNh3 = gas_band::bandOf(1900, 4000);
+constexpr Band kClno = gas_band::bandOf(280, 432);
+constexpr Band kBro = gas_band::bandOf(296, 384);
 
 std::size_t shortest(const numeric::Vector& a, const numeric::Vector& b) { return std::min(a.size(), b.size()); }
 

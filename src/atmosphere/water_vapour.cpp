@@ -22,7 +22,6 @@ constexpr double column_max = 6;            // cm
 constexpr double column_max_low_sun = 3.5;  // cm, direct instrument below 12 degrees
 constexpr double column_search_low = -3;    // cm
 constexpr std::int64_t search_steps = 200;
-constexpr std::size_t max_band = 100;
 
 // Reference water amount (cm) by band type.
 double referenceWater(double band_type) {
@@ -60,7 +59,7 @@ WaterVapourTerms termsFor(double am, double pressure_kpa) {
     w.d1_2 = std::pow(w.d1, 2);
     w.d1_05 = std::pow(w.d1, 0.5);
     w.d1_025 = std::pow(w.d1, 0.25);
-    const double pr1 = pressure_kpa / 101.325;
+    const double pr1 = pressure_kpa / records::kStandardPressureKpa;
     w.pd = 1 - pr1;
     w.pd1 = minOf(0.35, w.pd);
     w.pr = maxOf(0.65, pr1);
@@ -236,9 +235,9 @@ void ExtractWaterVapourAbsorption(records::Vmet& vmet, const records::Atmospheri
     const std::int64_t h = vmet.N_half_band;
     const auto n = static_cast<std::size_t>(std::max<std::int64_t>(2 * h + 1, 0));
     const auto wv = static_cast<std::size_t>(vmet.Water_vapour_channel_index);
-    const std::int64_t first = vmet.Water_vapour_channel - h - 280;
-    std::array<double, max_band> weight{};
-    if (n > max_band || wv >= vmet.Channel_wavelength.size() || wv >= vmet.Channel_current.size() ||
+    const std::int64_t first = records::GridIndex(vmet.Water_vapour_channel - h);
+    std::array<double, max_band_points> weight{};
+    if (n > max_band_points || wv >= vmet.Channel_wavelength.size() || wv >= vmet.Channel_current.size() ||
         vmet.Channel_wavelength[wv].size() < n ||
         !ChannelBandWeights(vmet, wv, vmet.Photodiode_area, first, n,
                             {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
