@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "atmosphere/constants.h"
 
@@ -183,7 +182,6 @@ void CloudTransmission(records::Vmet& vmet, const records::AtmosphericData& atmD
     }
     const numeric::Vector& ice_row = ic[static_cast<std::size_t>(k)];
     const numeric::Vector& water_row = shape == CloudShape::ice ? ice_row : wc[static_cast<std::size_t>(w)];
-    vmet.Cloud_type = shape == CloudShape::ice ? "ice" : shape == CloudShape::mix ? "mix" : "water";
 
     if (albedo_correction) {
         const double water_line = 1.224265 - 0.200798 * r1250;
