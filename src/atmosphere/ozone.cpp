@@ -112,12 +112,6 @@ void ozoneAbsorption(double ab_o3, double am_o3, records::Vmet& vmet, const reco
     ozoneDepthAndTransmission(ab_o3, am_o3, vmet, atmData, vmet.Ozone_optical_depth, vmet.Ozone_transmission);
 }
 
-void ozoneAbsorption_guess(double ab_o3, double am_o3, records::Vmet& vmet,
-                           const records::AtmosphericData& atmData) {
-    ozoneDepthAndTransmission(ab_o3, am_o3, vmet, atmData, vmet.Ozone_optical_depth_guess,
-                              vmet.Ozone_transmission_guess);
-}
-
 void ExtractOzoneAbsorption(records::Vmet& vmet, const records::AtmosphericData& atmData, double elv,
                             std::int64_t month, std::int64_t numVMET) {
     const double am_o3 = calculateAirmass(Constituent::O3, elv, vmet.Product_type);
