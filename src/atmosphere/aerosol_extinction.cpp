@@ -84,8 +84,8 @@ void smoothIRAerosolExtinction(records::Vmet& vmet) {
 }
 
 void AerosolsExtinction(records::Vmet& vmet, double elv) {
-    bool extra_band = false;
-    if (vmet.Channels.size() == 6) extra_band = checkAerosolInfraredExtinction(vmet);
+    const bool direct = vmet.Product_type == records::InstrumentKind::Direct;
+    const bool extra_band = direct && checkAerosolInfraredExtinction(vmet);
 
     numeric::Vector um(vmet.Wavelength_array.size());
     for (std::size_t i = 0; i < um.size(); ++i) um[i] = vmet.Wavelength_array[i] / 1000;
@@ -104,7 +104,7 @@ void AerosolsExtinction(records::Vmet& vmet, double elv) {
     };
     const std::int64_t channels = vmet.Number_of_aerosols_channels;
 
-    if (vmet.Number_of_vmet_channels == 6) {
+    if (direct) {
         if (channels == 3) {
             fillBand(vmet, um, 0, 0, b(1), depth);
             fillBand(vmet, um, 1, b(1), n, depth);
