@@ -149,6 +149,25 @@ ColumnTerms columnTermsFor(double ab, const WaterVapourTerms& w) {
     return t;
 }
 
+// Pressure factor of band type c2 at table element k for column ab (cm).
+double pressureFactor(const numeric::Table& abs_h2o, std::size_t k, double c2, double ab, const WaterVapourTerms& w) {
+    const auto c = [&](std::size_t j) { return abs_h2o[j][k]; };
+    const PressureExponent& b4 = kBand4Exponent;
+    const PressureExponent& b5 = kBand5Exponent;
+    if (std::abs(w.pd) < kPressureDeficitNegligible) return 1;
+    if (c2 == 2) return kBand2PressureSlope * w.pd1 + 1;
+    if (c2 == 3) return (1 - c(15) * w.pd1) - w.pr * w.pr * w.pd1 * w.pd1;
+    if (c2 == 4) {
+        return (1 - c(15) * w.pd1 - c(16) * w.pd1 * w.pd1) *
+               (1 - (w.am * ab) * std::exp(b4.b1 * w.pr - b4.b0 - b4.b2 * w.pr * w.pr));
+    }
+    if (c2 == 5) {
+        return (1 - c(15) * w.pd1 - c(16) * w.pd1 * w.pd1) *
+               (1 - (w.am * ab) * std::exp(b5.b0 - b5.b1 * w.pr + b5.b2 * w.pr * w.pr));
+    }
+    return clamp(kOtherPressureSlope * w.pd + 1, kOtherPressureMin, kOtherPressureMax);
+}
+
 // Optical depths at table element k for the column of t.
 template <bool with_diffuse>
 Depths depthsAt(const numeric::Table& abs_h2o, std::size_t k, const ColumnTerms& t, const WaterVapourTerms& w) {
@@ -200,25 +219,7 @@ Depths depthsAt(const numeric::Table& abs_h2o, std::size_t k, const ColumnTerms&
         f = clamp(g, kFactorMin, kFactorMax);
     }
 
-    // Pressure factor.
-    const PressureExponent& b4 = kBand4Exponent;
-    const PressureExponent& b5 = kBand5Exponent;
-    double p;
-    if (std::abs(w.pd) < kPressureDeficitNegligible) {
-        p = 1;
-    } else if (c2 == 2) {
-        p = kBand2PressureSlope * w.pd1 + 1;
-    } else if (c2 == 3) {
-        p = (1 - c(15) * w.pd1) - w.pr * w.pr * w.pd1 * w.pd1;
-    } else if (c2 == 4) {
-        p = (1 - c(15) * w.pd1 - c(16) * w.pd1 * w.pd1) *
-            (1 - (w.am * ab) * std::exp(b4.b1 * w.pr - b4.b0 - b4.b2 * w.pr * w.pr));
-    } else if (c2 == 5) {
-        p = (1 - c(15) * w.pd1 - c(16) * w.pd1 * w.pd1) *
-            (1 - (w.am * ab) * std::exp(b5.b0 - b5.b1 * w.pr + b5.b2 * w.pr * w.pr));
-    } else {
-        p = clamp(kOtherPressureSlope * w.pd + 1, kOtherPressureMin, kOtherPressureMax);
-    }
+    const double p = pressureFactor(abs_h2o, k, c2, ab, w);
 
     Depths d;
     d.direct = maxOf(depth_min, minOf(depth_max, t.direct_path * ((f * p) * c1)));
