@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "atmosphere/airmass.h"
+#include "atmosphere/constants.h"
 #include "atmosphere/angstrom_fit.h"
 
 namespace atmosphere {

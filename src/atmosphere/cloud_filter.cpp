@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "atmosphere/airmass.h"
+#include "atmosphere/constants.h"
 #include "atmosphere/irradiance.h"
 
 namespace atmosphere {

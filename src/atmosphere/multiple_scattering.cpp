@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "atmosphere/airmass.h"
+#include "atmosphere/constants.h"
 #include "atmosphere/multiple_scattering_tables.h"
 #include "numeric/math.h"
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "atmosphere/airmass.h"
+#include "atmosphere/constants.h"
 #include "atmosphere/angstrom_fit.h"
 #include "atmosphere/channel_band.h"
 #include "atmosphere/golden_section.h"
