@@ -6,6 +6,7 @@
 #include "atmosphere/diffuse_transmission.h"
 #include "atmosphere/multiple_scattering.h"
 #include "atmosphere/reference_aerosol.h"
+#include "records/constants.h"
 #include "support/global_diffuse_record.h"
 #include "support/synthetic_tables.h"
 
@@ -42,7 +43,7 @@ void BM_CloudTransmissionCloudy(benchmark::State& state) {
     atm.IC.assign(51, numeric::Vector(901, 0.5));
     atm.WC.assign(51, numeric::Vector(901, 0.6));
     records::Vmet v;
-    v.N = 3721;
+    v.N = records::kGridLength;
     v.Aerosols_transmission = numeric::ArrayOf(1, v.N);
     v.Aerosols_transmission_7ch = numeric::ArrayOf(1.25, v.N);  // ratio 0.8: cloudy
     const numeric::Vector input = numeric::ArrayOf(1, v.N);

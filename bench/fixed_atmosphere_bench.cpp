@@ -6,6 +6,7 @@
 #include "atmosphere/mixed_gases.h"
 #include "atmosphere/rayleigh.h"
 #include "atmosphere/trace_gases.h"
+#include "records/constants.h"
 #include "retrieval/band_responsivity.h"
 #include "retrieval/instrument_config.h"
 #include "support/synthetic_tables.h"
@@ -31,8 +32,8 @@ struct Fixture {
         retrieval::configureInstrument(v, instrument::DescribeInstrument(120), filters);
         v.Temperature = 5;
         v.PressureRatio = 0.95;
-        v.TemperatureRatio = (20 + 273.15) / 273.15;
-        v.TemperatureKelvin = 20 + 273.15;
+        v.TemperatureRatio = (20 + records::kIcePointKelvin) / records::kIcePointKelvin;
+        v.TemperatureKelvin = 20 + records::kIcePointKelvin;
         return v;
     }
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "atmosphere/airmass.h"
+#include "atmosphere/constants.h"
 #include "atmosphere/angstrom_fit.h"
 
 namespace atmosphere {
@@ -12,8 +13,8 @@ namespace atmosphere {
 namespace {
 
 // Grid indices of the near-infrared blend of the direct instrument.
-constexpr std::size_t ir_blend_start = 700;  // 980 nm
-constexpr std::size_t ir_flat_start = 870;   // 1150 nm
+constexpr std::size_t ir_blend_start = gridIndexOf(980);
+constexpr std::size_t ir_flat_start = gridIndexOf(1150);
 constexpr double ir_flat_alpha = 0.01;       // nearly wavelength-independent beyond 1150 nm
 
 void fitPair(std::int64_t band_index, std::int64_t ch1, std::int64_t ch2, double m, records::Vmet& vmet) {
@@ -84,8 +85,8 @@ void smoothIRAerosolExtinction(records::Vmet& vmet) {
 }
 
 void AerosolsExtinction(records::Vmet& vmet, double elv) {
-    bool extra_band = false;
-    if (vmet.Channels.size() == 6) extra_band = checkAerosolInfraredExtinction(vmet);
+    const bool direct = vmet.Product_type == records::InstrumentKind::Direct;
+    const bool extra_band = direct && checkAerosolInfraredExtinction(vmet);
 
     numeric::Vector um(vmet.Wavelength_array.size());
     for (std::size_t i = 0; i < um.size(); ++i) um[i] = vmet.Wavelength_array[i] / 1000;
@@ -99,12 +100,12 @@ void AerosolsExtinction(records::Vmet& vmet, double elv) {
     // Grid index of aerosol channel k; band k runs from b(k) to b(k + 1) - 1.
     const auto b = [&](std::size_t k) -> std::size_t {
         if (k >= vmet.Aerosols_channels.size()) return n;
-        const auto g = static_cast<std::int64_t>(vmet.Aerosols_channels[k] - 280);
+        const auto g = static_cast<std::int64_t>(vmet.Aerosols_channels[k] - records::kGridFirstWavelength);
         return static_cast<std::size_t>(std::clamp<std::int64_t>(g, 0, static_cast<std::int64_t>(n)));
     };
     const std::int64_t channels = vmet.Number_of_aerosols_channels;
 
-    if (vmet.Number_of_vmet_channels == 6) {
+    if (direct) {
         if (channels == 3) {
             fillBand(vmet, um, 0, 0, b(1), depth);
             fillBand(vmet, um, 1, b(1), n, depth);

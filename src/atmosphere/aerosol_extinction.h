@@ -18,7 +18,9 @@ void ExtractAerosolExtinction(AerosolPass calculation_type, records::Vmet& vmet,
 
 // Builds Aerosols_optical_depth (new array) and Aerosols_transmission (in
 // place) on the grid from the fitted coefficients; the first band extends
-// down to 280 nm, the last up to 4000 nm.
+// down to 280 nm, the last up to 4000 nm. Product_type selects the bands: the
+// direct instrument's for 3 or 4 aerosol channels (with the near-infrared
+// blend), the global instrument's for 5 or 7.
 void AerosolsExtinction(records::Vmet& vmet, double elv);
 
 // True when the third band's exponent is negative (optical depth rising with

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "atmosphere/airmass.h"
+#include "atmosphere/constants.h"
 #include "atmosphere/channel_band.h"
 #include "atmosphere/golden_section.h"
 #include "atmosphere/min_max.h"
@@ -15,14 +16,37 @@ namespace atmosphere {
 
 namespace {
 
-// Longest channel band the fit handles (61 points direct, 81 global).
-constexpr std::size_t max_band = 100;
+// Search constants of the two stages (percent: band differences).
+//
+// First stage: a beta ladder, the best alpha for each beta by golden section.
+constexpr std::size_t ladder_length = 100;      // beta steps at most
+constexpr double beta_first = 1.0 / 10000;      // first beta of the ladder
+constexpr double beta_doubling_limit = 0.1;     // beta doubles while at most this,
+constexpr double beta_growth = 1.25;            // and grows by this factor beyond it
+constexpr double alpha_low = -5;                // alpha search range [alpha_low, alpha_high]
+constexpr double alpha_high = 20;
+constexpr double alpha_high_narrow = 5;         // the upper end for the seven-aerosol-channel
+constexpr std::size_t narrow_alpha_channels = 7;  // instrument
+constexpr std::int64_t alpha_steps = 100;       // golden-section steps at most
+constexpr double difference_start = 200;        // percent, above any converged search's value
+constexpr double difference_cap = 100;          // percent, a converged search's value at most
+constexpr double flat_usable_below = 100;       // percent: a flat history ends the ladder below it
+//
+// Second stage: Nelder-Mead simplex, up to two runs.
+constexpr std::size_t max_iterations = 500;
+constexpr std::int64_t stagnation_limit = 30;
+constexpr double first_run_delta = 0.005;       // alpha offset of the third start vertex
+constexpr double second_run_delta = 0.01;
+constexpr double start_beta_fraction = 0.95;    // beta of start vertices 0 and 2 / the approximation
+//
+// The target current is at most this fraction of the aerosol-free current.
+constexpr double target_fraction = 0.995;
 
 // A channel's band, precomputed once per call so that the searches only
 // evaluate powers and exponentials.
 struct ChannelBand {
-    std::array<double, max_band> weight{};  // current per band point without aerosol
-    std::array<double, max_band> um{};      // band wavelengths in um
+    std::array<double, max_band_points> weight{};  // current per band point without aerosol
+    std::array<double, max_band_points> um{};      // band wavelengths in um
     std::size_t n = 0;
     double target = 0;  // the current to match
 };
@@ -37,14 +61,14 @@ bool buildBand(const records::Vmet& vmet, std::int64_t index_c, Order order, Cha
     if (index_c < 0 || static_cast<std::size_t>(index_c) >= vmet.Channels.size()) return false;
     const auto c = static_cast<std::size_t>(index_c);
     if (c >= vmet.Channel_wavelength.size() || c >= vmet.Channel_current.size()) return false;
-    if (vmet.N_band < 0 || static_cast<std::size_t>(vmet.N_band) > max_band) return false;
+    if (vmet.N_band < 0 || static_cast<std::size_t>(vmet.N_band) > max_band_points) return false;
     band.n = static_cast<std::size_t>(vmet.N_band);
     const auto& wl = vmet.Channel_wavelength[c];
     if (wl.size() < band.n) return false;
 
     const double nominal = vmet.Channels[c];
     const double area = (nominal == 1250 || nominal == 1550) ? vmet.Ir_Photodiode_area : vmet.Photodiode_area;
-    const std::int64_t first = static_cast<std::int64_t>(nominal) - vmet.N_half_band - 280;
+    const std::int64_t first = records::GridIndex(static_cast<std::int64_t>(nominal) - vmet.N_half_band);
     const bool built =
         order == Order::WaterThenOzone
             ? ChannelBandWeights(vmet, c, area, first, band.n,
@@ -65,7 +89,7 @@ bool buildBand(const records::Vmet& vmet, std::int64_t index_c, Order order, Cha
     }
     // Aiming at most at 99.5 % of the aerosol-free current keeps a positive
     // aerosol extinction reachable.
-    band.target = minOf(0.995 * sigma, vmet.Channel_current[c]);
+    band.target = minOf(target_fraction * sigma, vmet.Channel_current[c]);
     return true;
 }
 
@@ -98,7 +122,7 @@ double bandDifference(const ChannelBand& b1, const double* p1, const ChannelBand
 }
 
 double bandDifference(const ChannelBand& b1, const ChannelBand& b2, double alpha, double beta, double am_aer) {
-    std::array<double, max_band> p1, p2;  // written before they are read
+    std::array<double, max_band_points> p1, p2;  // written before they are read
     powersOf(b1, alpha, p1.data());
     powersOf(b2, alpha, p2.data());
     return bandDifference(b1, p1.data(), b2, p2.data(), beta, am_aer);
@@ -156,14 +180,12 @@ void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, dou
     }
     if (!usable(b1, b2, vmet.Current_threshold)) return;
 
-    constexpr std::size_t ladder_length = 100;
-    constexpr std::int64_t alpha_steps = 100;
-    double best_global_difference = 200;
+    double best_global_difference = difference_start;
     double alpha_best = 0;
     double beta_best = 0;
-    double beta = 1.0 / 10000;
+    double beta = beta_first;
     std::array<double, ladder_length> history{};  // best_total_diffence
-    const double alpha_high = vmet.Aerosols_channels.size() == 7 ? 5.0 : 20.0;
+    const double high = vmet.Aerosols_channels.size() == narrow_alpha_channels ? alpha_high_narrow : alpha_high;
     LadderPowers ladder(2 * static_cast<std::size_t>(alpha_steps), b1, b2);
 
     for (std::size_t m = 0; m < ladder_length; ++m) {
@@ -171,20 +193,21 @@ void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, dou
         if (m > 2 && history[m - 3] < history[m - 2] && history[m - 2] < history[m - 1]) break;
         // A flat history with a usable fit: further beta steps gain nothing.
         if (m > 5 && history[m - 6] == history[m - 5] && history[m - 5] == history[m - 4] &&
-            history[m - 4] == history[m - 3] && history[m - 2] == history[m - 1] && best_global_difference < 100)
+            history[m - 4] == history[m - 3] && history[m - 2] == history[m - 1] &&
+            best_global_difference < flat_usable_below)
             break;
         if (m > 0) {
-            if (beta <= 0.1) beta = beta + beta;
-            if (beta > 0.1) beta = 1.25 * beta;
+            if (beta <= beta_doubling_limit) beta = beta + beta;
+            if (beta > beta_doubling_limit) beta = beta_growth * beta;
         }
         std::size_t evaluation = 0;
         const GoldenResult r = goldenSectionSearch(
-            -5.0, alpha_high, vmet.Golden_ratio, alpha_steps, GoldenTie::KeepInterval, [&](double alpha) {
+            alpha_low, high, vmet.Golden_ratio, alpha_steps, GoldenTie::KeepInterval, [&](double alpha) {
                 const double* powers = ladder.at(evaluation++, alpha);
                 return bandDifference(b1, powers, b2, powers + b1.n, beta, am_aer);
             });
         if (r.converged) {
-            const double v = minOf((r.f0 + r.f1) * 0.5, 100);
+            const double v = minOf((r.f0 + r.f1) * 0.5, difference_cap);
             history[m] = v;
             if (best_global_difference > v) {
                 best_global_difference = v;
@@ -210,17 +233,16 @@ void optimizeAlphaAndBeta(std::int64_t band_index, std::int64_t index_ch1, std::
         return;
 
     const double tol = maxOf(err_margin_op, err_margin);
-    constexpr std::size_t max_iterations = 500;
-    constexpr std::int64_t stagnation_limit = 30;
     const auto difference = [&](const SimplexPoint& v) { return bandDifference(b1, b2, v.x, v.y, am_aer); };
 
     // A second run from a wider start when the first one stalls above the tolerance.
     SimplexResult r;
     for (int run = 0; run < 2; ++run) {
-        const double delta = run == 0 ? 0.005 : 0.01;
-        const std::array<SimplexPoint, 3> start{{{vmet.Alpha_approximated, 0.95 * vmet.Beta_approximated},
-                                                 {vmet.Alpha_approximated, vmet.Beta_approximated},
-                                                 {vmet.Alpha_approximated - delta, 0.95 * vmet.Beta_approximated}}};
+        const double delta = run == 0 ? first_run_delta : second_run_delta;
+        const double a = vmet.Alpha_approximated;
+        const double b = vmet.Beta_approximated;
+        const std::array<SimplexPoint, 3> start{
+            {{a, start_beta_fraction * b}, {a, b}, {a - delta, start_beta_fraction * b}}};
         r = simplexMinimize(start, tol, max_iterations, stagnation_limit, difference);
         if (r.reached_tolerance) break;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "atmosphere/airmass.h"
+#include "atmosphere/constants.h"
 #include "atmosphere/irradiance.h"
 
 namespace atmosphere {
@@ -13,7 +14,7 @@ namespace {
 constexpr double aod_500 = 0.05;                 // reference aerosol optical depth at 500 nm
 constexpr double alpha_short = 0.981;            // reference Angstrom exponent below 500 nm
 constexpr double alpha_long = 1.22;              // and from 500 nm on
-constexpr std::size_t index_500nm = 220;
+constexpr std::size_t index_500nm = gridIndexOf(500);
 constexpr double clearness_factor_limit = 0.4;
 constexpr double elevation_limit_gases = 12;     // degrees, ozone and water vapour
 constexpr double elevation_limit_aerosols = 10;  // degrees
@@ -47,7 +48,8 @@ void CloudFilter(records::Vmet& vmet, const records::ProcessedData& processedDat
         x = x * vmet.Water_vapour_transmission[i];
         reference[i] = x;
     }
-    const std::vector<WavelengthPair> band{{280, 4000}};
+    const std::vector<WavelengthPair> band{{static_cast<std::int64_t>(records::kGridFirstWavelength),
+                                            static_cast<std::int64_t>(records::kGridLastWavelength)}};
     const double dni = calculateIrradiance(processedData.Irr_spectrum, band)[0];
     const double clear_sky = calculateIrradiance(reference, band)[0];
     const double clearness_factor = dni / clear_sky;

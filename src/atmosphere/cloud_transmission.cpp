@@ -4,16 +4,17 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+
+#include "atmosphere/constants.h"
 
 namespace atmosphere {
 namespace {
 
 // Grid indices (280 + i nm).
-constexpr std::size_t last_unchanged_aerosol = 600;  // 880 nm: the comparison spectrum equals the input up to here
-constexpr std::size_t index_1250nm = 970;
-constexpr std::size_t index_1550nm = 1270;
-constexpr std::size_t albedo_first = 420;  // 700 nm
+constexpr std::size_t last_unchanged_aerosol = gridIndexOf(880);  // the comparison spectrum equals the input up to here
+constexpr std::size_t index_1250nm = gridIndexOf(1250);
+constexpr std::size_t index_1550nm = gridIndexOf(1550);
+constexpr std::size_t albedo_first = gridIndexOf(700);
 constexpr std::size_t albedo_count = 181;  // 700 ... 880 nm
 
 // A replaced band: grid indices first ... first + count - 1, cloud table columns
@@ -28,9 +29,9 @@ struct CloudBand {
 constexpr std::size_t band1_count = 106;  // 995 ... 1100 nm
 constexpr std::size_t band2_count = 201;  // 1150 ... 1350 nm
 constexpr std::size_t band3_count = 401;  // 1450 ... 1850 nm
-constexpr CloudBand band1{715, 45, 45, 715};
-constexpr CloudBand band2{870, 200, 300, 970};
-constexpr CloudBand band3{1170, 500, 600, 1270};
+constexpr CloudBand band1{gridIndexOf(995), 45, 45, gridIndexOf(995)};
+constexpr CloudBand band2{gridIndexOf(1150), 200, 300, gridIndexOf(1250)};
+constexpr CloudBand band3{gridIndexOf(1450), 500, 600, gridIndexOf(1550)};
 
 constexpr std::size_t column_1550nm = 600;
 constexpr std::size_t required_columns = 901;  // columns up to 900 (1850 nm)
@@ -41,6 +42,32 @@ constexpr std::int64_t thin_ice_offset = 3;  // further ice rows when the 1550 n
 constexpr double cloudy_ratio = 1.0001;
 constexpr double search_start = 100;  // largest relative difference a table row may have
 constexpr double cloud_temperature_offset = 13;  // degC between ambient and cloud temperature
+
+// Cloud classes by the 1250 nm ratio r and the cloud temperature tc (degC):
+// ice above r = 0.9 (thin ice, three rows further, below a 1550 nm ratio of
+// 0.5); otherwise, with tc above 0, mixed above r = 0.8 and water below;
+// ice for tc at or below 0.
+constexpr double ice_ratio_1250nm = 0.9;
+constexpr double mixed_ratio_1250nm = 0.8;
+constexpr double thin_ice_ratio_1550nm = 0.5;
+constexpr double no_albedo_ratio_1250nm = 0.95;  // ice cloud: no albedo bump from here on
+
+// Peak of the cloud-albedo bump, a straight line in r per cloud phase (the
+// mean of both for tc within +-5 degC), at most 1.2.
+struct AlbedoLine {
+    double intercept, slope;  // peak = intercept - slope r
+};
+constexpr AlbedoLine water_albedo_line{1.224265, 0.200798};
+constexpr AlbedoLine ice_albedo_line{1.149419, 0.135371};
+constexpr double mixed_phase_tc = 5;  // degC: |tc| below this takes the mean line
+constexpr double max_albedo_amplitude = 0.2;
+
+// The bump's shape: a parabola in x / 1.1 over 700-880 nm, x = (m - 753) / 50
+// on the short side (700-752 nm) and (m - 754) / 130 on the long side.
+constexpr std::size_t albedo_short_side = 53;  // points 700 ... 752 nm
+constexpr double albedo_peak_nm = 753, albedo_long_centre_nm = 754;
+constexpr double albedo_short_width = 50, albedo_long_width = 130;  // nm
+constexpr double albedo_shape_scale = 1.1;
 
 enum class CloudShape { ice, mix, water };
 
@@ -117,8 +144,9 @@ void applyAlbedoBump(numeric::Vector& s, double h) {
         // x runs over (m - 753) / 50 for m = 700 ... 752 and (m - 754) / 130 for
         // m = 753 ... 880 (the point 753 nm belongs to the wide side).
         const auto m = static_cast<double>(700 + q);
-        const double x = q < 53 ? (m - 753) / 50 : (m - 754) / 130;
-        const double xr = x / 1.1;
+        const double x = q < albedo_short_side ? (m - albedo_peak_nm) / albedo_short_width
+                                               : (m - albedo_long_centre_nm) / albedo_long_width;
+        const double xr = x / albedo_shape_scale;
         const double factor = (1 - xr * xr) * h + 1;
         s[albedo_first + q] = s[albedo_first + q] * factor;
     }
@@ -159,19 +187,19 @@ void CloudTransmission(records::Vmet& vmet, const records::AtmosphericData& atmD
     const double tc = ambient_temperature_c - cloud_temperature_offset;
     CloudShape shape = CloudShape::ice;
     bool albedo_correction = false;
-    if (r1250 > 0.9) {
-        if (vmet.Ratio_1550nm < 0.5 && k >= 0) {
+    if (r1250 > ice_ratio_1250nm) {
+        if (vmet.Ratio_1550nm < thin_ice_ratio_1550nm && k >= 0) {
             k = std::min(k + thin_ice_offset, max_row);
         }
-        albedo_correction = r1250 < 0.95;
-    } else if (r1250 > 0.8 && tc > 0) {
+        albedo_correction = r1250 < no_albedo_ratio_1250nm;
+    } else if (r1250 > mixed_ratio_1250nm && tc > 0) {
         shape = CloudShape::mix;
         albedo_correction = true;
     } else if (tc > 0) {
         shape = CloudShape::water;
         albedo_correction = true;
     } else {
-        albedo_correction = r1250 < 0.95;
+        albedo_correction = r1250 < no_albedo_ratio_1250nm;
     }
 
     // The shapes always start from the ice row; mixed and water cloud need the
@@ -181,16 +209,15 @@ void CloudTransmission(records::Vmet& vmet, const records::AtmosphericData& atmD
     }
     const numeric::Vector& ice_row = ic[static_cast<std::size_t>(k)];
     const numeric::Vector& water_row = shape == CloudShape::ice ? ice_row : wc[static_cast<std::size_t>(w)];
-    vmet.Cloud_type = shape == CloudShape::ice ? "ice" : shape == CloudShape::mix ? "mix" : "water";
 
     if (albedo_correction) {
-        const double water_line = 1.224265 - 0.200798 * r1250;
-        const double ice_line = 1.149419 - 0.135371 * r1250;
+        const double water_line = water_albedo_line.intercept - water_albedo_line.slope * r1250;
+        const double ice_line = ice_albedo_line.intercept - ice_albedo_line.slope * r1250;
         double albedo_peak = tc > 0 ? water_line : ice_line;
-        if (-5 < tc && tc < 5) {
+        if (-mixed_phase_tc < tc && tc < mixed_phase_tc) {
             albedo_peak = (ice_line + water_line) * 0.5;
         }
-        applyAlbedoBump(s, std::min(0.2, albedo_peak - 1));
+        applyAlbedoBump(s, std::min(max_albedo_amplitude, albedo_peak - 1));
     }
 
     replaceBand(s, cmp, band1, band1_count, shape, ice_row, water_row);

@@ -15,7 +15,7 @@ namespace atmosphere {
 // Vmet_spectrum_7ch, Ratio_1250nm, Ratio_1550nm and Cloudy. When the 1550 nm
 // ratio is below 1.0001 the row is cloudy: the best-matching rows of the cloud
 // tables IC and WC of atmData (column c <-> 950 + c nm) classify the cloud as
-// "ice", "mix" or "water" (Cloud_type) from the 1250 nm ratio and the cloud
+// ice, mixed or water cloud from the 1250 nm ratio and the cloud
 // temperature (ambient_temperature_c - 13 degC), the 700-880 nm part may get a
 // cloud-albedo bump, and the bands 995-1100, 1150-1350 and 1450-1850 nm take
 // the clear-sky shape times the cloud shape, scaled to keep Irr_spectrum at
@@ -23,7 +23,7 @@ namespace atmosphere {
 //
 // When no table row lies within a relative difference of 100 of the measured
 // ratio, or a row the correction needs is missing from the tables, the row
-// stays marked Cloudy but its spectrum and Cloud_type are left unchanged:
+// stays marked Cloudy but its spectrum is left unchanged:
 // nothing is read outside a table.
 void CloudTransmission(records::Vmet& vmet, const records::AtmosphericData& atmData, numeric::Vector& Irr_spectrum,
                        double ambient_temperature_c);

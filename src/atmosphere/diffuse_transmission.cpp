@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "atmosphere/constants.h"
 #include "atmosphere/diffuse_scattering.h"
 #include "atmosphere/irradiance.h"
 #include "atmosphere/mixed_gases.h"
@@ -14,7 +15,7 @@ namespace atmosphere {
 namespace {
 
 constexpr double reference_aod_500 = 0.1;  // optical depth at 500 nm of the reference aerosol
-constexpr std::size_t replaced_points = 78;  // 280 ... 357 nm
+constexpr std::size_t replaced_points = gridIndexOf(358);  // 280 ... 357 nm
 constexpr std::int64_t normalisation_start = 355;  // nm
 constexpr std::int64_t normalisation_end = 374;    // nm
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "atmosphere/constants.h"
 #include "numeric/array.h"
 #include "records/error.h"
 
@@ -19,6 +20,12 @@ struct Band {
     std::size_t first;
     std::size_t count;
 };
+
+// The band from first_nm to last_nm, both whole wavelengths on the grid and
+// both included.
+constexpr Band bandOf(std::int64_t first_nm, std::int64_t last_nm) {
+    return {gridIndexOf(first_nm), static_cast<std::size_t>(last_nm - first_nm + 1)};
+}
 
 inline const numeric::Vector& rowOrEmpty(const numeric::Table& table, std::size_t row) {
     static const numeric::Vector empty;

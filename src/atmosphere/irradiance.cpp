@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "records/constants.h"
+
 namespace atmosphere {
 
 namespace {
-
-constexpr std::int64_t kFirstWavelength = 280;  // nm at grid index 0
 
 // Mean of the spectrum over [k, k + 1] nm; 0 for the last point.
 double trapezoid(const numeric::Vector& spectrum, std::int64_t k) {
@@ -23,14 +23,14 @@ std::vector<double> calculateIrradiance(const numeric::Vector& spectrum, const s
     for (std::size_t j = 0; j < wavelengths.size(); ++j) {
         const auto [start, end] = wavelengths[j];
         if (start == end) {
-            const std::int64_t k = start - kFirstWavelength;
+            const std::int64_t k = records::GridIndex(start);
             if (k >= 0 && k < n) result[j] = trapezoid(spectrum, k);
             continue;
         }
         // Trapezoids [lambda, lambda + 1] for start <= lambda <= end - 1, in
         // ascending wavelength.
-        const std::int64_t first = std::max<std::int64_t>(start - kFirstWavelength, 0);
-        const std::int64_t last = std::min<std::int64_t>(end - 1 - kFirstWavelength, n - 1);
+        const std::int64_t first = std::max<std::int64_t>(records::GridIndex(start), 0);
+        const std::int64_t last = std::min<std::int64_t>(records::GridIndex(end - 1), n - 1);
         for (std::int64_t k = first; k <= last; ++k) result[j] += trapezoid(spectrum, k);
     }
     return result;

@@ -12,34 +12,69 @@ namespace {
 using gas_band::Band;
 using gas_band::rowOrEmpty;
 
-// Absorption bands on the grid (index i <-> 280 + i nm).
-constexpr Band kCh4{1337, 2384};  // 1617-4000 nm
-constexpr Band kCo{2030, 96};     // 2310-2405 nm
-constexpr Band kCo2{756, 2965};   // 1036-4000 nm
-constexpr Band kN2{3365, 356};    // 3645-4000 nm
-constexpr Band kN2o{1670, 2051};  // 1950-4000 nm
-constexpr Band kO2{347, 955};     // 627-1581 nm
-constexpr Band kO4{0, 1314};      // 280-1593 nm
+// Absorption bands (nm) of the tabulated coefficients: element 0 of a gas's
+// row belongs to the first wavelength of its band.
+constexpr Band kCh4 = gas_band::bandOf(1617, 4000);
+constexpr Band kCo = gas_band::bandOf(2310, 2405);
+constexpr Band kCo2 = gas_band::bandOf(1036, 4000);
+constexpr Band kN2 = gas_band::bandOf(3645, 4000);
+constexpr Band kN2o = gas_band::bandOf(1950, 4000);
+constexpr Band kO2 = gas_band::bandOf(627, 1581);
+constexpr Band kO4 = gas_band::bandOf(280, 1593);
+
+// Total-column abundances of the uniformly mixed gases (atm-cm; the O4
+// abundance carries the squared Loschmidt number, which the scale of its
+// coefficients below offsets) at pressure ratio P = p / 101.325 kPa and
+// temperature ratio T = (t + 273.15) / 273.15, from SMARTS2: C. A.
+// Gueymard, FSEC-PF-270-95 (1995) and Solar Energy 71 (2001) 325-346, "gas
+// abundances for the total column" as SMARTS 2.9.5 evaluates them. One row
+// per gas, its coefficients in the order they appear in its expression:
+//
+//   gas   abundance u                              a0          a1        a2        a3       a4
+//   CH4   a0 (a1 P) T^a2                           1.31195     1.1245    0.047283
+//   CO    a0 P^a1 exp((a2 - a3 P) + a4 P^2)        0.31491     2.6105    0.82546   2.9753   0.88437
+//   CO2   a0 c P      (c: CO2 mixing ratio, ppm)   0.802685
+//   N2    a0 P^a1 / T^a2                           3.8298      1.8643    0.50342
+//   N2O   a0 P^a1                                  0.24344     1.1625
+//   O2    a0 P                                     1.67766e5
+//   O4    a0 L^2 P^a1 / T^a2  (L: Loschmidt, cm-3) 1.8171e4    1.7984    0.344
+//
+// (CH4: the pressure ratio enters as the factor 1.1245 P, as SMARTS 2.9.5 has it.)
+struct AbundanceFit {
+    double a0 = 0, a1 = 0, a2 = 0, a3 = 0, a4 = 0;
+};
+constexpr AbundanceFit kCh4Abundance{1.31195, 1.1245, 0.047283};
+constexpr AbundanceFit kCoAbundance{0.31491, 2.6105, 0.82546, 2.9753, 0.88437};
+constexpr AbundanceFit kCo2Abundance{0.802685};
+constexpr AbundanceFit kN2Abundance{3.8298, 1.8643, 0.50342};
+constexpr AbundanceFit kN2oAbundance{0.24344, 1.1625};
+constexpr AbundanceFit kO2Abundance{1.67766 * 1e5};
+constexpr AbundanceFit kO4Abundance{1.8171 * 1e4, 1.7984, 0.344};
+
+// Scale of the tabulated O4 coefficients, 1e-46 (formed as 1e-32 / 1e14).
+constexpr double kO4CoefficientScale = 1e-32 / 1e14;
 
 }  // namespace
 
-// Column abundances as functions of the pressure ratio P and temperature ratio
-// T from Gueymard's SMARTS2 model (1995); optical depth = coefficient x
-// abundance x air mass.
+// Optical depth = tabulated coefficient x column abundance x air mass, per gas.
 void MixedGasesAbsorption(Beam beam_type, records::Vmet& vmet, const records::AtmosphericData& atmData,
                           double elv) {
     const double p = vmet.PressureRatio;
     const double t = vmet.TemperatureRatio;
     const double l = vmet.Loschmidt_constant;
 
-    const double abu_ch4 = (1.31195 * (1.1245 * p)) * std::pow(t, 0.047283);
-    const double abu_co =
-        (0.31491 * std::pow(p, 2.6105)) * std::exp((0.82546 - 2.9753 * p) + 0.88437 * std::pow(p, 2.0));
-    const double abu_co2 = (0.802685 * vmet.Co2_ppm) * p;
-    const double abu_n2 = (3.8298 * std::pow(p, 1.8643)) / std::pow(t, 0.50342);
-    const double abu_n2o = 0.24344 * std::pow(p, 1.1625);
-    const double abu_o2 = (1.67766 * 1e5) * p;
-    const double abu_o4 = (((1.8171 * 1e4) * (l * l)) * std::pow(p, 1.7984)) / std::pow(t, 0.344);
+    // Each product is evaluated in the order of its expression above.
+    const AbundanceFit& ch4 = kCh4Abundance;
+    const double abu_ch4 = (ch4.a0 * (ch4.a1 * p)) * std::pow(t, ch4.a2);
+    const AbundanceFit& co = kCoAbundance;
+    const double abu_co = (co.a0 * std::pow(p, co.a1)) * std::exp((co.a2 - co.a3 * p) + co.a4 * std::pow(p, 2.0));
+    const double abu_co2 = (kCo2Abundance.a0 * vmet.Co2_ppm) * p;
+    const AbundanceFit& n2 = kN2Abundance;
+    const double abu_n2 = (n2.a0 * std::pow(p, n2.a1)) / std::pow(t, n2.a2);
+    const double abu_n2o = kN2oAbundance.a0 * std::pow(p, kN2oAbundance.a1);
+    const double abu_o2 = kO2Abundance.a0 * p;
+    const AbundanceFit& o4 = kO4Abundance;
+    const double abu_o4 = ((o4.a0 * (l * l)) * std::pow(p, o4.a1)) / std::pow(t, o4.a2);
 
     const auto m = [&](Constituent c) { return beamAirmass(beam_type, c, elv, vmet.Product_type); };
     const double m_ch4 = m(Constituent::CH4), m_co = m(Constituent::CO), m_co2 = m(Constituent::CO2),
@@ -51,9 +86,6 @@ void MixedGasesAbsorption(Beam beam_type, records::Vmet& vmet, const records::At
     numeric::Vector& depth = vmet.Mixed_gases_optical_depth;
     trans.assign(n, 1.0);
     depth.assign(n, 0.0);
-
-    // The O4 cross-sections are tabulated in units that need 1e-46 (cm5/molecule2).
-    const double o4_scale = 1e-32 / 1e14;
 
     // In the order CH4, CO, CO2, N2, N2O, O2, O4: the transmittance product is
     // taken in this order.
@@ -71,7 +103,7 @@ void MixedGasesAbsorption(Beam beam_type, records::Vmet& vmet, const records::At
     gas_band::addGas(trans, depth, kO2, k_o2.size(), [&](std::size_t j) { return (k_o2[j] * abu_o2) * m_o2; });
     const numeric::Vector& k_o4 = rowOrEmpty(atmData.Abs_o4, 1);
     gas_band::addGas(trans, depth, kO4, k_o4.size(),
-                     [&](std::size_t j) { return (o4_scale * (k_o4[j] * abu_o4)) * m_o4; });
+                     [&](std::size_t j) { return (kO4CoefficientScale * (k_o4[j] * abu_o4)) * m_o4; });
 }
 
 }  // namespace atmosphere

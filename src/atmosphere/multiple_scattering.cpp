@@ -12,14 +12,15 @@
 #include <utility>
 
 #include "atmosphere/airmass.h"
+#include "atmosphere/constants.h"
 #include "atmosphere/multiple_scattering_tables.h"
 #include "numeric/math.h"
 
 namespace atmosphere {
 namespace {
 
-constexpr std::size_t index_550nm = 270;
-constexpr std::size_t index_294nm = 14;  // Fdazt applies from 294 nm on
+constexpr std::size_t index_550nm = gridIndexOf(550);
+constexpr std::size_t index_294nm = gridIndexOf(294);  // Fdazt applies from 294 nm on
 constexpr double max_uv_wavelength = 400;  // nm; the ozone and tra regressions stop here
 
 using multiple_scattering_tables::evaluate;
@@ -106,6 +107,23 @@ ZenithCoefficients zenithCoefficients(double elv, double t, double a) {
     return {tzb2(high_sun, tp, m), tzb1(high_sun, tp, m), tzb0(high_sun, tp, m)};
 }
 
+// FHT0, the ozone absorption factor of the diffuse path in x (ozone optical
+// depth / ozone air mass M), SMARTS2 (Gueymard 1995):
+//   x <= 2:  exp(-cx x - cy x^0.95)
+//   x > 2:   exp(-cz - (x - 2) dx)
+// with cy = (y1 M - y0) / (1 + y2 M), cx = x0 (1 - exp(-x1 M^x2)) - x3 cy,
+// cz = z1 cy + 2 cx and dx = exp(d0 + d1 M - d2 / M^4).
+struct Fht0Coefficients {
+    double y0, y1, y2;
+    double x0, x1, x2, x3;
+    double z1;
+    double d0, d1, d2;
+};
+constexpr Fht0Coefficients kFht0{11.012, 12.392, 0.23644, 3.2656, 0.46464, 1.25, 0.965936, 1.93187,
+                                 0.31045, 0.001684, 0.28549};
+constexpr double kFht0Exponent = 0.95;
+constexpr double kFht0Break = 2;  // x
+
 // Coefficients of the ozone factor FHT0 / FHT1 that depend on the ozone air
 // mass M only; computed once per call.
 struct OzoneCoefficients {
@@ -124,10 +142,11 @@ OzoneCoefficients ozoneCoefficients(double m) {
     const Powers mp = powersOf(m);
     OzoneCoefficients c{};
     c.m = m;
-    c.cy = (12.392 * m - 11.012) / (1 + 0.23644 * m);
-    c.cx = 3.2656 * (1 - std::exp(-0.46464 * std::pow(m, 1.25))) - 0.965936 * c.cy;
-    c.cz = 1.93187 * c.cy + 2 * c.cx;
-    c.dx = std::exp(0.31045 + 0.001684 * m - 0.28549 / mp.x4);
+    const Fht0Coefficients& k = kFht0;
+    c.cy = (k.y1 * m - k.y0) / (1 + k.y2 * m);
+    c.cx = k.x0 * (1 - std::exp(-k.x1 * std::pow(m, k.x2))) - k.x3 * c.cy;
+    c.cz = k.z1 * c.cy + 2 * c.cx;
+    c.dx = std::exp(k.d0 + k.d1 * m - k.d2 / mp.x4);
     std::tie(c.a0, c.a1, c.b0, c.b1, c.f0, c.f1, c.ra00, c.ra05, c.ra17, c.slope6, c.high1, c.high2) =
         std::tuple_cat(evaluateAll(multiple_scattering_tables::kOzone, mp));
     std::tie(c.s15_slope, c.s15_offset, c.s16_slope, c.s16_offset, c.s10_slope, c.s10_offset) =
@@ -232,8 +251,8 @@ void multipleScattering(records::Vmet& vmet, double elv) {
             }
         }
 
-        double fht0 = x <= 2 ? std::exp(-oz.cx * x - oz.cy * std::pow(x, 0.95))
-                             : std::exp(-oz.cz - (x - 2) * oz.dx);
+        double fht0 = x <= kFht0Break ? std::exp(-oz.cx * x - oz.cy * std::pow(x, kFht0Exponent))
+                                      : std::exp(-oz.cz - (x - kFht0Break) * oz.dx);
         double fht1 = 1;
         const double wavelength = vmet.Wavelength_array[i];
         if (wavelength <= max_uv_wavelength) {

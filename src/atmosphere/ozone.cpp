@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "atmosphere/airmass.h"
+#include "atmosphere/constants.h"
 #include "atmosphere/angstrom_fit.h"
 #include "atmosphere/channel_band.h"
 #include "atmosphere/golden_section.h"
@@ -22,7 +23,6 @@ constexpr std::int64_t visible_end = 1091;  // last wavelength of the visible pa
 constexpr std::int64_t ir_start = 2470;     // first wavelength of the infrared part
 constexpr double ozone_column_max = 2;      // atm-cm, upper end of the search
 constexpr std::int64_t ozone_search_steps = 200;
-constexpr std::size_t max_band = 100;
 
 // The optical depth of one wavelength for the working array [s, e].
 struct OzoneDepth {
@@ -34,7 +34,7 @@ struct OzoneDepth {
     std::int64_t s = 0, e = 0;
 
     double crossSectionTerm(std::int64_t lambda, double g) const {
-        const auto i = static_cast<std::size_t>(lambda - 280);
+        const auto i = static_cast<std::size_t>(records::GridIndex(lambda));
         const double k1 = atm.Abs_o3u[1][i];
         const double k2 = atm.Abs_o3u[2][i];
         const double k3 = atm.Abs_o3u[3][i];
@@ -42,7 +42,7 @@ struct OzoneDepth {
     }
 
     double at(std::int64_t lambda) const {
-        if (lambda < s || lambda > e || lambda < 280) return 0;
+        if (lambda < s || lambda > e || records::GridIndex(lambda) < 0) return 0;
         if (lambda < uv_end) return s < uv_end ? crossSectionTerm(lambda, g_uv) : 0;
         if (lambda <= visible_end) return (e >= uv_end && s < visible_end) ? crossSectionTerm(lambda, g_vis) : 0;
         if (lambda >= ir_start) return a * atm.Abs_o3i[1][static_cast<std::size_t>(lambda - ir_start)];
@@ -113,12 +113,6 @@ void ozoneAbsorption(double ab_o3, double am_o3, records::Vmet& vmet, const reco
     ozoneDepthAndTransmission(ab_o3, am_o3, vmet, atmData, vmet.Ozone_optical_depth, vmet.Ozone_transmission);
 }
 
-void ozoneAbsorption_guess(double ab_o3, double am_o3, records::Vmet& vmet,
-                           const records::AtmosphericData& atmData) {
-    ozoneDepthAndTransmission(ab_o3, am_o3, vmet, atmData, vmet.Ozone_optical_depth_guess,
-                              vmet.Ozone_transmission_guess);
-}
-
 void ExtractOzoneAbsorption(records::Vmet& vmet, const records::AtmosphericData& atmData, double elv,
                             std::int64_t month, std::int64_t numVMET) {
     const double am_o3 = calculateAirmass(Constituent::O3, elv, vmet.Product_type);
@@ -147,8 +141,8 @@ void ExtractOzoneAbsorption(records::Vmet& vmet, const records::AtmosphericData&
     const std::int64_t h = vmet.N_half_band;
     const std::size_t n = static_cast<std::size_t>(2 * h + 1);
     const auto oz = static_cast<std::size_t>(vmet.Ozone_channel_index);
-    const std::int64_t first = vmet.Ozone_channel - h - 280;
-    if (n > max_band || first < 0 || oz >= vmet.Channel_responsivity.size() || oz >= vmet.Channel_wavelength.size() ||
+    const std::int64_t first = records::GridIndex(vmet.Ozone_channel - h);
+    if (n > max_band_points || first < 0 || oz >= vmet.Channel_responsivity.size() || oz >= vmet.Channel_wavelength.size() ||
         oz >= vmet.Channel_current.size() || vmet.Channel_responsivity[oz].size() < n ||
         vmet.Channel_wavelength[oz].size() < n || vmet.Alpha_array_um.empty() || vmet.Beta_array_um.empty()) {
         records::NoteStepFault(vmet, "ozone retrieval: no band data for the " + std::to_string(vmet.Ozone_channel) +
@@ -162,7 +156,7 @@ void ExtractOzoneAbsorption(records::Vmet& vmet, const records::AtmosphericData&
         const double um = vmet.Wavelength_array[j] / 1000;
         vmet.Aerosols_transmission[j] = std::exp(((-am_aer) * beta0) * std::pow(um, -alpha0));
     }
-    std::array<double, max_band> weight{};
+    std::array<double, max_band_points> weight{};
     if (!ChannelBandWeights(vmet, oz, vmet.Photodiode_area, first, n,
                             {&vmet.Rayleigh_transmission, &vmet.Water_vapour_transmission,
                              &vmet.Mixed_gases_transmission, &vmet.Trace_gases_transmission,

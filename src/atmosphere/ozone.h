@@ -25,10 +25,6 @@ void CalculateOzoneTemperature(records::Vmet& vmet, const records::AtmosphericDa
 // belongs to trunc(Wavelength_array[0]) + k nm.
 void ozoneAbsorption(double ab_o3, double am_o3, records::Vmet& vmet, const records::AtmosphericData& atmData);
 
-// The same into Ozone_optical_depth_guess and Ozone_transmission_guess.
-void ozoneAbsorption_guess(double ab_o3, double am_o3, records::Vmet& vmet,
-                           const records::AtmosphericData& atmData);
-
 // Retrieves Ab_o3: starts from the site's climatology for month (1-12),
 // fits the Angstrom law on the ozone channel's neighbours, then searches the
 // column in [0, 2] atm-cm that reproduces the ozone channel's current. Leaves

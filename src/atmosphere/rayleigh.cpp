@@ -6,11 +6,22 @@
 
 namespace atmosphere {
 
-// Rayleigh optical depth at sea level as the inverse of a polynomial in the
-// wavelength (um), Gueymard's SMARTS2 fit (1995), scaled by the pressure ratio.
+namespace {
+
+// Rayleigh optical depth at 101.325 kPa as the inverse of a polynomial in the
+// wavelength um (micrometres), Gueymard's SMARTS2 fit (C. A. Gueymard,
+// FSEC-PF-270-95, 1995; Solar Energy 71 (2001) 325-346):
+//   tau = P / (a4 um^4 - a2 um^2 + a0 - a_2 um^-2),  P = p / 101.325 kPa
+struct RayleighFit {
+    double a4, a2, a0, a_2;
+};
+constexpr RayleighFit kRayleighFit{117.3405, 1.5107, 0.017535, (1.0 / 10000) * 8.7743};
+
+}  // namespace
+
 void RayleighScattering(records::Vmet& vmet, double elv) {
     const double m = calculateAirmass(Constituent::Rayleigh, elv, vmet.Product_type);
-    const double c_minus2 = (1.0 / 10000) * 8.7743;
+    const RayleighFit& c = kRayleighFit;
     const double p = vmet.PressureRatio;
     const std::size_t n = vmet.Wavelength_array.size();
     vmet.Rayleigh_optical_depth.resize(n);
@@ -19,7 +30,7 @@ void RayleighScattering(records::Vmet& vmet, double elv) {
         const double um = vmet.Wavelength_array[i] / 1000;
         // Left to right in the order of the published polynomial.
         const double denominator =
-            117.3405 * std::pow(um, 4.0) - 1.5107 * std::pow(um, 2.0) + 0.017535 - c_minus2 * std::pow(um, -2.0);
+            c.a4 * std::pow(um, 4.0) - c.a2 * std::pow(um, 2.0) + c.a0 - c.a_2 * std::pow(um, -2.0);
         const double tau = p / denominator;
         vmet.Rayleigh_optical_depth[i] = tau;
         vmet.Rayleigh_transmission[i] = std::exp(-tau * m);

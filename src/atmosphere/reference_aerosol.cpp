@@ -10,10 +10,7 @@
 namespace atmosphere {
 namespace {
 
-// Polynomial aerosol model (lambda in um) of the diffuse-sky model; three
-// models are tabulated, the diffuse model always uses the first of them
-// (slot 4 of the original seven-slot layout). The other two are kept for
-// reference only.
+// Polynomial aerosol model (lambda in um) of the diffuse-sky model.
 struct AerosolModel {
     // Single-scattering albedo below 2000 nm: w0 + w1 l + w2 l^2 + w3 l^3.
     double w0, w1, w2, w3;
@@ -23,17 +20,14 @@ struct AerosolModel {
     double g0, g1, g2, g3, g4;
 };
 
-constexpr AerosolModel aerosol_models[] = {
-    {0.84372, 0.30206, -0.47838, 0.15647, 1.2853, 1.486, 2.8357, 0.75141, -0.35648, 0.29982, -0.081346, 0.0073038},
-    {0.64886, 0.13465, -0.30166, 0.083393, 2.9784, 0.61494, 3.3122, 0.66851, -0.20657, 0.1468, -0.040565,
-     0.0038811},
-    {0.96635, 0.073464, -0.071847, 0.019774, 2.0006, 7.111, 3.0136, 0.77876, -0.13625, 0.16092, -0.056749,
-     0.0061178},
+constexpr AerosolModel diffuse_model{
+    0.84372, 0.30206,  -0.47838, 0.15647,               // w0, w1, w2, w3
+    1.2853,  1.486,    2.8357,                          // c4, c5, c6
+    0.75141, -0.35648, 0.29982,  -0.081346, 0.0073038,  // g0, g1, g2, g3, g4
 };
-constexpr const AerosolModel& diffuse_model = aerosol_models[0];
 
-constexpr std::size_t index_500nm = 220;   // first grid index of the long-wave Angstrom branch
-constexpr std::size_t index_2000nm = 1720; // first grid index of the infrared albedo law
+constexpr std::size_t index_500nm = gridIndexOf(500);    // first grid index of the long-wave Angstrom branch
+constexpr std::size_t index_2000nm = gridIndexOf(2000);  // first grid index of the infrared albedo law
 constexpr double alpha_short = 0.981;      // Angstrom exponent below 500 nm
 constexpr double alpha_long = 1.22;        // Angstrom exponent from 500 nm on
 constexpr double max_asymmetry = 0.99;

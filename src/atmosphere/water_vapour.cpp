@@ -14,23 +14,71 @@ namespace atmosphere {
 
 namespace {
 
+// The constants of the SMARTS 2.9.5 water-vapour band model (C. A. Gueymard,
+// Solar Energy 71 (2001) 325-346, and the SMARTS 2.9.5 code); the per-
+// wavelength coefficients c1 ... c16 are the rows of Abs_h2o.
+
 constexpr std::int64_t table_start = 440;  // nm of table element 0
+
+// Reference water column w0 (cm) of each band type c2; any other type has
+// kReferenceWaterOther.
+struct ReferenceWater {
+    double band_type;
+    double w0;  // cm
+};
+constexpr ReferenceWater kReferenceWater[] = {
+    {2, 2.92232},
+    {3, 1.41642},
+    {4, 0.41612},
+    {5, 0.05663},
+};
+constexpr double kReferenceWaterOther = 4.11467;  // cm
+
+// Limits of the water-amount, air-mass and combined scaling factors, and of
+// the diffuse air-mass factor (dimensionless).
+constexpr double kFactorMin = 0.05, kFactorMax = 7;
+constexpr double kDiffuseFactorMin = 0.1, kDiffuseFactorMax = 6;
+
+// The combined correction is skipped when a factor is within eps of 1, or,
+// for air-mass form 0, within (0.968, 1.0441).
 constexpr double eps = 1e-6;
+constexpr double kForm0BypassLow = 0.968, kForm0BypassHigh = 1.0441;
+
+// Pressure factor, in the pressure deficit pd = 1 - p / 101.325 kPa and the
+// ratio pr = p / 101.325 kPa: none below |pd| = 1e-5; pd is limited to 0.35
+// (pd1) and pr to at least 0.65 in the band-type formulas.
+constexpr double kPressureDeficitNegligible = 1e-5;
+constexpr double kPressureDeficitMax = 0.35;
+constexpr double kPressureRatioMin = 0.65;
+constexpr double kBand2PressureSlope = 0.08721;  // 1 + 0.08721 pd1
+// Band types 4 and 5: (1 - c15 pd1 - c16 pd1^2) (1 - (m w) exp(e(pr))) with
+//   band 4: e = b1 pr - b0 - b2 pr^2;   band 5: e = b0 - b1 pr + b2 pr^2
+struct PressureExponent {
+    double b0, b1, b2;
+};
+constexpr PressureExponent kBand4Exponent{0.63486, 6.9149, 13.853};
+constexpr PressureExponent kBand5Exponent{8.9243, 18.197, 2.4141};
+// Other band types: 1 + 0.1623 pd, limited to [0.3, 1.7].
+constexpr double kOtherPressureSlope = 0.1623;
+constexpr double kOtherPressureMin = 0.3, kOtherPressureMax = 1.7;
+
+// Optical depth = (m w)^0.9426 x factors x c1, limited to [1e-7, 20].
+constexpr double kPathExponent = 0.9426;
 constexpr double depth_min = 1e-7;
 constexpr double depth_max = 20;
-constexpr double column_max = 6;            // cm
-constexpr double column_max_low_sun = 3.5;  // cm, direct instrument below 12 degrees
-constexpr double column_search_low = -3;    // cm
-constexpr std::int64_t search_steps = 200;
-constexpr std::size_t max_band = 100;
 
-// Reference water amount (cm) by band type.
+// The column search (golden section, cm).
+constexpr double column_max = 6;                 // cm
+constexpr double column_max_low_sun = 3.5;       // cm, direct instrument with the sun below ...
+constexpr double low_sun_elevation = 12;         // ... this elevation, degrees
+constexpr double column_search_low = -3;         // cm
+constexpr std::int64_t search_steps = 200;
+
 double referenceWater(double band_type) {
-    if (band_type == 2) return 2.92232;
-    if (band_type == 3) return 1.41642;
-    if (band_type == 4) return 0.41612;
-    if (band_type == 5) return 0.05663;
-    return 4.11467;
+    for (const ReferenceWater& r : kReferenceWater) {
+        if (band_type == r.band_type) return r.w0;
+    }
+    return kReferenceWaterOther;
 }
 
 double clamp(double x, double lo, double hi) { return minOf(maxOf(x, lo), hi); }
@@ -60,10 +108,10 @@ WaterVapourTerms termsFor(double am, double pressure_kpa) {
     w.d1_2 = std::pow(w.d1, 2);
     w.d1_05 = std::pow(w.d1, 0.5);
     w.d1_025 = std::pow(w.d1, 0.25);
-    const double pr1 = pressure_kpa / 101.325;
+    const double pr1 = pressure_kpa / records::kStandardPressureKpa;
     w.pd = 1 - pr1;
-    w.pd1 = minOf(0.35, w.pd);
-    w.pr = maxOf(0.65, pr1);
+    w.pd1 = minOf(kPressureDeficitMax, w.pd);
+    w.pr = maxOf(kPressureRatioMin, pr1);
     return w;
 }
 
@@ -96,9 +144,28 @@ template <bool with_diffuse>
 ColumnTerms columnTermsFor(double ab, const WaterVapourTerms& w) {
     ColumnTerms t;
     t.ab = ab;
-    t.direct_path = std::pow(w.am * ab, 0.9426);
-    if constexpr (with_diffuse) t.diffuse_path = std::pow(Diffuse_airmass * ab, 0.9426);
+    t.direct_path = std::pow(w.am * ab, kPathExponent);
+    if constexpr (with_diffuse) t.diffuse_path = std::pow(Diffuse_airmass * ab, kPathExponent);
     return t;
+}
+
+// Pressure factor of band type c2 at table element k for column ab (cm).
+double pressureFactor(const numeric::Table& abs_h2o, std::size_t k, double c2, double ab, const WaterVapourTerms& w) {
+    const auto c = [&](std::size_t j) { return abs_h2o[j][k]; };
+    const PressureExponent& b4 = kBand4Exponent;
+    const PressureExponent& b5 = kBand5Exponent;
+    if (std::abs(w.pd) < kPressureDeficitNegligible) return 1;
+    if (c2 == 2) return kBand2PressureSlope * w.pd1 + 1;
+    if (c2 == 3) return (1 - c(15) * w.pd1) - w.pr * w.pr * w.pd1 * w.pd1;
+    if (c2 == 4) {
+        return (1 - c(15) * w.pd1 - c(16) * w.pd1 * w.pd1) *
+               (1 - (w.am * ab) * std::exp(b4.b1 * w.pr - b4.b0 - b4.b2 * w.pr * w.pr));
+    }
+    if (c2 == 5) {
+        return (1 - c(15) * w.pd1 - c(16) * w.pd1 * w.pd1) *
+               (1 - (w.am * ab) * std::exp(b5.b0 - b5.b1 * w.pr + b5.b2 * w.pr * w.pr));
+    }
+    return clamp(kOtherPressureSlope * w.pd + 1, kOtherPressureMin, kOtherPressureMax);
 }
 
 // Optical depths at table element k for the column of t.
@@ -122,13 +189,13 @@ Depths depthsAt(const numeric::Table& abs_h2o, std::size_t k, const ColumnTerms&
     } else if (c3 == 6) {
         bw = c5 * wd + c4;
     }
-    const double bwc = clamp(bw, 0.05, 7);
+    const double bwc = clamp(bw, kFactorMin, kFactorMax);
 
     // Air-mass factor.
     const double a = airMassFactor(c7, c8, c9, c10, w.am, w.xamw1, w.xamw1_01, w.xamw1_2, w.xamw1_05, w.xamw1_025);
-    const double bmw = clamp(a, 0.05, 7);
+    const double bmw = clamp(a, kFactorMin, kFactorMax);
     const bool bypass = std::abs(bwc - 1) < eps || (c7 != 0 && std::abs(bmw - 1) < eps) ||
-                        (c7 == 0 && 0.968 < bmw && bmw < 1.0441);
+                        (c7 == 0 && kForm0BypassLow < bmw && bmw < kForm0BypassHigh);
 
     // Combined correction.
     double f;
@@ -149,32 +216,17 @@ Depths depthsAt(const numeric::Table& abs_h2o, std::size_t k, const ColumnTerms&
         } else {
             g = bmw * bwc;
         }
-        f = clamp(g, 0.05, 7);
+        f = clamp(g, kFactorMin, kFactorMax);
     }
 
-    // Pressure factor.
-    double p;
-    if (std::abs(w.pd) < 1e-5) {
-        p = 1;
-    } else if (c2 == 2) {
-        p = 0.08721 * w.pd1 + 1;
-    } else if (c2 == 3) {
-        p = (1 - c(15) * w.pd1) - w.pr * w.pr * w.pd1 * w.pd1;
-    } else if (c2 == 4) {
-        p = (1 - c(15) * w.pd1 - c(16) * w.pd1 * w.pd1) *
-            (1 - (w.am * ab) * std::exp(6.9149 * w.pr - 0.63486 - 13.853 * w.pr * w.pr));
-    } else if (c2 == 5) {
-        p = (1 - c(15) * w.pd1 - c(16) * w.pd1 * w.pd1) *
-            (1 - (w.am * ab) * std::exp(8.9243 - 18.197 * w.pr + 2.4141 * w.pr * w.pr));
-    } else {
-        p = clamp(0.1623 * w.pd + 1, 0.3, 1.7);
-    }
+    const double p = pressureFactor(abs_h2o, k, c2, ab, w);
 
     Depths d;
     d.direct = maxOf(depth_min, minOf(depth_max, t.direct_path * ((f * p) * c1)));
     if constexpr (with_diffuse) {
         const double da = airMassFactor(c7, c8, c9, c10, Diffuse_airmass, w.d1, w.d1_01, w.d1_2, w.d1_05, w.d1_025);
-        const double dd = clamp(clamp(da, 0.1, 6) * bwc, 0.1, 6);
+        const double dd =
+            clamp(clamp(da, kDiffuseFactorMin, kDiffuseFactorMax) * bwc, kDiffuseFactorMin, kDiffuseFactorMax);
         d.diffuse = maxOf(depth_min, minOf(depth_max, t.diffuse_path * ((p * dd) * c1)));
     }
     return d;
@@ -236,9 +288,9 @@ void ExtractWaterVapourAbsorption(records::Vmet& vmet, const records::Atmospheri
     const std::int64_t h = vmet.N_half_band;
     const auto n = static_cast<std::size_t>(std::max<std::int64_t>(2 * h + 1, 0));
     const auto wv = static_cast<std::size_t>(vmet.Water_vapour_channel_index);
-    const std::int64_t first = vmet.Water_vapour_channel - h - 280;
-    std::array<double, max_band> weight{};
-    if (n > max_band || wv >= vmet.Channel_wavelength.size() || wv >= vmet.Channel_current.size() ||
+    const std::int64_t first = records::GridIndex(vmet.Water_vapour_channel - h);
+    std::array<double, max_band_points> weight{};
+    if (n > max_band_points || wv >= vmet.Channel_wavelength.size() || wv >= vmet.Channel_current.size() ||
         vmet.Channel_wavelength[wv].size() < n ||
         !ChannelBandWeights(vmet, wv, vmet.Photodiode_area, first, n,
                             {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
@@ -249,8 +301,8 @@ void ExtractWaterVapourAbsorption(records::Vmet& vmet, const records::Atmospheri
         return;
     }
     const double current = vmet.Channel_current[wv];
-    const double high =
-        (elv < 12 && vmet.Product_type == records::InstrumentKind::Direct) ? column_max_low_sun : column_max;
+    const bool low_direct_sun = elv < low_sun_elevation && vmet.Product_type == records::InstrumentKind::Direct;
+    const double high = low_direct_sun ? column_max_low_sun : column_max;
 
     // Band mode: the working wavelengths start at the channel band.
     std::copy_n(vmet.Channel_wavelength[wv].begin(), std::min(n, vmet.Wavelength_array.size()),

@@ -1,7 +1,6 @@
 #include "numeric/array.h"
 
 #include <cmath>
-#include <utility>
 
 namespace numeric {
 
@@ -15,27 +14,7 @@ Vector mapped(const Vector& arr, Op op) {
     return out;
 }
 
-template <class Op>
-Vector zipped(const Vector& arr1, const Vector& arr2, Op op) {
-    Vector out(arr1.size());
-    const std::size_t n = arr1.size() < arr2.size() ? arr1.size() : arr2.size();
-    for (std::size_t i = 0; i < n; ++i) out[i] = op(arr1[i], arr2[i]);
-    return out;
-}
-
 }  // namespace
-
-Vector AaddNum(const Vector& arr, double num) {
-    return mapped(arr, [num](double x) { return x + num; });
-}
-
-Vector AaddA(const Vector& arr1, const Vector& arr2) {
-    return zipped(arr1, arr2, [](double a, double b) { return a + b; });
-}
-
-Vector AmulA(const Vector& arr1, const Vector& arr2) {
-    return zipped(arr1, arr2, [](double a, double b) { return a * b; });
-}
 
 Vector AmulNum(const Vector& arr, double num) {
     return mapped(arr, [num](double x) { return x * num; });
@@ -44,12 +23,6 @@ Vector AmulNum(const Vector& arr, double num) {
 Vector AdivNum(const Vector& arr, double num) {
     return mapped(arr, [num](double x) { return x / num; });
 }
-
-Vector ExpNegArr(const Vector& arr) {
-    return mapped(arr, [](double x) { return std::exp(-x); });
-}
-
-Vector CopyArr(const Vector& src) { return src; }
 
 Table Copy2dArr(const Table& src) { return src; }
 
@@ -61,18 +34,12 @@ Vector Array(double start, double end, double step) {
     return out;
 }
 
-Vector ArrayOf(double number, std::int64_t lenght) {
-    return Vector(lenght > 0 ? static_cast<std::size_t>(lenght) : 0, number);
+Vector ArrayOf(double number, std::int64_t length) {
+    return Vector(length > 0 ? static_cast<std::size_t>(length) : 0, number);
 }
 
 Table Mat(std::int64_t length, std::int64_t width, double number) {
     return Table(length > 0 ? static_cast<std::size_t>(length) : 0, ArrayOf(number, width));
-}
-
-Table Atm(Vector arr) {
-    Table out;
-    out.push_back(std::move(arr));
-    return out;
 }
 
 }  // namespace numeric

@@ -64,6 +64,7 @@ TEST(AerosolsExtinction, NegativeInfraredExponentFlattensAndBlends) {
 
 TEST(AerosolsExtinction, GlobalSevenChannelVariantContinuesTheVisibleLaw) {
     auto v = bandsRecord();
+    v.Product_type = records::InstrumentKind::Global;
     v.Channels = {365, 420, 492, 610, 676, 880, 940, 1250, 1550};
     v.Number_of_vmet_channels = 9;
     v.Number_of_aerosols_channels = 7;
@@ -77,7 +78,8 @@ TEST(AerosolsExtinction, GlobalSevenChannelVariantContinuesTheVisibleLaw) {
     EXPECT_EQ(v.Aerosols_optical_depth_7ch[395], law(1.2, 0.08, 395));
     EXPECT_EQ(v.Aerosols_optical_depth_7ch[3720], law(1.3, 0.07, 3720));
     EXPECT_EQ(v.Aerosols_transmission_7ch[3720],
-              std::exp((-atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, 45, records::InstrumentKind::Direct)) * law(1.3, 0.07, 3720)));
+              std::exp((-atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, 45, records::InstrumentKind::Global)) *
+                       law(1.3, 0.07, 3720)));
 }
 
 TEST(ExtractAerosolExtinction, PassesFitTheirBandsOnly) {

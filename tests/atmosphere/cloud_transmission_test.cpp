@@ -49,7 +49,6 @@ Row cloudRow(double r1250, double r1550) {
     row.vmet.N = kN;
     row.vmet.Aerosols_transmission = numeric::ArrayOf(1, kN);
     row.vmet.Aerosols_transmission_7ch = numeric::ArrayOf(1, kN);
-    row.vmet.Cloud_type = "before";
     row.s = numeric::ArrayOf(1, kN);
     row.s[k1250nm] = row.vmet.Aerosols_transmission[k1250nm] = r1250;
     row.s[k1550nm] = row.vmet.Aerosols_transmission[k1550nm] = r1550;
@@ -65,7 +64,6 @@ TEST(CloudTransmission, RatioOf1Point0001LeavesTheSpectrumUnchanged) {
     EXPECT_EQ(row.vmet.Ratio_1550nm, 1.0001);
     EXPECT_EQ(row.vmet.Ratio_1250nm, 0.7);
     EXPECT_FALSE(row.vmet.Cloudy);
-    EXPECT_EQ(row.vmet.Cloud_type, "before");
     ASSERT_EQ(row.vmet.Vmet_spectrum_7ch.size(), kN);
     EXPECT_EQ(row.vmet.Vmet_spectrum_7ch[600], input[600]);
     EXPECT_EQ(row.vmet.Vmet_spectrum_7ch[2000], 2);
@@ -83,11 +81,18 @@ TEST(CloudTransmission, ClassifiesByThe1250nmRatioAndTheCloudTemperature) {
         {0.5, 20, "water", true}, {0.85, 13, "ice", true},  {0.5, 13, "ice", true},
         {0.96, 13, "ice", false}, {0.85, 0, "ice", true},   {0.85, 14, "mix", true},
     };
+    // The class shows in the band-3 shape: at 1550 nm ratio iceBase(20) the
+    // ice shape comes from IC row 22, the water shape from WC row 21, the
+    // mixed one is their mean.
+    const double r1550 = iceBase(20);
+    const double ice = band3Start(iceSlope(22)), water = band3Start(waterSlope(21));
     for (const auto& c : cases) {
-        auto row = cloudRow(c.r1250, 0.7);
+        auto row = cloudRow(c.r1250, r1550);
         atmosphere::CloudTransmission(row.vmet, cloudTables(), row.s, c.ambient);
         EXPECT_TRUE(row.vmet.Cloudy);
-        EXPECT_EQ(row.vmet.Cloud_type, c.type) << c.r1250 << " " << c.ambient;
+        const std::string type = c.type;
+        const double shape = type == "ice" ? ice : type == "water" ? water : 0.5 * (ice + water);
+        EXPECT_NEAR(row.s[1170], shape * r1550, 1e-12) << c.r1250 << " " << c.ambient << " " << type;
         // The bump peaks at 754 nm (index 474) with 1 + h.
         const double tc = c.ambient - 13;
         const double water_line = 1.224265 - 0.200798 * c.r1250;
@@ -130,7 +135,6 @@ TEST(CloudTransmission, MixedCloudTakesTheMeanShapeAndKeepsTheReferenceValues) {
     auto row = cloudRow(0.85, r1550);
     const numeric::Vector input = row.s;
     atmosphere::CloudTransmission(row.vmet, cloudTables(), row.s, 20);
-    ASSERT_EQ(row.vmet.Cloud_type, "mix");
     const double mean = 0.5 * (band3Start(iceSlope(22)) + band3Start(waterSlope(21)));
     EXPECT_NEAR(row.s[1170], mean * r1550, 1e-12);
     // Reference wavelengths 995, 1250 and 1550 nm keep their values.
@@ -163,7 +167,6 @@ TEST(CloudTransmission, WithoutAMatchingTableRowTheSpectrumStays) {
         const numeric::Vector input = row.s;
         atmosphere::CloudTransmission(row.vmet, *tables, row.s, 20);
         EXPECT_TRUE(row.vmet.Cloudy);
-        EXPECT_EQ(row.vmet.Cloud_type, "before");
         EXPECT_EQ(row.s, input);
     }
 }

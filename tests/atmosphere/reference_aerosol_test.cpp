@@ -36,6 +36,29 @@ TEST(SimulateAerosolExtinction, IsTheSameReferenceAerosolAtEveryElevation) {
                      std::exp(-1.732 * high.Aerosol_optical_depth_absorbed[k500nm]));
 }
 
+// Published cases: the SMARTS 2.9.5 sample runs with the SRA continental
+// aerosol, whose Angstrom exponents are this reference aerosol's (printout
+// "Alpha1 = 0.9810  Alpha2 = 1.2200"), print its optical depth at 550 nm and
+// Angstrom's beta (the optical depth at 1 um) for the given depth at 500 nm,
+// rounded to 4 decimals: Example_8 (Phoenix_summer_day_UV) and Example_7
+// (Phoenix_summer_UV) of the SMARTS 2.9.5 distribution (C. A. Gueymard, 2005).
+TEST(SimulateAerosolExtinction, MatchesTheSmartsSampleRunsWithTheSameAerosol) {
+    struct Case {
+        double aod500, aod550, beta;
+    };
+    const Case cases[] = {
+        {0.0500, 0.0445, 0.0215},  // Example_8
+        {0.0850, 0.0757, 0.0365},  // Example_7
+    };
+    const double rounding = 0.5e-4;
+    for (const auto& c : cases) {
+        auto v = testsupport::GlobalDiffuseRecord(30);
+        atmosphere::simulateAerosolExtinction(c.aod500, v, 30);
+        EXPECT_NEAR(v.Aerosols_optical_depth_simulated[k550nm], c.aod550, rounding) << c.aod500;
+        EXPECT_NEAR(v.Aerosols_optical_depth_simulated[k1000nm], c.beta, rounding) << c.aod500;
+    }
+}
+
 TEST(SimulateAerosolExtinction, SplitsByTheModelsAlbedoOnBothSidesOf2000nm) {
     auto v = testsupport::GlobalDiffuseRecord(30);
     atmosphere::simulateAerosolExtinction(0.1, v, 30);

@@ -13,27 +13,15 @@ using numeric::Vector;
 
 TEST(ElementWise, ComputesEachElementAndLeavesArgumentsUnchanged) {
     const Vector a{1, 2, 3};
-    const Vector b{10, 20, 30, 40};  // longer second argument: only a's length is walked
-    EXPECT_EQ(numeric::AaddNum(a, 0.5), (Vector{1.5, 2.5, 3.5}));
-    EXPECT_EQ(numeric::AaddA(a, b), (Vector{11, 22, 33}));
-    EXPECT_EQ(numeric::AmulA(a, b), (Vector{10, 40, 90}));
     EXPECT_EQ(numeric::AmulNum(a, -2), (Vector{-2, -4, -6}));
     EXPECT_EQ(numeric::AdivNum(a, 4), (Vector{0.25, 0.5, 0.75}));
-    EXPECT_EQ(numeric::ExpNegArr(Vector{0, 1}), (Vector{1, std::exp(-1.0)}));
-    EXPECT_EQ(numeric::CopyArr(a), a);
     EXPECT_EQ(a, (Vector{1, 2, 3}));
-    EXPECT_EQ(b, (Vector{10, 20, 30, 40}));
 }
 
 TEST(ElementWise, EmptyArraysGiveEmptyResults) {
     const Vector empty;
-    EXPECT_TRUE(numeric::AaddNum(empty, 1).empty());
-    EXPECT_TRUE(numeric::AaddA(empty, empty).empty());
-    EXPECT_TRUE(numeric::AmulA(empty, empty).empty());
     EXPECT_TRUE(numeric::AmulNum(empty, 2).empty());
     EXPECT_TRUE(numeric::AdivNum(empty, 2).empty());
-    EXPECT_TRUE(numeric::ExpNegArr(empty).empty());
-    EXPECT_TRUE(numeric::CopyArr(empty).empty());
 }
 
 TEST(ElementWise, DivisionByZeroFollowsIeee) {
@@ -66,9 +54,6 @@ TEST(Constructors, BuildTheWavelengthGridAndFilledArrays) {
 
     const numeric::Table m = numeric::Mat(2, 3, 0.5);
     EXPECT_EQ(m, (numeric::Table{{0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}}));
-
-    const numeric::Table one = numeric::Atm(Vector{4, 5});
-    EXPECT_EQ(one, (numeric::Table{{4, 5}}));
 }
 
 TEST(Deg2Rad, MultipliesByPiBeforeDividing) {

@@ -37,10 +37,11 @@ inline records::Vmet GlobalDiffuseRecord(double elv, double ozone_column = 0.3, 
 
     const double m_o3 = atmosphere::calculateAirmass(atmosphere::Constituent::O3, elv, v.Product_type);
     v.Ozone_optical_depth.resize(v.N);
+    v.Ozone_transmission.resize(v.N);
     for (std::size_t i = 0; i < v.Ozone_optical_depth.size(); ++i) {
         v.Ozone_optical_depth[i] = ozone_column * 40 * std::exp(-static_cast<double>(i) / 12) * m_o3;
+        v.Ozone_transmission[i] = std::exp(-v.Ozone_optical_depth[i]);
     }
-    v.Ozone_transmission = numeric::ExpNegArr(v.Ozone_optical_depth);
     v.Mixed_gases_transmission = numeric::ArrayOf(1, v.N);
     v.Trace_gases_transmission = numeric::ArrayOf(1, v.N);
     v.Water_vapour_transmission = numeric::ArrayOf(1, v.N);

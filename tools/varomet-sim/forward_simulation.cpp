@@ -98,6 +98,7 @@ std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const
     // diffuse model puts the sun's horizontal irradiance at E0 / m_Rayleigh,
     // which with the stopped air mass would jump from E0 / 57 to E0 / 3.8
     // there, with the direct one to E0 / 26.)
+    const records::InstrumentKind kind = vmet.Product_type;
     vmet.Product_type = records::InstrumentKind::Direct;
     const double elv = processed.Elevation;
     retrieval::fixedAbsorbersAndScatterers(vmet, processed, atmosphericData);
@@ -110,7 +111,11 @@ std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const
     const double beta = truth.aod500 * std::pow(0.5, truth.angstrom);
     std::fill(vmet.Alpha_array_um.begin(), vmet.Alpha_array_um.end(), truth.angstrom);
     std::fill(vmet.Beta_array_um.begin(), vmet.Beta_array_um.end(), beta);
+    // The aerosol bands follow the instrument's kind (the aerosol air mass is
+    // the same for both kinds).
+    vmet.Product_type = kind;
     atmosphere::AerosolsExtinction(vmet, elv);
+    vmet.Product_type = records::InstrumentKind::Direct;
     atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elv, truth.water, false, vmet);
 
     // Direct normal spectrum: Am0 times the six transmittances, as the solver
