@@ -15,12 +15,12 @@
 #include <string>
 
 #include "forward_simulation.h"
-#include "varomet-sim/closure_cases.h"
 #include "outputs/spectrum_file.h"
 #include "reference_data/reference_data.h"
 #include "retrieval/row_processing.h"
 #include "support/demo_reference_tables.h"
 #include "support/scratch_folder.h"
+#include "varomet-sim/closure_cases.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <variant>
 
-#include "station/calibration_file.h"
 #include "message_check.h"
+#include "station/calibration_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

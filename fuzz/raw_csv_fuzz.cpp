@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "raw_input/raw_data_file.h"
 #include "memory_file.h"
 #include "message_check.h"
+#include "raw_input/raw_data_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::MemoryFile file(data, size);

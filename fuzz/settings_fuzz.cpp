@@ -7,9 +7,9 @@
 #include <string>
 #include <variant>
 
-#include "station/user_settings.h"
 #include "memory_file.h"
 #include "message_check.h"
+#include "station/user_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::MemoryFile file(data, size);

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "atmosphere/airmass.h"
-#include "atmosphere/constants.h"
 #include "atmosphere/angstrom_fit.h"
+#include "atmosphere/constants.h"
 
 namespace atmosphere {
 

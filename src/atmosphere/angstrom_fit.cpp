@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "atmosphere/airmass.h"
-#include "atmosphere/constants.h"
 #include "atmosphere/channel_band.h"
+#include "atmosphere/constants.h"
 #include "atmosphere/golden_section.h"
 #include "atmosphere/min_max.h"
 #include "atmosphere/simplex.h"

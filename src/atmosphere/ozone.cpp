@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "atmosphere/airmass.h"
-#include "atmosphere/constants.h"
 #include "atmosphere/angstrom_fit.h"
 #include "atmosphere/channel_band.h"
+#include "atmosphere/constants.h"
 #include "atmosphere/golden_section.h"
 #include "atmosphere/min_max.h"
 

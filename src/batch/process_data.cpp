@@ -8,19 +8,19 @@
 #include <variant>
 #include <vector>
 
-#include "raw_input/raw_data_file.h"
-#include "file_safety/archive.h"
 #include "batch/batch_rows.h"
 #include "batch/batch_threads.h"
-#include "file_safety/executable_folder.h"
-#include "file_safety/folder_search.h"
+#include "batch/work_queue.h"
 #include "console/logger.h"
 #include "console/progress_bar.h"
+#include "file_safety/archive.h"
+#include "file_safety/executable_folder.h"
+#include "file_safety/folder_search.h"
 #include "file_safety/station_lock.h"
 #include "outputs/spectrum_file.h"
 #include "outputs/summary_stream.h"
 #include "outputs/summary_table.h"
-#include "batch/work_queue.h"
+#include "raw_input/raw_data_file.h"
 #include "retrieval/row_processing.h"
 
 namespace batch {

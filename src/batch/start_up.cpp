@@ -1,8 +1,8 @@
 #include "batch/start_up.h"
 
-#include "station/calibration_file.h"
 #include "console/logger.h"
 #include "reference_data/reference_data.h"
+#include "station/calibration_file.h"
 
 namespace batch {
 

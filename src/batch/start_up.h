@@ -2,10 +2,10 @@
 #pragma once
 
 #include "instrument/instrument.h"
-#include "reference_data/reference_data.h"
-#include "station/user_settings.h"
 #include "records/error.h"
 #include "records/records.h"
+#include "reference_data/reference_data.h"
+#include "station/user_settings.h"
 
 namespace batch {
 

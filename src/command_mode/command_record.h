@@ -5,9 +5,9 @@
 
 #include "command_mode/record_input.h"
 #include "command_mode/start_up.h"
-#include "station/user_settings.h"
 #include "records/error.h"
 #include "records/records.h"
+#include "station/user_settings.h"
 
 namespace command_mode {
 

@@ -1,9 +1,9 @@
 #include "command_mode/start_up.h"
 
-#include "station/calibration_file.h"
 #include "console/logger.h"
 #include "console/process_exit.h"
 #include "reference_data/reference_data.h"
+#include "station/calibration_file.h"
 
 namespace command_mode {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "batch/process_data.h"
+#include "batch/start_up.h"
 #include "command_mode/command_record.h"
 #include "command_mode/result_output.h"
-#include "batch/start_up.h"
 #include "console/logger.h"
-#include "batch/process_data.h"
 #include "console/process_exit.h"
 #include "records/version.h"
 

@@ -5,10 +5,10 @@
 #include <system_error>
 #include <vector>
 
-#include "outputs/csv_writer.h"
 #include "file_safety/executable_folder.h"
-#include "outputs/number_format.h"
 #include "file_safety/replace_file.h"
+#include "outputs/csv_writer.h"
+#include "outputs/number_format.h"
 
 namespace outputs {
 

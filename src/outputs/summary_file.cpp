@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "file_safety/executable_folder.h"
-#include "outputs/number_format.h"
 #include "file_safety/replace_file.h"
+#include "outputs/number_format.h"
 
 namespace outputs {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "outputs/csv_writer.h"
 #include "instrument/instrument.h"
+#include "outputs/csv_writer.h"
 #include "records/error.h"
 
 namespace outputs {

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "numeric/math.h"
 #include "outputs/number_format.h"
 
 namespace outputs {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kOzoneCorrectionElevation = 12;  // degrees, from which the correction applies
 
 // Empirical ozone correction of instrument 119 in air mass m, applied from
@@ -45,7 +45,7 @@ double WaterMm(double h2o) {
 
 double SummaryAirmass(double elevation) {
     // Multiply, then divide: (elevation x pi) / 180.
-    const double radians = (elevation * kPi) / 180;
+    const double radians = (elevation * numeric::Pi) / 180;
     return 1 / std::sin(radians);
 }
 

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "records/error.h"
 #include "file_safety/file_identity.h"
 #include "raw_input/raw_validation.h"
+#include "records/error.h"
 #include "records/instrument_kind.h"
 #include "records/records.h"
 

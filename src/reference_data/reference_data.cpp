@@ -3,11 +3,11 @@
 #include <string>
 #include <variant>
 
+#include "file_safety/executable_folder.h"
+#include "file_safety/input_file.h"
 #include "numeric/array.h"
 #include "reference_data/atm_param_reader.h"
 #include "reference_data/data_faults.h"
-#include "file_safety/executable_folder.h"
-#include "file_safety/input_file.h"
 
 namespace reference_data {
 

@@ -1,3 +1,4 @@
+#include "records/constants.h"
 #include "retrieval/channel_model.h"
 
 #include <cstdint>
@@ -6,7 +7,6 @@ namespace retrieval {
 
 namespace {
 
-constexpr std::int64_t kGridStartNm = 280;
 
 }  // namespace
 
@@ -15,7 +15,7 @@ double ModelledChannelCurrent(const records::Vmet& vmet, std::size_t k) {
     const double area = (channel == 1250 || channel == 1550) ? vmet.Ir_Photodiode_area : vmet.Photodiode_area;
     const numeric::Vector& response = vmet.Channel_responsivity[k];
     const numeric::Vector& am0 = vmet.Am0[1];
-    const std::int64_t first = static_cast<std::int64_t>(channel) - vmet.N_half_band - kGridStartNm;
+    const std::int64_t first = static_cast<std::int64_t>(channel) - vmet.N_half_band - static_cast<std::int64_t>(records::kGridFirstWavelength);
     const std::int64_t grid = static_cast<std::int64_t>(vmet.Rayleigh_transmission.size());
 
     double sum = 0;

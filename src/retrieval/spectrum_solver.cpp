@@ -10,15 +10,14 @@
 #include "atmosphere/trace_gases.h"
 #include "atmosphere/water_vapour.h"
 #include "numeric/array.h"
-#include "retrieval/band_responsivity.h"
+#include "records/constants.h"
 #include "reference_data/reference_data.h"
+#include "retrieval/band_responsivity.h"
 
 namespace retrieval {
 
 namespace {
 
-constexpr double kStandardPressureKpa = 101.325;
-constexpr double kZeroCelsiusKelvin = 273.15;
 
 // Aerosol extinction over the grid, then the water-vapour column retrieved
 // against it and its transmittance over the whole grid.
@@ -46,9 +45,9 @@ numeric::Vector clearSkySpectrum(const records::Vmet& vmet) {
 void fixedAbsorbersAndScatterers(records::Vmet& vmet, const records::ProcessedData& processedData,
                                  const records::AtmosphericData& atmosphericData) {
     const double elevation = processedData.Elevation;
-    vmet.PressureRatio = processedData.Pressure / kStandardPressureKpa;
-    vmet.TemperatureRatio = (processedData.External_Temperature + kZeroCelsiusKelvin) / kZeroCelsiusKelvin;
-    vmet.TemperatureKelvin = processedData.External_Temperature + kZeroCelsiusKelvin;
+    vmet.PressureRatio = processedData.Pressure / records::kStandardPressureKpa;
+    vmet.TemperatureRatio = (processedData.External_Temperature + records::kIcePointKelvin) / records::kIcePointKelvin;
+    vmet.TemperatureKelvin = processedData.External_Temperature + records::kIcePointKelvin;
 
     atmosphere::RayleighScattering(vmet, elevation);
     // Both instruments take the gases along the direct beam here.

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "solar_position/spa.h"
 #include "numeric/math.h"
+#include "solar_position/spa.h"
 
 namespace retrieval {
 

@@ -4,11 +4,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "file_safety/executable_folder.h"
-#include "file_safety/input_file.h"
-#include "file_safety/folder_search.h"
 #include "console/logger.h"
 #include "console/process_exit.h"
+#include "file_safety/executable_folder.h"
+#include "file_safety/folder_search.h"
+#include "file_safety/input_file.h"
 #include "instrument/instrument.h"
 
 namespace station {

@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <iostream>
 
+#include "console/logger.h"
+#include "console/process_exit.h"
 #include "file_safety/executable_folder.h"
 #include "file_safety/input_file.h"
 #include "station/format_v.h"
-#include "console/logger.h"
-#include "console/process_exit.h"
 #include "station/text_scan.h"
 
 namespace station {

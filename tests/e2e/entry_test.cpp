@@ -3,9 +3,9 @@
 
 #include <regex>
 
+#include "support/logger_lines.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
-#include "support/logger_lines.h"
 
 namespace {
 

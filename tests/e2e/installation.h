@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "support/demo_reference_data.h"
+#include "support/logger_lines.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
-#include "support/logger_lines.h"
 
 namespace e2e {
 

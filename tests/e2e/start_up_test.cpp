@@ -8,9 +8,9 @@
 #include <regex>
 
 #include "support/demo_reference_data.h"
+#include "support/logger_lines.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
-#include "support/logger_lines.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "reference_data/reference_data.h"
 #include "retrieval/band_responsivity.h"
 #include "retrieval/channel_currents.h"
 #include "retrieval/instrument_config.h"
-#include "reference_data/reference_data.h"
-#include "retrieval/sun_position.h"
 #include "retrieval/spectrum_solver.h"
+#include "retrieval/sun_position.h"
 #include "support/demo_reference_tables.h"
 
 namespace {

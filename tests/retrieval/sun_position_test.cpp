@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "solar_position/spa.h"
 #include "numeric/math.h"
+#include "solar_position/spa.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 
 #include "closure_cases.h"
 #include "forward_simulation.h"
+#include "raw_input/raw_validation.h"
 #include "reference_data/reference_data.h"
 #include "retrieval/row_processing.h"
-#include "raw_input/raw_validation.h"
 #include "support/demo_reference_tables.h"
 
 namespace {

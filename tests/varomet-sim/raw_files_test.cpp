@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "raw_input/raw_data_file.h"
 #include "forward_simulation.h"
 #include "raw_file_writer.h"
-#include "retrieval/channel_currents.h"
+#include "raw_input/raw_data_file.h"
 #include "reference_data/reference_data.h"
+#include "retrieval/channel_currents.h"
 #include "support/demo_reference_tables.h"
 #include "support/scratch_folder.h"
 

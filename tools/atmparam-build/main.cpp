@@ -71,8 +71,9 @@
 #include <string>
 #include <vector>
 
-#include "spectrl2.h"
+#include "numeric/math.h"
 #include "reference_data/atm_param_writer.h"
+#include "spectrl2.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ using numeric::Table;
 using numeric::Vector;
 
 constexpr double Loschmidt = 2.6867775e19;  // molecules per cm3 at 0 C and 1 atm
-constexpr double Pi = 3.141592653589793;
+constexpr double Pi = numeric::Pi;
 
 // Model abundances at standard pressure and 0 C (pressure and temperature ratio 1).
 constexpr double AbuO2 = 1.67766e5;

@@ -10,14 +10,14 @@
 #include "atmosphere/rayleigh.h"
 #include "atmosphere/trace_gases.h"
 #include "atmosphere/water_vapour.h"
+#include "raw_input/raw_validation.h"
+#include "records/vmet.h"
+#include "reference_data/reference_data.h"
 #include "retrieval/band_responsivity.h"
 #include "retrieval/channel_currents.h"
 #include "retrieval/channel_model.h"
-#include "raw_input/raw_validation.h"
-#include "reference_data/reference_data.h"
 #include "retrieval/row_start.h"
 #include "retrieval/spectrum_solver.h"
-#include "records/vmet.h"
 
 namespace langley {
 

@@ -36,18 +36,18 @@
 
 #include <fmt/format.h>
 
-#include "calibration_history.h"
-#include "raw_input/raw_data_file.h"
-#include "station/calibration_file.h"
-#include "file_safety/folder_search.h"
 #include "batch/process_data.h"
+#include "calibration_history.h"
+#include "file_safety/folder_search.h"
 #include "file_safety/replace_file.h"
-#include "station/user_settings.h"
 #include "langley_calibration.h"
 #include "langley_plots.h"
 #include "langley_point.h"
-#include "reference_data/reference_data.h"
+#include "raw_input/raw_data_file.h"
 #include "records/date_time.h"
+#include "reference_data/reference_data.h"
+#include "station/calibration_file.h"
+#include "station/user_settings.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "angstrom_exponent.h"
 #include "cloud_screening.h"
+#include "netcdf_day.h"
 #include "outputs/spectrum_file.h"
 #include "outputs/summary_table.h"
-#include "netcdf_day.h"
 #include "screened_csv.h"
 #include "spectrum_reader.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <variant>
 
-#include "station.h"
 #include "records/error.h"
+#include "station.h"
 
 namespace products {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "day_products.h"
-#include "station.h"
 #include "records/version.h"
+#include "station.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "cloud_screening.h"
 #include "column_metadata.h"
-#include "spectrum_reader.h"
 #include "records/version.h"
+#include "spectrum_reader.h"
 
 namespace products {
 

@@ -7,12 +7,13 @@
 #include <variant>
 #include <vector>
 
+#include "records/constants.h"
 #include "records/error.h"
 
 namespace products {
 
-inline constexpr double kFirstWavelengthNm = 280;
-inline constexpr std::size_t kGridPoints = 3721;  // 280-4000 nm
+inline constexpr double kFirstWavelengthNm = records::kGridFirstWavelength;
+inline constexpr auto kGridPoints = static_cast<std::size_t>(records::kGridLength);  // 280-4000 nm
 
 struct SpectrumColumnsRead {
     std::vector<std::string> header;

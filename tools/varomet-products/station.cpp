@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "station/calibration_file.h"
 #include "file_safety/folder_search.h"
 #include "outputs/spectrum_file.h"
+#include "station/calibration_file.h"
 
 namespace products {
 

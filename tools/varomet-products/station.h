@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "instrument/instrument.h"
-#include "station/user_settings.h"
 #include "records/error.h"
+#include "station/user_settings.h"
 
 namespace products {
 

@@ -16,13 +16,14 @@
 #include "atmosphere/trace_gases.h"
 #include "atmosphere/water_vapour.h"
 #include "numeric/math.h"
+#include "raw_input/raw_validation.h"
+#include "records/constants.h"
+#include "reference_data/reference_data.h"
 #include "retrieval/band_responsivity.h"
 #include "retrieval/channel_currents.h"
 #include "retrieval/channel_model.h"
 #include "retrieval/instrument_config.h"
 #include "retrieval/irradiance.h"
-#include "raw_input/raw_validation.h"
-#include "reference_data/reference_data.h"
 #include "retrieval/row_start.h"
 #include "retrieval/spectrum_solver.h"
 
@@ -30,7 +31,6 @@ namespace varometsim {
 
 namespace {
 
-constexpr std::int64_t kGridStartNm = 280;
 
 records::RawData rawRow(const Truth& truth, std::size_t channels) {
     records::RawData raw;
@@ -50,7 +50,7 @@ double BandCurrent(const records::Vmet& vmet, std::size_t k, const numeric::Vect
     const double channel = vmet.Channels[k];
     const double area = (channel == 1250 || channel == 1550) ? vmet.Ir_Photodiode_area : vmet.Photodiode_area;
     const numeric::Vector& response = vmet.Channel_responsivity[k];
-    const std::int64_t first = static_cast<std::int64_t>(channel) - vmet.N_half_band - kGridStartNm;
+    const std::int64_t first = static_cast<std::int64_t>(channel) - vmet.N_half_band - static_cast<std::int64_t>(records::kGridFirstWavelength);
     const std::int64_t grid = static_cast<std::int64_t>(spectrum.size());
     double sum = 0;
     for (std::int64_t t = 0; t < vmet.N_band && t < static_cast<std::int64_t>(response.size()); ++t) {

@@ -45,12 +45,12 @@
 
 #include <fmt/format.h>
 
-#include "forward_simulation.h"
-#include "station/calibration_file.h"
 #include "file_safety/folder_search.h"
-#include "station/user_settings.h"
+#include "forward_simulation.h"
 #include "raw_file_writer.h"
 #include "reference_data/reference_data.h"
+#include "station/calibration_file.h"
+#include "station/user_settings.h"
 #include "truth_file.h"
 
 namespace {
