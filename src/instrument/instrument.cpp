@@ -38,17 +38,36 @@ struct KindConstants {
     std::int64_t channelsOutsideAerosolFit;  // the ozone and water-vapour channels (global)
 };
 
-// Fields in declaration order: kind, current threshold, band half width (nm),
-// silicon and InGaAs photodiode areas, G factor, silicon detector table,
-// current conversion, raw file layout (voltages, humidity sensors, inside
-// excess degC), serial digits, output folder word, summary current columns,
-// channels outside the global aerosol fit.
-constexpr KindConstants kDirect{records::InstrumentKind::Direct, 0.008, 30, 8.808, 0, 0,
-                                &R::Si_responsivity_BPW20RF, CurrentConversion::Adc,
-                                RawFileLayout{6, 1, 1.5092}, 3, "Direct", 6, 0};
-constexpr KindConstants kGlobal{records::InstrumentKind::Global, 0.00001, 40, 10.179, 0.785, 2,
-                                &R::Si_responsivity_s2386_44k, CurrentConversion::Gain,
-                                RawFileLayout{9, 2, 1.9925}, 4, "Global", 9, 2};
+constexpr KindConstants kDirect{
+    .kind = records::InstrumentKind::Direct,
+    .currentThreshold = 0.008,
+    .halfBand = 30,
+    .photodiodeArea = 8.808,
+    .irPhotodiodeArea = 0,
+    .gVmetFactor = 0,
+    .siliconDetector = &R::Si_responsivity_BPW20RF,
+    .currents = CurrentConversion::Adc,
+    .rawFile = RawFileLayout{.voltages = 6, .humiditySensors = 1, .insideTemperatureExcess = 1.5092},
+    .serialDigits = 3,
+    .folderWord = "Direct",
+    .summaryCurrents = 6,
+    .channelsOutsideAerosolFit = 0,
+};
+constexpr KindConstants kGlobal{
+    .kind = records::InstrumentKind::Global,
+    .currentThreshold = 0.00001,
+    .halfBand = 40,
+    .photodiodeArea = 10.179,
+    .irPhotodiodeArea = 0.785,
+    .gVmetFactor = 2,
+    .siliconDetector = &R::Si_responsivity_s2386_44k,
+    .currents = CurrentConversion::Gain,
+    .rawFile = RawFileLayout{.voltages = 9, .humiditySensors = 2, .insideTemperatureExcess = 1.9925},
+    .serialDigits = 4,
+    .folderWord = "Global",
+    .summaryCurrents = 9,
+    .channelsOutsideAerosolFit = 2,
+};
 
 // The direct instrument's aerosol fit has four slots in both of its passes
 // (the aerosol step sets 3 and 4 for them); the global fit one per channel
