@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "message_check.h"
+#include "instrument/instrument.h"
 #include "station/calibration_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto parsed = station::ParseCalibration(text, "VMET_Calibration_SN107.json");
     if (const auto* error = std::get_if<records::Error>(&parsed)) fuzz::CheckMessage(error->text);
     if (const auto* calibration = std::get_if<records::Calibration>(&parsed)) {
-        fuzz::CheckMessage(station::CheckCalibrationChannels(*calibration, "VMET_Calibration_SN107.json"));
-        station::SerialFromFileName(text.substr(0, 64), instrument::DescribeInstrument(calibration->SerialNumber));
+        const auto described = instrument::DescribeInstrument(calibration->SerialNumber);
+        fuzz::CheckMessage(station::CheckCalibrationChannels(*calibration, described, "VMET_Calibration_SN107.json"));
+        station::SerialFromFileName(text.substr(0, 64), described);
     }
     return 0;
 }
