@@ -1,14 +1,10 @@
-#include "records/constants.h"
 #include "retrieval/channel_model.h"
 
 #include <cstdint>
 
+#include "records/constants.h"
+
 namespace retrieval {
-
-namespace {
-
-
-}  // namespace
 
 double ModelledChannelCurrent(const records::Vmet& vmet, std::size_t k) {
     const double channel = vmet.Channels[k];
