@@ -31,7 +31,7 @@ RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const RowConte
     const instrument::Instrument& instrument = context.instrument;
     const records::RawData& rawData = row.row;
     records::Vmet vmet;
-    const bool positioned = startRow(row, context.location, instrument, vmet, processedData);
+    startRow(row, context.location, instrument, vmet, processedData);
 
     vmet.Number_of_vmet_channels = static_cast<std::int64_t>(instrument.channelCount());
     vmet.Channel_current = ChannelCurrents(instrument, rawData.Channel_Voltage, context.calibration);
@@ -39,17 +39,17 @@ RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const RowConte
     vmet.Product_type = instrument.kind;
     if (!IsUsableRow(vmet.Channel_current, vmet.Current_threshold, processedData.Elevation)) {
         noSpectrum(processedData, vmet.Number_of_vmet_channels);
-        return {false, positioned, std::nullopt};
+        return {false, std::nullopt};
     }
 
     if (auto fault = setUpInstrument(vmet, rawData, context.calibration, context.location, instrument,
                                      context.tables)) {
-        return {false, positioned, fault};
+        return {false, fault};
     }
 
     if (auto fault = getSpectrum(context.tables, instrument.kind, vmet, context.calibration, processedData,
                                  context.currentVMET)) {
-        return {false, positioned, fault};
+        return {false, fault};
     }
     broadbandIrradiance(processedData);
 
@@ -65,7 +65,7 @@ RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const RowConte
     processedData.H2o_spectrum = std::move(vmet.Water_vapour_transmission);
     processedData.Channel_Current = std::move(vmet.Channel_current);
     processedData.Rayleigh_transmission = std::move(vmet.Rayleigh_transmission);
-    return {true, positioned, std::nullopt};
+    return {true, std::nullopt};
 }
 
 }  // namespace retrieval

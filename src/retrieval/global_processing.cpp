@@ -12,7 +12,7 @@ RowOutcome ProcessGlobalRawData(const raw_input::CheckedRow& row, const RowConte
     const instrument::Instrument& instrument = context.instrument;
     const records::RawData& rawData = row.row;
     records::Vmet vmet;
-    const bool positioned = startRow(row, context.location, instrument, vmet, processedData);
+    startRow(row, context.location, instrument, vmet, processedData);
 
     vmet.Number_of_vmet_channels = static_cast<std::int64_t>(instrument.channelCount());
     vmet.Current_threshold = instrument.currentThreshold;
@@ -22,12 +22,12 @@ RowOutcome ProcessGlobalRawData(const raw_input::CheckedRow& row, const RowConte
         processedData.Irr_1200 = -1;
         processedData.Irr_4000 = -1;
         processedData.Channel_Current = numeric::ArrayOf(-1, vmet.Number_of_vmet_channels);
-        return {false, positioned, std::nullopt};
+        return {false, std::nullopt};
     }
 
     if (auto fault = setUpInstrument(vmet, rawData, context.calibration, context.location, instrument,
                                      context.tables)) {
-        return {false, positioned, fault};
+        return {false, fault};
     }
     // The solve sees the calibration factors divided by G_vmet_factor. It
     // works on a private copy, so the caller's calibration stays bit for bit
@@ -37,11 +37,11 @@ RowOutcome ProcessGlobalRawData(const raw_input::CheckedRow& row, const RowConte
 
     if (auto fault = getSpectrum(context.tables, instrument.kind, vmet, solveCalibration, processedData,
                                  context.currentVMET)) {
-        return {false, positioned, fault};
+        return {false, fault};
     }
     broadbandIrradiance(processedData);
     processedData.Channel_Current = std::move(vmet.Channel_current);
-    return {true, positioned, std::nullopt};
+    return {true, std::nullopt};
 }
 
 }  // namespace retrieval

@@ -21,8 +21,7 @@ struct RowContext {
 };
 
 struct RowOutcome {
-    bool available = false;   // a spectrum and its derived quantities were produced
-    bool positioned = false;  // the solar position was computed (Airmass written)
+    bool available = false;  // a spectrum and its derived quantities were produced
     records::MaybeError error;
 };
 
@@ -31,7 +30,8 @@ struct RowOutcome {
 // direct normal spectrum, broadband irradiance, aerosol optical depths,
 // ozone, water vapour, currents and Rayleigh transmittance. A row without
 // spectrum gets -1 in its broadband values, ozone, water, AOD and currents.
-// Airmass only when positioned; the other fields stay as they were.
+// Airmass only when the solar position was computed; the other fields stay
+// as they were.
 RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const RowContext& context,
                                 records::ProcessedData& processedData);
 

@@ -7,7 +7,7 @@
 
 namespace retrieval {
 
-bool startRow(const raw_input::CheckedRow& row, const records::GeoLocation& loc,
+void startRow(const raw_input::CheckedRow& row, const records::GeoLocation& loc,
               const instrument::Instrument& instrument, records::Vmet& vmet, records::ProcessedData& processedData) {
     const records::RawData& rawData = row.row;
     processedData.Timestamp = rawData.Timestamps;
@@ -22,9 +22,9 @@ bool startRow(const raw_input::CheckedRow& row, const records::GeoLocation& loc,
     if (row.implausible) {
         processedData.Elevation = -1;
         processedData.Azimuth = -1;
-        return false;
+        return;
     }
-    return getSolarPosition(loc, vmet, processedData);
+    getSolarPosition(loc, vmet, processedData);
 }
 
 records::MaybeError setUpInstrument(records::Vmet& vmet, const records::RawData& rawData,

@@ -14,9 +14,9 @@ namespace retrieval {
 // Copies the checked row's housekeeping values into processedData
 // (Internal_Humidity from the single humidity of an instrument with one
 // humidity sensor) and computes the solar position into processedData and
-// vmet.R; an implausible row gets Elevation and Azimuth -1 instead. Returns
-// whether the solar position was computed (and Airmass written).
-bool startRow(const raw_input::CheckedRow& row, const records::GeoLocation& loc,
+// vmet.R; an implausible row gets Elevation and Azimuth -1 instead. Airmass
+// is written only when the solar position was computed.
+void startRow(const raw_input::CheckedRow& row, const records::GeoLocation& loc,
               const instrument::Instrument& instrument, records::Vmet& vmet, records::ProcessedData& processedData);
 
 // Instrument set-up of a usable row: the instrument's channels and filters,

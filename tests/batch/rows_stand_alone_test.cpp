@@ -67,7 +67,6 @@ TEST(RowsStandAlone, OutputsOfAFreshRecordMatchThoseOfOneRecordSharedByEarlierRo
                                  : retrieval::ProcessGlobalRawData(row, context.row, inPlace);
             ASSERT_FALSE(out.error) << c.what;
             EXPECT_EQ(solved.outcome.available, out.available) << c.what;
-            EXPECT_EQ(solved.outcome.positioned, out.positioned) << c.what;
             EXPECT_EQ(outputs::SummaryRow(solved.fields, solved.outcome.available, context.instrument),
                       outputs::SummaryRow(inPlace, out.available, context.instrument))
                 << cal.SerialNumber << ", " << c.what;
