@@ -112,19 +112,23 @@ std::filesystem::path SpectrumFilePath(const std::filesystem::path& base, const 
     return base / "Processed Data" / std::string(instrument.folderWord) / "spectra" / dateFolder / name;
 }
 
+namespace {
+
+PreparedSpectrum prepareIn(const std::filesystem::path& base, const records::ProcessedData& row,
+                           const instrument::Instrument& instrument) {
+    return {SpectrumFilePath(base, row, instrument), SpectrumFileText(row, BatchSpectrumColumns(instrument))};
+}
+
+}  // namespace
+
 records::MaybeError StoreSpectrumDataIn(const std::filesystem::path& base, const records::ProcessedData& row,
                                           const instrument::Instrument& instrument,
                                           const BeforeFailureLine& beforeFailureLine) {
-    const auto path = SpectrumFilePath(base, row, instrument);
-    // A folder that cannot be made shows as the failure to create the file.
-    std::error_code ignored;
-    std::filesystem::create_directories(path.parent_path(), ignored);
-    return WriteSpectrumFile(path, row, BatchSpectrumColumns(instrument), beforeFailureLine);
+    return StorePreparedSpectrum(prepareIn(base, row, instrument), beforeFailureLine);
 }
 
 PreparedSpectrum PrepareSpectrumData(const records::ProcessedData& row, const instrument::Instrument& instrument) {
-    return {SpectrumFilePath(file_safety::ExecutableFolder(), row, instrument),
-            SpectrumFileText(row, BatchSpectrumColumns(instrument))};
+    return prepareIn(file_safety::ExecutableFolder(), row, instrument);
 }
 
 records::MaybeError StorePreparedSpectrum(const PreparedSpectrum& spectrum,
@@ -137,7 +141,7 @@ records::MaybeError StorePreparedSpectrum(const PreparedSpectrum& spectrum,
 
 records::MaybeError storeSpectrumData(const records::ProcessedData& row, const instrument::Instrument& instrument,
                                         const BeforeFailureLine& beforeFailureLine) {
-    return StoreSpectrumDataIn(file_safety::ExecutableFolder(), row, instrument, beforeFailureLine);
+    return StorePreparedSpectrum(PrepareSpectrumData(row, instrument), beforeFailureLine);
 }
 
 }  // namespace outputs
