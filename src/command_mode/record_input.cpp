@@ -8,14 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "instrument/instrument.h"
 #include "station/text_scan.h"
 
 namespace command_mode {
 
 namespace {
-
-constexpr std::size_t kDirectChannels = 6;
-constexpr std::size_t kGlobalChannels = 9;
 
 // Whole seconds toward zero; a value beyond the integers gives the lowest
 // integer, which no timestamp accepts.
@@ -68,7 +66,10 @@ std::string unreadItem(const std::string& record, std::size_t item, bool direct)
 RecordPaths GetRawData(std::span<const std::string> args, records::RawData& rawdata) {
     const bool direct = !args.empty() && args[0] == "d";
     const std::string record = args.size() > 1 ? args[1] : std::string();
-    const std::size_t channels = direct ? kDirectChannels : kGlobalChannels;
+    // The record carries the voltage fields of a raw data row of its kind.
+    const std::size_t channels =
+        instrument::RawFileLayoutOf(direct ? records::InstrumentKind::Direct : records::InstrumentKind::Global)
+            .voltages;
 
     std::int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0;
     double second = 0, timezone = 0, pressure = 0, ambientTemperature = 0, insideTemperature = 0;

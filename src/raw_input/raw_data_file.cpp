@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "instrument/instrument.h"
 #include "raw_input/csv_records.h"
 #include "raw_input/decimal_number.h"
 #include "raw_input/raw_validation.h"
@@ -26,7 +27,7 @@ struct Layout {
 
 const Layout kDirect{records::InstrumentKind::Direct,
                      12,
-                     6,
+                     instrument::RawFileLayoutOf(records::InstrumentKind::Direct).voltages,
                      true,
                      {&records::RawData::Timezone, &records::RawData::Pressure,
                       &records::RawData::External_Temperature, &records::RawData::Internal_Temperature,
@@ -36,7 +37,7 @@ const Layout kDirect{records::InstrumentKind::Direct,
 
 const Layout kGlobal{records::InstrumentKind::Global,
                      16,
-                     9,
+                     instrument::RawFileLayoutOf(records::InstrumentKind::Global).voltages,
                      false,
                      {&records::RawData::Timezone, &records::RawData::External_Temperature,
                       &records::RawData::Pressure, &records::RawData::External_Humidity,
