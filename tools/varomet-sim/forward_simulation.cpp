@@ -74,11 +74,11 @@ std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const
     if (instrument.rawFile.humiditySensors > 1) row.raw.Internal_Humidity = kHumidity;
     row.currents.assign(channels, 0.0);
 
-    // The row drivers' own start: plausibility test on a copy, solar position.
+    // The row drivers' own start: the batch's plausibility check on a copy,
+    // solar position.
     records::Vmet vmet;
     records::ProcessedData processed;
-    raw_input::CheckedRow probe{row.raw, false};
-    probe.implausible = raw_input::RawDataValidation(probe.row, instrument.kind);
+    const raw_input::CheckedRow probe = raw_input::CheckRawRow(row.raw, instrument.kind);
     retrieval::startRow(probe, context.location, instrument, vmet, processed);
     row.elevation = processed.Elevation;
     if (!(processed.Elevation >= 0)) return row;
