@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
+#include "support/std_regex.h"
 
 #include "e2e/installation.h"
 

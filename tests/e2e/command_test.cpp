@@ -3,7 +3,7 @@
 // A successful run ends at once; a failed one pauses 5 seconds.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include "support/std_regex.h"
 
 #include "e2e/installation.h"
 

@@ -1,7 +1,7 @@
 // The program's entry: run modes, logger lines, pauses and exit status.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include "support/std_regex.h"
 
 #include "support/logger_lines.h"
 #include "support/run_program.h"

@@ -15,7 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <regex>
+#include "support/std_regex.h"
 #include <string>
 #include <utility>
 #include <vector>

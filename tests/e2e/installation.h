@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
-#include <regex>
+#include "support/std_regex.h"
 #include <string>
 #include <utility>
 #include <vector>

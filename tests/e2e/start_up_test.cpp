@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <future>
-#include <regex>
+#include "support/std_regex.h"
 
 #include "support/demo_reference_data.h"
 #include "support/logger_lines.h"

@@ -1,7 +1,7 @@
 // The logger's "ERROR: " lines in a program's output.
 #pragma once
 
-#include <regex>
+#include "support/std_regex.h"
 #include <string>
 #include <vector>
 
