@@ -16,8 +16,10 @@
 #include "file_safety/archive.h"
 #include "file_safety/executable_folder.h"
 #include "file_safety/folder_search.h"
+#include "file_safety/stale_temporaries.h"
 #include "file_safety/station_lock.h"
 #include "outputs/spectrum_file.h"
+#include "outputs/summary_file.h"
 #include "outputs/summary_stream.h"
 #include "outputs/summary_table.h"
 #include "raw_input/raw_data_file.h"
@@ -51,6 +53,24 @@ records::MaybeError fail(const records::Error& error, std::source_location where
     return error;
 }
 
+// The line of a raw file that is not archived this time.
+void printStays(const std::string& name, const std::string& why) {
+    printLine(name + " " + why + "; it stays in place and the next run processes it whole.");
+}
+
+// Whether the raw file changed since the reader opened it; if so, says so.
+bool staysIfChanged(const std::string& path, const std::string& name, const raw_input::RawDataReader& reader) {
+    if (reader.descriptor() < 0) return false;
+    auto changed = file_safety::ChangedSince(path, reader.identity());
+    if (!changed) {
+        const auto now = file_safety::IdentityOf(reader.descriptor());
+        if (now) changed = file_safety::DescribeChange(reader.identity(), *now);
+    }
+    if (!changed) return false;
+    printStays(name, "changed while it was processed (" + *changed + ")");
+    return true;
+}
+
 // What every file of a run shares.
 struct Batch {
     std::filesystem::path folder;
@@ -68,7 +88,10 @@ records::MaybeError processFile(const Batch& batch, const std::string& name) {
     // window of rows is ever held.
     raw_input::RawDataReader reader(path, instrument.kind);
     const auto checked = reader.Check();
-    if (auto* error = std::get_if<records::Error>(&checked)) return fail(*error);
+    if (auto* error = std::get_if<records::Error>(&checked)) {
+        if (staysIfChanged(path, name, reader)) return std::nullopt;
+        return fail(*error);
+    }
     const std::size_t rows = std::get<std::size_t>(checked);
 
     printLine("Processing file:  " + name);
@@ -94,6 +117,9 @@ records::MaybeError processFile(const Batch& batch, const std::string& name) {
     const auto rowFailure = SolveRows(reader, rows, batch.context, batch.workers, bar, takeRow);
     if (rowFailure) {
         bar.Stop();
+        // A file cut short or rewritten under the reader fails to read as it
+        // did when it was checked: that is the change, not a fault of the file.
+        if (staysIfChanged(path, name, reader)) return std::nullopt;
         return fail(*rowFailure);
     }
 
@@ -103,21 +129,35 @@ records::MaybeError processFile(const Batch& batch, const std::string& name) {
         return fail(*error);
     }
     bar.Increment();
-    // Rows added or changed since the read would be archived unprocessed.
-    if (auto changed = file_safety::ChangedSince(path, reader.identity())) {
+    // Checked and moved through the descriptor the rows were read from, so
+    // that no row added or changed since the read is archived unprocessed.
+    const auto archived = file_safety::putFiletoArchinve(name, reader.descriptor(), reader.identity());
+    if (archived.staysBecause) {
         bar.Stop();
-        printLine(name + " changed while it was processed (" + *changed +
-                  "); it stays in place and the next run processes it whole.");
+        printStays(name, *archived.staysBecause);
         return std::nullopt;
     }
-    if (auto error = file_safety::putFiletoArchinve(name)) {
+    if (archived.error) {
         bar.Stop();
-        return fail(*error);
+        return fail(*archived.error);
     }
     bar.Increment();
     bar.Finish();
     printLine("File Complete");
     return std::nullopt;
+}
+
+// Under the lock no other run writes here: a temporary file of quillon's
+// naming is one an earlier run left when it was killed.
+void removeStaleTemporaries(const std::filesystem::path& folder, const instrument::Instrument& instrument) {
+    const auto summaries = outputs::SummaryFilePath(folder, 0, 0, 0, instrument).parent_path();
+    file_safety::RemoveStaleTemporaries(summaries);
+    file_safety::RemoveStaleTemporaries(folder / "archive");
+    std::error_code ec;
+    const auto spectra = summaries.parent_path() / "spectra";
+    for (std::filesystem::directory_iterator day(spectra, ec), end; !ec && day != end; day.increment(ec)) {
+        if (day->is_directory(ec) && !day->is_symlink(ec)) file_safety::RemoveStaleTemporaries(day->path());
+    }
 }
 
 }  // namespace
@@ -132,6 +172,7 @@ records::MaybeError ProcessData(const station::UserSettings& settings, const rec
     const std::filesystem::path& folder = file_safety::ExecutableFolder();
     auto lock = file_safety::LockStationFolder(folder);
     if (auto* error = std::get_if<records::Error>(&lock)) return fail(*error);
+    removeStaleTemporaries(folder, instrument);
     // The pattern is matched against the names inside the folder only, so
     // wildcard characters in the folder's own path are taken literally.
     auto found = file_safety::FindFiles(folder, RawDataPattern(instrument));

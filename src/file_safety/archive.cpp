@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <system_error>
 
 #include "file_safety/executable_folder.h"
+#include "file_safety/make_folders.h"
 #include "file_safety/replace_file.h"
 
 namespace file_safety {
@@ -107,15 +108,82 @@ records::MaybeError keepEarlierCopy(int source, const std::filesystem::path& sou
     }
 }
 
+// A read lease on the file being archived (see archive.h). The lease's break
+// signal is SIGURG, which a process ignores by default, instead of SIGIO,
+// which would end it: the run asks F_GETLEASE instead of handling a signal.
+class ReadLease {
+public:
+    enum class State { Held, WriterPresent, Unavailable };
+
+    explicit ReadLease(int fd) : fd_(fd) {
+        if (::fcntl(fd, F_SETSIG, SIGURG) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
+            state_ = errno == EAGAIN ? State::WriterPresent : State::Unavailable;
+        }
+    }
+    ~ReadLease() {
+        if (state_ == State::Held) ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+    }
+    ReadLease(const ReadLease&) = delete;
+    ReadLease& operator=(const ReadLease&) = delete;
+
+    State state() const { return state_; }
+    // A process opened the file for writing or truncated it while the lease was held.
+    bool broken() const { return state_ == State::Held && ::fcntl(fd_, F_GETLEASE) != F_RDLCK; }
+
+private:
+    int fd_;
+    State state_ = State::Held;
+};
+
+// Whether the file open as fd still has the identity `read`, and the name
+// still names it; otherwise what differs.
+std::optional<std::string> changedSinceRead(int fd, const std::filesystem::path& source, const FileIdentity& read) {
+    // The name first: a file replaced under it has lost a link, which also
+    // changes the status time of the file read.
+    if (auto changed = ChangedSince(source, read)) return changed;
+    const auto now = IdentityOf(fd);
+    if (!now) return std::string("it can no longer be examined");
+    return DescribeChange(read, *now);
+}
+
+// After the rename: whether target is the file open as fd, with the size and
+// modification time it had when it was read.
+std::optional<std::string> movedFileDiffers(int fd, const std::filesystem::path& target, const FileIdentity& read,
+                                            const ReadLease& lease) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0) return std::string("it can no longer be examined");
+    const auto now = IdentityOf(fd);
+    if (!now || now->device != info.st_dev || now->inode != info.st_ino) {
+        return std::string("another file took its name");
+    }
+    if (!SameContent(read, *now)) return DescribeChange(read, *now).value_or("it was modified");
+    if (lease.broken()) return std::string("another process opened it for writing");
+    return std::nullopt;
+}
+
+// Puts a file that went into the archive unread back into the station folder:
+// under its own name, or where a new file took it meanwhile, under
+// "unread-<n>-<name>", which the raw data pattern still matches.
+records::MaybeError moveBack(const std::filesystem::path& target, const std::filesystem::path& base,
+                               const std::string& filename) {
+    if (renameNoReplace(target, base / filename) == 0) return std::nullopt;
+    for (int n = 1; errno == EEXIST; ++n) {
+        if (renameNoReplace(target, base / ("unread-" + std::to_string(n) + "-" + filename)) == 0) return std::nullopt;
+    }
+    return records::OsError("move back " + target.string() + " to", base / filename, errno);
+}
+
 // The move across file systems (or of a link): copy to a temporary file
 // beside the target and flush it; only then make room at the target, rename
-// the copy into place and delete the original name.
-records::MaybeError copyAcross(int source, const std::filesystem::path& sourcePath,
-                                 const std::filesystem::path& target) {
+// the copy into place and delete the original name, if the file is still the
+// one read.
+ArchiveOutcome copyAcross(int source, const std::filesystem::path& sourcePath, const std::filesystem::path& target,
+                          const FileIdentity& read, const ReadLease& lease) {
+    const auto failed = [](records::Error error) { return ArchiveOutcome{std::nullopt, std::move(error)}; };
     struct stat info {};
     const mode_t mode = ::fstat(source, &info) == 0 ? (info.st_mode & 0777) : 0666;
     auto created = TemporaryFile::Beside(target, mode);
-    if (auto* error = std::get_if<records::Error>(&created)) return *error;
+    if (auto* error = std::get_if<records::Error>(&created)) return failed(*error);
     auto& copy = std::get<TemporaryFile>(created);
     // The umask may have taken bits the original has.
     ::fchmod(copy.fd(), mode);
@@ -123,15 +191,28 @@ records::MaybeError copyAcross(int source, const std::filesystem::path& sourcePa
     std::array<char, kBufferSize> buffer;
     for (off_t offset = 0;;) {
         const ssize_t got = readAt(source, buffer.data(), buffer.size(), offset);
-        if (got < 0) return records::OsError("read", sourcePath, errno);
+        if (got < 0) return failed(records::OsError("read", sourcePath, errno));
         if (got == 0) break;
-        if (auto error = copy.Write(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return error;
+        if (auto error = copy.Write(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+            return failed(*error);
+        }
         offset += got;
     }
-    if (auto error = keepEarlierCopy(source, sourcePath, target)) return error;
-    if (auto error = copy.RenameOver(Durability::Synced)) return error;
-    if (::unlink(sourcePath.c_str()) != 0) return records::OsError("remove", sourcePath, errno);
-    return std::nullopt;
+    const auto changed = [&]() -> std::optional<std::string> {
+        if (auto differs = changedSinceRead(source, sourcePath, read)) return differs;
+        if (lease.broken()) return std::string("another process opened it for writing");
+        return std::nullopt;
+    };
+    if (auto differs = changed()) return ArchiveOutcome{"changed while it was processed (" + *differs + ")", {}};
+    if (auto error = keepEarlierCopy(source, sourcePath, target)) return failed(*error);
+    if (auto error = copy.RenameOver(Durability::Synced)) return failed(*error);
+    if (auto differs = changed()) {
+        // The copy holds the bytes read, not the rows that came since.
+        ::unlink(target.c_str());
+        return ArchiveOutcome{"changed while it was processed (" + *differs + ")", {}};
+    }
+    if (::unlink(sourcePath.c_str()) != 0) return failed(records::OsError("remove", sourcePath, errno));
+    return {};
 }
 
 }  // namespace
@@ -141,41 +222,62 @@ std::string NumberedArchiveName(const std::string& filename, int n) {
     return name.stem().string() + "." + std::to_string(n) + name.extension().string();
 }
 
-records::MaybeError ArchiveFileIn(const std::filesystem::path& base, const std::string& filename) {
+ArchiveOutcome ArchiveReadFileIn(const std::filesystem::path& base, const std::string& filename, int readFd,
+                                 const FileIdentity& read) {
     const auto folder = base / "archive";
     const auto source = base / filename;
     const auto target = folder / filename;
+    const auto failed = [](records::Error error) { return ArchiveOutcome{std::nullopt, std::move(error)}; };
+    const auto stays = [](std::string why) { return ArchiveOutcome{std::move(why), std::nullopt}; };
 
-    // A folder that cannot be made shows as the failure to move into it.
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-
-    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in.ok()) return records::OsError("open", source, errno);
+    if (auto error = MakeFoldersFor(target)) return failed(*error);
+    const ReadLease lease(readFd);
+    if (lease.state() == ReadLease::State::WriterPresent) return stays("is open for writing in another process");
+    if (auto changed = changedSinceRead(readFd, source, read)) {
+        return stays("changed while it was processed (" + *changed + ")");
+    }
 
     // A raw file that is a link to the data elsewhere: the archive gets the
     // bytes, not a link that could dangle later.
     struct stat entry {};
-    if (::lstat(source.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
-        if (auto error = copyAcross(in.get(), source, target)) return error;
-    } else if (renameNoReplace(source, target) != 0) {
+    if (::lstat(source.c_str(), &entry) != 0) return failed(records::OsError("examine", source, errno));
+    bool copy = S_ISLNK(entry.st_mode);
+    if (!copy && renameNoReplace(source, target) != 0) {
         if (errno == EXDEV) {
-            if (auto error = copyAcross(in.get(), source, target)) return error;
+            copy = true;
         } else if (errno != EEXIST) {
-            return records::OsError("rename", source, errno);
+            return failed(records::OsError("rename", source, errno));
         } else {
-            if (auto error = keepEarlierCopy(in.get(), source, target)) return error;
-            if (std::rename(source.c_str(), target.c_str()) != 0) return records::OsError("rename", source, errno);
+            if (auto error = keepEarlierCopy(readFd, source, target)) return failed(*error);
+            if (std::rename(source.c_str(), target.c_str()) != 0) return failed(records::OsError("rename", source, errno));
         }
     }
-    if (auto error = SyncFolder(folder)) return error;
+    if (copy) {
+        auto copied = copyAcross(readFd, source, target, read, lease);
+        if (copied.staysBecause || copied.error) return copied;
+    } else if (auto differs = movedFileDiffers(readFd, target, read, lease)) {
+        if (auto error = moveBack(target, base, filename)) return failed(*error);
+        return stays("changed while it was processed (" + *differs + ")");
+    }
+    if (auto error = SyncFolder(folder)) return failed(*error);
     // Best effort: the removal becomes durable with the folder's next flush anyway.
     SyncFolder(base);
-    return std::nullopt;
+    return {};
 }
 
-records::MaybeError putFiletoArchinve(const std::string& filename) {
-    return ArchiveFileIn(file_safety::ExecutableFolder(), filename);
+records::MaybeError ArchiveFileIn(const std::filesystem::path& base, const std::string& filename) {
+    const auto source = base / filename;
+    Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!in.ok()) return records::OsError("open", source, errno);
+    const auto identity = IdentityOf(in.get());
+    if (!identity) return records::OsError("examine", source, errno);
+    auto outcome = ArchiveReadFileIn(base, filename, in.get(), *identity);
+    if (outcome.staysBecause) return records::Error{"archive " + source.string() + ": it " + *outcome.staysBecause};
+    return outcome.error;
+}
+
+ArchiveOutcome putFiletoArchinve(const std::string& filename, int readFd, const FileIdentity& read) {
+    return ArchiveReadFileIn(file_safety::ExecutableFolder(), filename, readFd, read);
 }
 
 }  // namespace file_safety

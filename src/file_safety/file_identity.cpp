@@ -29,7 +29,10 @@ std::optional<FileIdentity> IdentityOf(int fd) {
 std::optional<std::string> ChangedSince(const std::filesystem::path& path, const FileIdentity& seen) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::string("it can no longer be examined: ") + std::strerror(errno);
-    const FileIdentity now = identityOf(info);
+    return DescribeChange(seen, identityOf(info));
+}
+
+std::optional<std::string> DescribeChange(const FileIdentity& seen, const FileIdentity& now) {
     if (now == seen) return std::nullopt;
     if (now.device != seen.device || now.inode != seen.inode) return std::string("another file took its name");
     if (now.size > seen.size) {
@@ -39,6 +42,10 @@ std::optional<std::string> ChangedSince(const std::filesystem::path& path, const
         return "it shrank from " + std::to_string(seen.size) + " to " + std::to_string(now.size) + " bytes";
     }
     return std::string("it was modified");
+}
+
+bool SameContent(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified_ns == b.modified_ns;
 }
 
 }  // namespace file_safety

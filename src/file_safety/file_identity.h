@@ -30,4 +30,13 @@ std::optional<FileIdentity> IdentityOf(int fd);
 // differs, for a message ("it grew from 120 to 180 bytes", ...).
 std::optional<std::string> ChangedSince(const std::filesystem::path& path, const FileIdentity& seen);
 
+// What differs between two identities of a file, as ChangedSince says it;
+// nothing when they are equal.
+std::optional<std::string> DescribeChange(const FileIdentity& seen, const FileIdentity& now);
+
+// The same file with the same bytes as far as the identity tells, the
+// status-change time left out: a rename sets it, a write sets the
+// modification time as well.
+bool SameContent(const FileIdentity& a, const FileIdentity& b);
+
 }  // namespace file_safety

@@ -1,6 +1,7 @@
 #include "file_safety/replace_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,29 +37,66 @@ std::string randomTag() {
 // Devices, FIFOs and sockets: outputs that are written into, never replaced.
 bool isSpecialFile(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode); }
 
-enum class Direct { NotSpecial, Written };
+// How long a FIFO's reader may take nothing before the write gives up: a
+// reader that stopped must not hold the run (and the station lock) forever.
+constexpr int kFifoStallMilliseconds = 10'000;
 
-// Writes content straight into an existing special file at `file` (not a link
-// to one). NotSpecial when the name holds anything else.
-std::variant<Direct, records::Error> writeIntoSpecialFile(const std::filesystem::path& file,
-                                                            std::string_view content) {
-    struct stat info {};
-    if (::lstat(file.c_str(), &info) != 0 || !isSpecialFile(info.st_mode)) return Direct::NotSpecial;
-    const int fd = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return records::OsError("open", file, errno);
-    // The name may have changed hands between the look and the open.
-    if (::fstat(fd, &info) != 0 || !isSpecialFile(info.st_mode)) {
-        ::close(fd);
-        return Direct::NotSpecial;
+// Writes all of data to the non-blocking fd, waiting while a FIFO is full.
+records::MaybeError writeWaiting(int fd, const std::filesystem::path& file, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n >= 0) {
+            data.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) return records::OsError("write", file, errno);
+        pollfd ready{fd, POLLOUT, 0};
+        const int got = ::poll(&ready, 1, kFifoStallMilliseconds);
+        if (got == 0) {
+            return records::Error{"write " + file.string() + ": its reader took nothing for " +
+                                  std::to_string(kFifoStallMilliseconds / 1000) + " s"};
+        }
+        if (got < 0 && errno != EINTR) return records::OsError("write", file, errno);
     }
-    const bool written = WriteAll(fd, content);
-    const int errnum = errno;
-    if (::close(fd) != 0 && written) return records::OsError("write", file, errno);
-    if (!written) return records::OsError("write", file, errnum);
-    return Direct::Written;
+    return std::nullopt;
 }
 
 }  // namespace
+
+std::variant<SpecialFile, records::Error> WriteIntoSpecialFile(const std::filesystem::path& file,
+                                                                 const ContentSource& source) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !isSpecialFile(info.st_mode)) return SpecialFile::None;
+    // O_NONBLOCK: a FIFO that nobody reads fails at once (ENXIO) instead of
+    // holding the run in open().
+    const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENXIO && S_ISFIFO(info.st_mode)) {
+            return records::Error{"open " + file.string() + ": a FIFO that no process reads; nothing was written"};
+        }
+        return records::OsError("open", file, errno);
+    }
+    // The name may have changed hands between the look and the open.
+    if (::fstat(fd, &info) != 0 || !isSpecialFile(info.st_mode)) {
+        ::close(fd);
+        return SpecialFile::None;
+    }
+    records::MaybeError failure;
+    for (;;) {
+        auto chunk = source();
+        if (auto* error = std::get_if<records::Error>(&chunk)) {
+            failure = *error;
+            break;
+        }
+        const std::string_view data = std::get<std::string_view>(chunk);
+        if (data.empty()) break;
+        if ((failure = writeWaiting(fd, file, data))) break;
+    }
+    if (::close(fd) != 0 && !failure && errno != EINTR) failure = records::OsError("write", file, errno);
+    if (failure) return *failure;
+    return SpecialFile::Written;
+}
 
 TemporaryFile::TemporaryFile(int fd, std::filesystem::path path, std::filesystem::path target)
     : fd_(fd), path_(std::move(path)), target_(std::move(target)) {}
@@ -126,9 +164,14 @@ records::MaybeError TemporaryFile::RenameOver(Durability durability) {
 }
 
 records::MaybeError ReplaceFile(const std::filesystem::path& file, std::string_view content, Durability durability) {
-    auto direct = writeIntoSpecialFile(file, content);
+    bool given = false;
+    auto direct = WriteIntoSpecialFile(file, [&]() -> std::variant<std::string_view, records::Error> {
+        if (given) return std::string_view();
+        given = true;
+        return content;
+    });
     if (auto* error = std::get_if<records::Error>(&direct)) return *error;
-    if (std::get<Direct>(direct) == Direct::Written) return std::nullopt;
+    if (std::get<SpecialFile>(direct) == SpecialFile::Written) return std::nullopt;
 
     auto temp = TemporaryFile::Beside(file);
     if (auto* error = std::get_if<records::Error>(&temp)) return *error;

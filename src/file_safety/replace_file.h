@@ -7,12 +7,16 @@
 // (O_EXCL | O_NOFOLLOW), so nothing planted at a temporary name, a symbolic
 // link least of all, is ever opened or overwritten. An existing output that
 // is a device, a FIFO or a socket is written into directly instead: renaming
-// over it would replace the node itself with a regular file.
+// over it would replace the node itself with a regular file. Such a write
+// never blocks the run: a FIFO that no process reads fails at once ("a FIFO
+// that no process reads"), one whose reader takes nothing for 10 s fails
+// then, and a socket cannot be opened (its reason is given).
 #pragma once
 
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <variant>
 
@@ -56,6 +60,17 @@ private:
     std::filesystem::path path_;
     std::filesystem::path target_;
 };
+
+// The content of a file to write, in pieces: the next piece, empty at the end.
+using ContentSource = std::function<std::variant<std::string_view, records::Error>()>;
+
+enum class SpecialFile { None, Written };
+
+// When file is a device, a FIFO or a socket (not a link to one), writes the
+// content into it as described above: Written, or the failure. None when
+// file is anything else (or nothing); nothing is then written.
+std::variant<SpecialFile, records::Error> WriteIntoSpecialFile(const std::filesystem::path& file,
+                                                                 const ContentSource& source);
 
 // Creates or replaces file with content. The folder must exist. On failure
 // the temporary file is removed and the final name is left as it was.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "file_safety/executable_folder.h"
+#include "file_safety/make_folders.h"
 #include "file_safety/replace_file.h"
 #include "outputs/csv_writer.h"
 #include "outputs/number_format.h"
@@ -133,9 +134,10 @@ PreparedSpectrum PrepareSpectrumData(const records::ProcessedData& row, const in
 
 records::MaybeError StorePreparedSpectrum(const PreparedSpectrum& spectrum,
                                             const BeforeFailureLine& beforeFailureLine) {
-    // A folder that cannot be made shows as the failure to create the file.
-    std::error_code ignored;
-    std::filesystem::create_directories(spectrum.path.parent_path(), ignored);
+    // A folder that cannot be made fails the file with the folder's reason.
+    if (auto error = file_safety::MakeFoldersFor(spectrum.path)) {
+        return writeSpectrumText(spectrum.path, *error, beforeFailureLine);
+    }
     return writeSpectrumText(spectrum.path, spectrum.text, beforeFailureLine);
 }
 

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "file_safety/executable_folder.h"
+#include "file_safety/make_folders.h"
 #include "file_safety/replace_file.h"
 #include "outputs/number_format.h"
 
@@ -19,9 +20,7 @@ records::MaybeError StoreSummaryDataIn(const std::filesystem::path& base, std::i
                                          std::int64_t day, const instrument::Instrument& instrument,
                                          const std::vector<CsvRow>& data) {
     const auto path = SummaryFilePath(base, year, month, day, instrument);
-    // A folder that cannot be made shows as the failure to create the file.
-    std::error_code ignored;
-    std::filesystem::create_directories(path.parent_path(), ignored);
+    if (auto error = file_safety::MakeFoldersFor(path)) return error;
     return file_safety::ReplaceFile(path, CsvText(data), file_safety::Durability::Synced);
 }
 

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <random>
 #include <system_error>
 
+#include "file_safety/make_folders.h"
 #include "file_safety/replace_file.h"
 #include "outputs/summary_file.h"
 
@@ -22,13 +24,27 @@ int createTemporary(const std::filesystem::path& folder, std::int64_t sn, std::f
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = folder / (".VMET_Data_SN" + std::to_string(sn) + "." + std::to_string(::getpid()) + "-" +
                          std::to_string(random()) + ".tmp");
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
 }
 
 }  // namespace
+
+std::optional<records::MaybeError> SummaryStream::intoSpecialFile(const std::filesystem::path& path) {
+    std::array<char, 1 << 16> buffer;
+    off_t offset = 0;
+    auto written = file_safety::WriteIntoSpecialFile(path, [&]() -> std::variant<std::string_view, records::Error> {
+        const ssize_t got = ::pread(fd_, buffer.data(), buffer.size(), offset);
+        if (got < 0) return records::OsError("read", temporary_, errno);
+        offset += got;
+        return std::string_view(buffer.data(), static_cast<std::size_t>(got));
+    });
+    if (auto* error = std::get_if<records::Error>(&written)) return records::MaybeError(*error);
+    if (std::get<file_safety::SpecialFile>(written) == file_safety::SpecialFile::None) return std::nullopt;
+    return records::MaybeError();
+}
 
 SummaryStream::SummaryStream(std::filesystem::path base, instrument::Instrument instrument, std::size_t blockBytes)
     : base_(std::move(base)), instrument_(std::move(instrument)), blockBytes_(blockBytes) {}
@@ -51,10 +67,16 @@ void SummaryStream::spill() {
         return;
     }
     if (fd_ < 0) {
-        // A folder that cannot be made shows as the failure to create the file.
         const auto folder = SummaryFilePath(base_, 0, 0, 0, instrument_).parent_path();
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
+        // A folder that cannot be made fails the summary with its reason.
+        std::error_code made;
+        if (!std::filesystem::is_directory(folder, made)) std::filesystem::create_directories(folder, made);
+        if (made) {
+            failedOp_ = "create";
+            failedErrno_ = made.value();
+            text_.clear();
+            return;
+        }
         fd_ = createTemporary(folder, instrument_.serial, temporary_);
         if (fd_ < 0) {
             failedOp_ = "create";
@@ -74,12 +96,14 @@ records::MaybeError SummaryStream::Finish(std::int64_t year, std::int64_t month,
     const auto path = SummaryFilePath(base_, year, month, day, instrument_);
     if (fd_ < 0 && failedOp_ == nullptr) {
         // The whole table is in memory: written as storeSummaryData writes it.
-        std::error_code ignored;
-        std::filesystem::create_directories(path.parent_path(), ignored);
+        if (auto error = file_safety::MakeFoldersFor(path)) return error;
         return file_safety::ReplaceFile(path, text_, file_safety::Durability::Synced);
     }
     spill();
     if (failedOp_ != nullptr) return records::OsError(failedOp_, path, failedErrno_);
+    // A device, FIFO or socket at the summary's name is written into, as the
+    // in-memory table is (ReplaceFile), never replaced by a regular file.
+    if (auto direct = intoSpecialFile(path)) return *direct;
     const int fd = fd_;
     fd_ = -1;
     auto fail = [&](std::string_view op, int errnum) {

@@ -7,11 +7,13 @@
 // (O_CREAT | O_EXCL | O_NOFOLLOW), which Finish flushes to disk and renames to
 // the summary's name, known only from the file's last row. A failure to make
 // or write the temporary file is reported by Finish, where writing the whole
-// table would report it, and names the summary file.
+// table would report it, and names the summary file. A device, FIFO or socket
+// at the summary's name is written into on both ways, as ReplaceFile does.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "instrument/instrument.h"
@@ -38,6 +40,9 @@ public:
 
 private:
     void spill();
+    // When a special file is at path: the spilled rows written into it (the
+    // temporary file stays open, for the destructor to remove), or the failure.
+    std::optional<records::MaybeError> intoSpecialFile(const std::filesystem::path& path);
 
     std::filesystem::path base_;
     instrument::Instrument instrument_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "file_safety/input_file.h"
 #include "instrument/instrument.h"
 #include "raw_input/csv_records.h"
 #include "raw_input/decimal_number.h"
@@ -210,10 +211,15 @@ struct RawDataReader::Pass {
 
 RawDataReader::RawDataReader(const std::string& filename, records::InstrumentKind kind)
     : filename_(filename), kind_(kind), file_(nullptr, &std::fclose) {
+    // Not blocking at a FIFO put at the raw file's name after the folder
+    // search, nor reading a device.
+    auto regular = file_safety::OpenRegularFile(filename);
+    if (auto* error = std::get_if<records::Error>(&regular)) {
+        openError_ = error->text;
+        return;
+    }
+    file_.reset(std::get<file_safety::FilePtr>(regular).release());
     errno = 0;
-    file_.reset(std::fopen(filename.c_str(), "rb"));
-    openErrno_ = errno;
-    if (!file_) return;
     const auto opened = file_safety::IdentityOf(::fileno(file_.get()));
     openErrno_ = errno;
     if (opened) identity_ = *opened;
@@ -224,7 +230,7 @@ RawDataReader::~RawDataReader() = default;
 
 std::variant<std::size_t, records::Error> RawDataReader::Check() {
     pass_.reset();
-    if (!file_) return records::OsError("open", filename_, openErrno_);
+    if (!file_) return records::Error{openError_};
     if (!identified_) return records::OsError("examine", filename_, openErrno_);
     const Layout& layout = layoutOf(kind_);
     const Scan scan = scanFile(file_.get(), filename_, layout, [](const records::RawData&) {});

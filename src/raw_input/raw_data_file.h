@@ -53,6 +53,10 @@ public:
     // is then, so that rows added later are never archived unread.
     const file_safety::FileIdentity& identity() const { return identity_; }
 
+    // The open file's descriptor (read-only), -1 when it could not be opened:
+    // archiving checks and moves the file through it.
+    int descriptor() const { return file_ ? ::fileno(file_.get()) : -1; }
+
     std::variant<std::size_t, records::Error> Check();
 
     // The next row after the one read last; a file that ends early or no
@@ -63,6 +67,7 @@ private:
     std::string filename_;
     records::InstrumentKind kind_;
     int openErrno_ = 0;
+    std::string openError_;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
     file_safety::FileIdentity identity_;
     bool identified_ = false;

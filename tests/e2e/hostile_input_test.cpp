@@ -221,3 +221,58 @@ TEST(HostileInput, FolderThatCannotBeListedGivesTheSystemsReason) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kRawName = "2021-06-15_VMET_Raw_Data_SN107.csv";
+const std::string kRaw = e2e::kDirectHeader + "\n" + kNoon + ", -8, 20, 84.5, 25, 30, 600, 1200, 1700, 1800, 1800, 1200\n";
+const std::string kSummaries = "Processed Data/Direct/daily summary files/";
+const std::string kSpectra = "Processed Data/Direct/spectra/20210615/";
+
+// A FIFO that nobody reads at an output name (planted, or left by a tool):
+// the run neither waits at it nor replaces it; the raw file stays for the
+// next run. A station with the temporary files of a killed run: the next run
+// removes those of quillon's naming, never a link of such a name or what it
+// points at.
+TEST(HostileInput, OutputNamesHoldingAFifoOrStaleTemporaries) {
+    const Installation summaryFifo(107, {{kRawName, kRaw}});
+    std::filesystem::create_directories(summaryFifo.folder / kSummaries);
+    makeFifo(summaryFifo.folder / kSummaries / "2021-06-15_VMET_Data_SN107.csv");
+    const Installation spectrumFifo(107, {{kRawName, kRaw}});
+    std::filesystem::create_directories(spectrumFifo.folder / kSpectra);
+    makeFifo(spectrumFifo.folder / kSpectra / "2021-06-15_12-00-00_VMET_Spectrum_SN107.csv");
+
+    const Installation killed(107, {{kRawName, kRaw},
+                                    {kSummaries + ".VMET_Data_SN107.4711-2718281828.tmp", std::string(1 << 20, 'x')},
+                                    {kSummaries + "2021-06-14_VMET_Data_SN107.csv.Ab3dE6gH.tmp", "half a summary"},
+                                    {kSpectra + "2021-06-15_11-00-00_VMET_Spectrum_SN107.csv.zz9Yx8Wv.tmp", "half"},
+                                    {"archive/2021-06-14_VMET_Raw_Data_SN107.csv.q1w2e3r4.tmp", "half a copy"},
+                                    {"victim", "keep me"}});
+    std::filesystem::create_symlink(killed.folder / "victim",
+                                    killed.folder / kSpectra / "2021-06-15_10-00-00_VMET_Spectrum_SN107.csv.aaaaaaaa.tmp");
+
+    const auto runs = e2e::runAll({&summaryFifo, &spectrumFifo, &killed});
+    const Expect expected[] = {
+        {"a FIFO at the summary name", "a FIFO that no process reads; nothing was written", true},
+        {"a FIFO at a spectrum name", "a FIFO that no process reads; nothing was written", true},
+        {"temporary files of a killed run", "", true},
+    };
+    for (std::size_t i = 0; i < runs.size(); ++i) check(runs[i], expected[i]);
+    for (const auto* q : {&summaryFifo, &spectrumFifo}) {
+        EXPECT_EQ(q->Read(kRawName), kRaw);
+        EXPECT_EQ(q->Files("archive"), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(summaryFifo.folder / kSummaries / "2021-06-15_VMET_Data_SN107.csv"));
+    EXPECT_TRUE(std::filesystem::is_fifo(spectrumFifo.folder / kSpectra / "2021-06-15_12-00-00_VMET_Spectrum_SN107.csv"));
+
+    // Files() lists the link by what it points at.
+    EXPECT_EQ(killed.Files("Processed Data"),
+              (std::vector<std::string>{"../victim", "Direct/daily summary files/2021-06-15_VMET_Data_SN107.csv",
+                                        "Direct/spectra/20210615/2021-06-15_12-00-00_VMET_Spectrum_SN107.csv"}));
+    EXPECT_TRUE(std::filesystem::is_symlink(killed.folder / kSpectra /
+                                            "2021-06-15_10-00-00_VMET_Spectrum_SN107.csv.aaaaaaaa.tmp"));
+    EXPECT_EQ(killed.Files("archive"), std::vector<std::string>{kRawName});
+    EXPECT_EQ(killed.Read("victim"), "keep me");
+}
+
+}  // namespace

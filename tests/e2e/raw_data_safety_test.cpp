@@ -138,6 +138,156 @@ TEST(RawDataSafety, AFileChangedDuringTheRunStaysForTheNextRun) {
     EXPECT_EQ(q.Files("archive"), std::vector<std::string>{rawName("2021-06-15")});
 }
 
+// Drains a FIFO opened without blocking until its writer closes it or the run
+// ends; `first` is called once, when the first bytes arrive (the run is then
+// held in its write).
+template <typename First>
+std::string drainFifo(int reader, std::future<testsupport::ProgramRun>& run, First first) {
+    bool started = false;
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const bool ended = run.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+        ssize_t n;
+        while ((n = ::read(reader, buffer, sizeof buffer)) > 0) {
+            if (!started) {
+                first();
+                started = true;
+            }
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        if ((n == 0 && !text.empty()) || ended) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::close(reader);
+    return text;
+}
+
+// A raw file larger than one 64 KiB read block, cut short or rewritten while
+// the run reads its rows: "changed while it was processed", it stays, and the
+// run goes on with the next file. The first row's spectrum file is a FIFO
+// that holds quillon until the test has changed the raw file.
+TEST(RawDataSafety, AFileCutShortOrRewrittenWhileReadStaysAndTheRunGoesOn) {
+    std::vector<std::string> rows{directRow("2021-06-14 12:00:00")};
+    for (int i = 0; i < 1800; ++i) {
+        char time[32];
+        std::snprintf(time, sizeof time, "2021-06-14 02:%02d:%02d", i / 60 % 60, i % 60);
+        rows.push_back(directRow(time));
+    }
+    const std::string big = directFile(rows);
+    ASSERT_GT(big.size(), 2u * 65536u);
+    const std::string next = directFile({directRow("2021-06-15 12:00:00")});
+    const struct { const char* what; void (*change)(const std::filesystem::path&, const std::string&); } cases[] = {
+        {"cut short", [](const std::filesystem::path& raw, const std::string& text) {
+             std::filesystem::resize_file(raw, text.size() / 3);
+         }},
+        {"rewritten with fewer fields", [](const std::filesystem::path& raw, const std::string& text) {
+             std::string rewritten = text;
+             for (std::size_t at = rewritten.find(", 1200\n"); at != std::string::npos; at = rewritten.find(", 1200\n", at)) {
+                 rewritten.replace(at, 7, "\n");
+             }
+             std::ofstream(raw, std::ios::binary | std::ios::trunc) << rewritten;
+         }},
+    };
+    for (const auto& c : cases) {
+        const Installation q(107, {{rawName("2021-06-14"), big}, {rawName("2021-06-15"), next}});
+        const auto fifo = q.folder / "Processed Data/Direct/spectra/20210614/2021-06-14_12-00-00_VMET_Spectrum_SN107.csv";
+        std::filesystem::create_directories(fifo.parent_path());
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        auto run = std::async(std::launch::async, [&q] { return testsupport::RunProgram(q.program, {}, q.folder); });
+        drainFifo(reader, run, [&] { c.change(q.folder / rawName("2021-06-14"), big); });
+        const auto result = run.get();
+        EXPECT_EQ(LoggerMessages(result.output).size(), 0u) << c.what << "\n" << result.output;
+        EXPECT_NE(result.output.find(rawName("2021-06-14") + " changed while it was processed ("), std::string::npos)
+            << c.what << "\n" << result.output;
+        EXPECT_TRUE(q.Exists(rawName("2021-06-14"))) << c.what;
+        EXPECT_EQ(q.Files("archive"), std::vector<std::string>{rawName("2021-06-15")}) << c.what;
+    }
+}
+
+// Whether this process may take read leases on files in folder.
+bool leasesGranted(const std::filesystem::path& folder) {
+    const auto probe = folder / "lease-probe";
+    std::ofstream(probe) << "";
+    const int fd = ::open(probe.c_str(), O_RDONLY);
+    const bool granted = ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+    ::close(fd);
+    std::filesystem::remove(probe);
+    return granted;
+}
+
+// A logger that keeps its day file open: the file is processed but not
+// archived while the logger holds it open for writing, so the rows it
+// appends later are read by the next run (0 rows archived unread).
+TEST(RawDataSafety, AFileHeldOpenForWritingIsNotArchived) {
+    const std::string morning = directFile({directRow("2021-06-14 09:00:00")});
+    const std::string afternoon = directRow("2021-06-14 15:00:00") + "\n";
+    const RawFiles raw{{rawName("2021-06-14"), morning}, {rawName("2021-06-15"), directFile({directRow("2021-06-15 12:00:00")})}};
+    const Installation q(107, raw);
+    if (!leasesGranted(q.folder)) GTEST_SKIP() << "the scratch file system grants no leases";
+    const int logger = ::open((q.folder / rawName("2021-06-14")).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(logger, 0);
+    const auto first = testsupport::RunProgram(q.program, {}, q.folder);
+    ASSERT_EQ(::write(logger, afternoon.data(), afternoon.size()), static_cast<ssize_t>(afternoon.size()));
+    ::close(logger);
+    EXPECT_EQ(LoggerMessages(first.output).size(), 0u) << first.output;
+    EXPECT_NE(first.output.find(rawName("2021-06-14") +
+                                " is open for writing in another process; it stays in place and the next run "
+                                "processes it whole.\n"),
+              std::string::npos)
+        << first.output;
+    EXPECT_EQ(q.Files("archive"), std::vector<std::string>{rawName("2021-06-15")});
+
+    const auto second = testsupport::RunProgram(q.program, {}, q.folder);
+    EXPECT_EQ(LoggerMessages(second.output).size(), 0u) << second.output;
+    EXPECT_EQ(q.Read("archive/" + rawName("2021-06-14")), morning + afternoon);
+    const auto summary = q.Read("Processed Data/Direct/daily summary files/2021-06-14_VMET_Data_SN107.csv");
+    EXPECT_EQ(count(summary, "2021-06-14 15:00:00"), 1u) << "the appended row was processed";
+}
+
+// The move delayed between the check and the rename (strace holds quillon's
+// renameat2 for 1.5 s): rows appended, or a whole new file put at the raw
+// name, in that moment are never archived unread.
+TEST(RawDataSafety, ADelayedMoveNeverArchivesRowsUnread) {
+    if (std::system("strace -f -o /dev/null -e trace=renameat2 true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "strace cannot trace here";
+    }
+    const std::string original = directFile({directRow("2021-06-15 12:00:00")});
+    const std::string appended = directRow("2021-06-15 12:00:10") + "\n";
+    const std::string replacement = directFile({directRow("2021-06-15 13:00:00"), directRow("2021-06-15 13:00:10")});
+    const struct { const char* what; bool replace; } cases[] = {{"append", false}, {"replace", true}};
+    for (const auto& c : cases) {
+        const Installation q(107, {{rawName("2021-06-15"), original}});
+        const auto raw = q.folder / rawName("2021-06-15");
+        const auto summary = q.folder / "Processed Data/Direct/daily summary files/2021-06-15_VMET_Data_SN107.csv";
+        auto run = std::async(std::launch::async, [&q] {
+            return testsupport::RunProgram("strace", {"-f", "-o", "/dev/null", "-e", "trace=renameat2", "-e",
+                                                      "inject=renameat2:delay_enter=1500000", q.program.string()},
+                                           q.folder);
+        });
+        // The summary is written just before the move.
+        while (!std::filesystem::exists(summary) &&
+               run.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (c.replace) {
+            std::ofstream(q.folder / "new.csv", std::ios::binary) << replacement;
+            std::filesystem::rename(q.folder / "new.csv", raw);
+        } else {
+            // Waits while quillon holds its lease on the file.
+            std::ofstream(raw, std::ios::binary | std::ios::app) << appended;
+        }
+        const auto result = run.get();
+        EXPECT_EQ(LoggerMessages(result.output).size(), 0u) << c.what << "\n" << result.output;
+        EXPECT_NE(result.output.find(rawName("2021-06-15") + " changed while it was processed ("), std::string::npos)
+            << c.what << "\n" << result.output;
+        EXPECT_EQ(q.Read(rawName("2021-06-15")), c.replace ? replacement : original + appended) << c.what;
+        EXPECT_EQ(q.Files("archive"), std::vector<std::string>{}) << c.what;
+    }
+}
+
 // A run that finds the folder locked says so in one logger line and touches
 // nothing; two runs started together process every file once between them.
 TEST(RawDataSafety, OneRunPerStationFolder) {

@@ -1,9 +1,12 @@
 #include "file_safety/archive.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/scratch_folder.h"
 #include "support/tmpfs_mount.h"
@@ -70,6 +73,66 @@ TEST(Archive, ALinkedRawFileIsArchivedAsItsBytes) {
     EXPECT_EQ(base.Read("elsewhere/data.csv"), "header\nrow\n");
 }
 
+// Whether the file system of folder grants read leases to this process.
+bool leasesGranted(const ScratchFolder& base) {
+    const auto probe = base.Write("lease-probe", "");
+    const int fd = ::open(probe.c_str(), O_RDONLY);
+    const bool granted = ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+    ::close(fd);
+    std::filesystem::remove(probe);
+    return granted;
+}
+
+// A raw file that is not the file read, as it was read, or that a process
+// holds open for writing, stays in place and the archive gets nothing.
+TEST(Archive, OnlyTheFileReadAsItWasReadIsArchived) {
+    struct Case { const char* what; void (*meanwhile)(const ScratchFolder&, int& writer); const char* stays; };
+    const Case cases[] = {
+        {"unchanged", [](const ScratchFolder&, int&) {}, nullptr},
+        {"rows appended",
+         [](const ScratchFolder& b, int&) { std::ofstream(b.path() / kName, std::ios::app) << "row 2\n"; },
+         "changed while it was processed (it grew from 13 to 19 bytes)"},
+        {"replaced",
+         [](const ScratchFolder& b, int&) {
+             b.Write("new.csv", "header\nrow 1\n");
+             std::filesystem::rename(b.path() / "new.csv", b.path() / kName);
+         },
+         "changed while it was processed (another file took its name)"},
+        {"open for writing",
+         [](const ScratchFolder& b, int& writer) { writer = ::open((b.path() / kName).c_str(), O_WRONLY | O_APPEND); },
+         "is open for writing in another process"},
+    };
+    bool noLeases = false;
+    for (const auto& c : cases) {
+        ScratchFolder base;
+        if (std::string(c.what) == "open for writing" && !leasesGranted(base)) {
+            noLeases = true;
+            continue;
+        }
+        const auto raw = base.Write(kName, "header\nrow 1\n");
+        const int readFd = ::open(raw.c_str(), O_RDONLY);
+        const auto read = file_safety::IdentityOf(readFd);
+        ASSERT_TRUE(read);
+        int writer = -1;
+        c.meanwhile(base, writer);
+        const std::string inPlace = base.Read(kName);
+        const auto outcome = file_safety::ArchiveReadFileIn(base.path(), kName, readFd, *read);
+        if (writer >= 0) ::close(writer);
+        ::close(readFd);
+        ASSERT_FALSE(outcome.error) << c.what << ": " << outcome.error->text;
+        if (c.stays == nullptr) {
+            EXPECT_FALSE(outcome.staysBecause) << c.what;
+            EXPECT_EQ(base.Read(kArchived), "header\nrow 1\n");
+            continue;
+        }
+        ASSERT_TRUE(outcome.staysBecause) << c.what;
+        EXPECT_EQ(*outcome.staysBecause, c.stays);
+        EXPECT_EQ(base.Read(kName), inPlace) << c.what;
+        EXPECT_EQ(entries(base.path() / "archive"), std::vector<std::string>{}) << c.what;
+    }
+    if (noLeases) GTEST_SKIP() << "the scratch file system grants no leases: the writer case was not run";
+}
+
 // A failure leaves the raw file where it was and nothing half-made in the archive.
 TEST(Archive, FailuresLeaveTheRawFileInPlace) {
     struct Case { const char* what; void (*arrange)(const ScratchFolder&); };
@@ -112,7 +175,7 @@ TEST(Archive, AcrossFileSystems) {
     if (!archive.Mounted()) GTEST_SKIP() << archive.Reason();
     base.Write(kName, "header\nmorning\n");
     ::chmod((base.path() / kName).c_str(), 0640);
-    ASSERT_FALSE(ArchiveFileIn(base.path(), kName));
+    { auto e = ArchiveFileIn(base.path(), kName); ASSERT_FALSE(e) << e->text; }
     base.Write(kName, "header\nafternoon\n");
     ASSERT_FALSE(ArchiveFileIn(base.path(), kName));
     EXPECT_FALSE(std::filesystem::exists(base.path() / kName));

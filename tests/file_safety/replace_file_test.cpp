@@ -55,6 +55,19 @@ TEST(ReplaceFile, AFifoIsWrittenIntoNotReplaced) {
     EXPECT_EQ(entries(base.path()), std::vector<std::string>{"out.csv"});
 }
 
+// A FIFO that nobody reads fails at once instead of holding the run in
+// open(); the FIFO stays and no temporary file is made beside it.
+TEST(ReplaceFile, AFifoWithoutReaderFailsAtOnce) {
+    ScratchFolder base;
+    const auto fifo = base.path() / "out.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto error = ReplaceFile(fifo, "nobody reads this\n");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text, "open " + fifo.string() + ": a FIFO that no process reads; nothing was written");
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(fifo)));
+    EXPECT_EQ(entries(base.path()), std::vector<std::string>{"out.csv"});
+}
+
 // A failed write or rename leaves the earlier file and no temporary file.
 TEST(ReplaceFile, AFailureLeavesNoTemporaryFile) {
     ScratchFolder base;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "support/scratch_folder.h"
+#include "support/tmpfs_mount.h"
 
 namespace {
 
@@ -38,6 +39,30 @@ TEST(StationLock, OneHolderAtATimeAndTheLockFileStays) {
     }
     EXPECT_TRUE(otherProcessCanLock(base.path()));
     EXPECT_TRUE(std::filesystem::is_regular_file(base.path() / file_safety::kStationLockName));
+}
+
+// Removing or replacing the lock file while a run holds it does not let a
+// second run in: the folder's own lock is still held.
+TEST(StationLock, ARemovedOrReplacedLockFileLetsNoSecondRunIn) {
+    for (const bool replace : {false, true}) {
+        ScratchFolder base;
+        auto held = LockStationFolder(base.path());
+        ASSERT_TRUE(std::holds_alternative<StationLock>(held));
+        std::filesystem::remove(base.path() / file_safety::kStationLockName);
+        if (replace) base.Write(file_safety::kStationLockName, "");
+        EXPECT_FALSE(otherProcessCanLock(base.path())) << replace;
+    }
+}
+
+// A read-only folder without a lock file gives the file system's reason.
+TEST(StationLock, AReadOnlyFolderSaysSo) {
+    ScratchFolder base;
+    testsupport::TmpfsMount readOnly(base.path() / "station", "16k", true);
+    if (!readOnly.Mounted()) GTEST_SKIP() << readOnly.Reason();
+    const auto lock = LockStationFolder(base.path() / "station");
+    ASSERT_TRUE(std::holds_alternative<records::Error>(lock));
+    EXPECT_EQ(std::get<records::Error>(lock).text,
+              "open " + (base.path() / "station" / file_safety::kStationLockName).string() + ": Read-only file system");
 }
 
 TEST(StationLock, ALinkAtTheLockNameIsRefusedNotFollowed) {

@@ -1,7 +1,10 @@
 // A summary streamed through a temporary file is the summary written whole.
 #include "outputs/summary_stream.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -72,6 +75,44 @@ TEST(SummaryStream, FailuresComeAtFinishAndNameTheSummary) {
         for (const auto& row : table(3)) stream2.Add(row);
     }
     EXPECT_EQ(entries(abandoned.path() / "Processed Data/Direct/daily summary files"), 0u);
+}
+
+// A FIFO at the summary's name is written into on the spilled path as on the
+// held one (ReplaceFile), never replaced by a regular file; without a reader
+// neither path waits.
+TEST(SummaryStream, AFifoAtTheSummaryNameIsWrittenIntoOnBothPaths) {
+    const auto rows = table(50);
+    ScratchFolder whole;
+    ASSERT_FALSE(outputs::StoreSummaryDataIn(whole.path(), 2021, 3, 15, DescribeInstrument(107), rows));
+    const std::string name = "Processed Data/Direct/daily summary files/2021-03-15_VMET_Data_SN107.csv";
+    for (const std::size_t block : {std::size_t{1}, std::size_t{1} << 20}) {
+        ScratchFolder base;
+        const auto fifo = base.path() / name;
+        std::filesystem::create_directories(fifo.parent_path());
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        {
+            SummaryStream unread(base.path(), DescribeInstrument(107), block);
+            for (const auto& row : rows) unread.Add(row);
+            const auto failure = unread.Finish(2021, 3, 15);
+            ASSERT_TRUE(failure) << block;
+            EXPECT_NE(failure->text.find("a FIFO that no process reads"), std::string::npos) << failure->text;
+        }
+        // The table is smaller than a pipe holds: read after Finish.
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        {
+            SummaryStream stream(base.path(), DescribeInstrument(107), block);
+            for (const auto& row : rows) stream.Add(row);
+            ASSERT_FALSE(stream.Finish(2021, 3, 15)) << block;
+        }
+        std::string text(1 << 16, '\0');
+        const ssize_t got = ::read(reader, text.data(), text.size());
+        ::close(reader);
+        text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        EXPECT_EQ(text, whole.Read(name)) << block;
+        EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(fifo))) << block;
+        EXPECT_EQ(entries(fifo.parent_path()), 1u) << "no temporary file left";
+    }
 }
 
 }  // namespace
