@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "file_safety/station_lock.h"
 #include "support/demo_reference_data.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
@@ -181,6 +182,13 @@ TEST_F(ReprocessProgram, RefusesOutputInTheStationAndWrongArguments) {
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
     EXPECT_EQ(snapshot(station), before);
+
+    // A quillon run holding the station's lock is moving files into the archive.
+    auto held = file_safety::LockStationFolder(station);
+    ASSERT_TRUE(std::holds_alternative<file_safety::StationLock>(held));
+    auto run = reprocess({station.string(), "out"});
+    EXPECT_EQ(run.exit_status, 1) << run.output;
+    EXPECT_NE(run.output.find("Another quillon run is active in"), std::string::npos) << run.output;
 }
 
 }  // namespace

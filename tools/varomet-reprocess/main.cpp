@@ -4,7 +4,8 @@
 // Reprocesses a station's archive into a new, separate output tree with the
 // calibration that held on each day. STATION is a station folder as quillon
 // runs it (user_settings.ini, one VMET_Calibration_SN<serial>.json,
-// atmParam.data, archive/); it is only read. The raw rows come from
+// atmParam.data, archive/); it is only read (its .quillon.lock, where
+// quillon has left one, is held while the archive is read). The raw rows come from
 // STATION/archive, every version of a raw file merged (archived_raw_files.h);
 // a raw file belongs to the day of its last row, as quillon dates its daily
 // summary, and --from/--to select days (both ends included).
@@ -33,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,7 +192,16 @@ int main(int argc, char** argv) {
     const std::size_t channels = stationCalibration.CalibrationFactors.size();
     const std::int64_t serial = stationCalibration.SerialNumber;
 
-    // The archive, merged per raw file and cut to the range.
+    // The archive, merged per raw file and cut to the range. A quillon run
+    // in the station moves files into the archive: its lock is held while
+    // the archive is read, where quillon has left one (creating it would
+    // change the station).
+    std::optional<file_safety::StationLock> stationLock;
+    if (fs::exists(o.station / file_safety::kStationLockName, ec)) {
+        auto locked = file_safety::LockStationFolder(o.station);
+        if (auto* e = std::get_if<records::Error>(&locked)) return fail(e->text);
+        stationLock.emplace(std::move(std::get<file_safety::StationLock>(locked)));
+    }
     auto versions = reprocess::FindRawFileVersions(o.station / "archive", batch::RawDataPattern(instrument));
     if (auto* e = std::get_if<records::Error>(&versions)) return fail(e->text);
     std::vector<reprocess::PlannedFile> files;
@@ -220,6 +231,7 @@ int main(int argc, char** argv) {
         conflicts += m.conflicts.size();
         files.push_back({std::move(m), day, {}});
     }
+    stationLock.reset();
     if (files.empty()) return fail("no archived raw data files of SN" + std::to_string(serial) + " in the range under " +
                                    (o.station / "archive").string());
 
