@@ -139,6 +139,12 @@ TEST(DailyCalibrationRecord, ReadsBackWhatItWritesAndLaterRunsReplaceTheirFiles)
     EXPECT_EQ(back[1].factors, a.factors);  // exact: shortest round-trip decimals
     EXPECT_NEAR(back[1].uncertainty[1], 0.0061234, 5e-7);  // written to 0.0001 %
 
+    ch::DayRecord sameDay = b;
+    sameDay.rawFile = "other.csv";
+    sameDay.uncertainty = {0.02, 0.005};
+    EXPECT_EQ(ch::CalibrationUncertaintyOfDay({b, sameDay}, "2021-03-09"), (std::vector<double>{0.02, 0.01}));
+    EXPECT_FALSE(ch::CalibrationUncertaintyOfDay({b, sameDay}, "2021-03-11").has_value());
+
     ch::DayRecord again = b;
     again.basis = "interpolated";
     again.level2 = true;

@@ -130,6 +130,18 @@ std::variant<std::vector<DayRecord>, records::Error> ReadDailyCalibration(const 
     return ParseDailyCalibration(std::get<std::string>(text), path.string());
 }
 
+std::optional<std::vector<double>> CalibrationUncertaintyOfDay(const std::vector<DayRecord>& records,
+                                                               const std::string& date) {
+    std::optional<std::vector<double>> out;
+    for (const auto& r : records) {
+        if (r.date != date) continue;
+        if (!out) out.emplace(r.uncertainty.size(), 0.0);
+        for (std::size_t k = 0; k < r.uncertainty.size() && k < out->size(); ++k)
+            (*out)[k] = std::max((*out)[k], r.uncertainty[k]);
+    }
+    return out;
+}
+
 std::vector<DayRecord> MergeDayRecords(std::vector<DayRecord> earlier, const std::vector<DayRecord>& now) {
     std::map<std::string, DayRecord> byFile;
     for (auto& r : earlier) byFile[r.rawFile] = std::move(r);

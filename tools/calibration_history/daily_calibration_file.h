@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -52,6 +53,12 @@ std::variant<std::vector<DayRecord>, records::Error> ParseDailyCalibration(std::
 // empty list (the folder was not reprocessed).
 std::variant<std::vector<DayRecord>, records::Error> ReadDailyCalibration(const std::filesystem::path& folder,
                                                                             std::int64_t serial);
+
+// The relative calibration uncertainty per channel of a day (YYYY-MM-DD) for
+// the uncertainty budget of its values: the largest of the day's records
+// (several raw files of one date); nullopt when no record holds the date.
+std::optional<std::vector<double>> CalibrationUncertaintyOfDay(const std::vector<DayRecord>& records,
+                                                               const std::string& date);
 
 // The records of earlier runs with those of this run put over them (same raw file).
 std::vector<DayRecord> MergeDayRecords(std::vector<DayRecord> earlier, const std::vector<DayRecord>& now);
