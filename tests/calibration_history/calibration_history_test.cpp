@@ -120,7 +120,7 @@ TEST(CalibrationOfDay, InForceInterpolatedOrRefusedBracket) {
 }
 
 TEST(DailyCalibrationRecord, ReadsBackWhatItWritesAndLaterRunsReplaceTheirFiles) {
-    ch::DayRecord a{"2021-03-10", "2021-03-10_VMET_Raw_Data_SN120.csv", 12, 3, 1, "a.json", "b.json", 0.25,
+    ch::DayRecord a{"2021-03-10", "2021-03-10, \"b\"_VMET_Raw_Data_SN120.csv", 12, 3, 1, "a.json", "b.json", 0.25,
                     "interpolated", true, {0.85, 1.0000000000000002}, {0.005, 0.0061234}};
     ch::DayRecord b{"2021-03-09", "2021-03-09_VMET_Raw_Data_SN120.csv", 5, 0, 0, "a.json", "", 0,
                     "in force", false, {0.8, 1.1}, {0.01, 0.01}};

@@ -18,15 +18,25 @@ namespace {
 constexpr std::uintmax_t kMaxRecordBytes = 64 << 20;
 constexpr std::size_t kFixedColumns = 10;
 
+// The fields of a CSV line as outputs::AppendCsvLine writes them: a field
+// in double quotes may hold commas, and "" stands for one quote.
 std::vector<std::string> splitLine(std::string_view line) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = line.find(',', start);
-        out.emplace_back(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos) return out;
-        start = end + 1;
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            out.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            out.emplace_back();
+        } else {
+            out.back() += c;
+        }
     }
+    return out;
 }
 
 template <typename T>
