@@ -81,6 +81,11 @@ int main(int argc, char** argv) {
         auto read = calibration_history::ReadDailyCalibration(stationFolder, s.serial);
         if (auto* e = std::get_if<records::Error>(&read)) return fail(e->text);
         dayRecords = std::move(std::get<std::vector<calibration_history::DayRecord>>(read));
+        if (*level == products::DataLevel::L20 && dayRecords.empty())
+            std::fprintf(stderr,
+                         "varomet-products: %s holds no %s (varomet-reprocess writes it): every day stays at level 1.5\n",
+                         stationFolder.string().c_str(),
+                         calibration_history::DailyCalibrationFileName(s.serial).c_str());
     }
     std::filesystem::create_directories(outputFolder, ec);
     if (ec) return fail("cannot create " + outputFolder.string() + ": " + ec.message());
