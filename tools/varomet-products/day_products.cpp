@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -51,6 +52,30 @@ struct PartFiles {
     }
 };
 
+// The rows of a screened day that passed the screening.
+DaySeries screenedRows(const DaySeries& day) {
+    DaySeries kept;
+    kept.date = day.date;
+    kept.summary.header = day.summary.header;
+    kept.processingLevel = day.processingLevel;
+    kept.calibrationOfDay = day.calibrationOfDay;
+    for (std::size_t i = 0; i < day.flags.size(); ++i) {
+        if (day.flags[i] != 0) continue;
+        kept.summary.rows.push_back(day.summary.rows[i]);
+        kept.hasSpectrum.push_back(day.hasSpectrum[i]);
+        kept.angstrom.push_back(day.angstrom[i]);
+        kept.airMass.push_back(day.airMass[i]);
+        kept.flags.push_back(0);
+    }
+    return kept;
+}
+
+std::filesystem::path spectrumPath(const Station& station, const SummaryRow& row) {
+    records::ProcessedData stamp;
+    stamp.Timestamp = row.local;
+    return outputs::SpectrumFilePath(station.folder, stamp, station.instrument);
+}
+
 records::MaybeError moveInto(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::error_code ec;
     std::filesystem::rename(from, to, ec);
@@ -61,7 +86,8 @@ records::MaybeError moveInto(const std::filesystem::path& from, const std::files
 }  // namespace
 
 std::variant<DayWritten, records::Error> ProduceDay(const Station& station, const std::filesystem::path& summaryFile,
-                                                      const std::filesystem::path& outputFolder) {
+                                                      const std::filesystem::path& outputFolder,
+                                                      const DayLevel* level) {
     auto read = ReadDailySummary(summaryFile);
     if (auto* e = std::get_if<records::Error>(&read)) return *e;
     DaySeries day;
@@ -89,16 +115,24 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
     std::error_code ec;
     std::filesystem::create_directories(outputFolder, ec);
     if (ec) return records::Error{"cannot create " + outputFolder.string() + ": " + ec.message()};
-    written.netcdf = outputFolder / (stem + ".nc");
-    written.csv = outputFolder / (stem + "_screened.csv");
-    const auto netcdfPart = outputFolder / (stem + ".nc.part");
-    const auto csvPart = outputFolder / (stem + "_screened.csv.part");
+    const std::string suffix = level ? "_L" + LevelNumber(level->level) : "";
+    const std::string csvName = stem + (level ? suffix + ".csv" : "_screened.csv");
+    written.netcdf = outputFolder / (stem + suffix + ".nc");
+    written.csv = outputFolder / csvName;
+    const auto netcdfPart = outputFolder / (stem + suffix + ".nc.part");
+    const auto csvPart = outputFolder / (csvName + ".part");
     PartFiles parts{{netcdfPart, csvPart}};
+    day.processingLevel = LevelDescription(level ? level->level : DataLevel::L10);
+    if (level) day.calibrationOfDay = level->calibration;
+    // From level 1.5 on the file holds the screened rows only, known once the
+    // whole day is screened: it is defined then, and their spectra read again.
+    const bool screenedOnly = level && level->level != DataLevel::L10;
 
     const auto spectrumHeader = expectedSpectrumHeader(station.instrument);
-    NetcdfDay netcdf(netcdfPart, station, day, spectrumHeader,
-                     fmt::format("from {} and the day's spectrum files of {}", summaryFile.filename().string(),
-                                 station.folder.string()));
+    const std::string sources = fmt::format("from {} and the day's spectrum files of {}",
+                                            summaryFile.filename().string(), station.folder.string());
+    std::optional<NetcdfDay> netcdf;
+    if (!screenedOnly) netcdf.emplace(netcdfPart, station, day, spectrumHeader, sources);
 
     std::vector<ScreeningRow> screening(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -118,9 +152,7 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
         // A row without a spectrum has -1 as its broadband irradiance.
         if (row.values[irradiance] == -1) continue;
 
-        records::ProcessedData stamp;
-        stamp.Timestamp = row.local;
-        const auto path = outputs::SpectrumFilePath(station.folder, stamp, station.instrument);
+        const auto path = spectrumPath(station, row);
         if (!std::filesystem::exists(path, ec)) {
             std::fprintf(stderr, "varomet-products: %s: no spectrum file %s; the row is flagged no_spectrum\n",
                          summaryFile.string().c_str(), path.string().c_str());
@@ -135,7 +167,7 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
         ++day.spectrumFiles;
         day.hasSpectrum[i] = true;
         s.hasSpectrum = true;
-        netcdf.PutSpectra(i, columns.columns);
+        if (netcdf) netcdf->PutSpectra(i, columns.columns);
         if (station.direct) {
             s.rejectedByClearness = !std::isfinite(s.aod[kAod500]);
             day.angstrom[i] = s.rejectedByClearness ? NAN : AngstromExponent(columns.columns[1], kFirstWavelengthNm);
@@ -145,7 +177,19 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
     day.flags = station.direct ? ScreenDirectDay(screening) : ScreenGlobalDay(screening);
     for (auto f : day.flags) written.screened += f == 0;
 
-    if (auto e = netcdf.Finish(day)) return *e;
+    if (screenedOnly) {
+        DaySeries kept = screenedRows(day);
+        if (kept.summary.rows.empty()) return DayWritten{{}, {}, written.rows, 0};
+        netcdf.emplace(netcdfPart, station, kept, spectrumHeader, sources);
+        for (std::size_t i = 0; i < kept.summary.rows.size(); ++i) {
+            if (!kept.hasSpectrum[i]) continue;
+            auto spectrum = ReadSpectrumFile(spectrumPath(station, kept.summary.rows[i]));
+            if (auto* e = std::get_if<records::Error>(&spectrum)) return *e;
+            netcdf->PutSpectra(i, std::get<SpectrumColumnsRead>(spectrum).columns);
+        }
+        day = std::move(kept);
+    }
+    if (auto e = netcdf->Finish(day)) return *e;
     if (auto e = writeText(csvPart, ScreenedCsvText(day, station.direct))) return *e;
     if (auto e = moveInto(netcdfPart, written.netcdf)) return *e;
     if (auto e = moveInto(csvPart, written.csv)) return *e;

@@ -19,6 +19,8 @@ struct DaySeries {
     std::vector<double> airMass;   // NaN: sun not above the horizon
     std::vector<std::uint32_t> flags;
     std::size_t spectrumFiles = 0;  // spectrum files read
+    std::string processingLevel;    // the NetCDF processing_level (data_level.h)
+    std::string calibrationOfDay;   // how a reprocessed day was calibrated; empty: the station's calibration
 };
 
 }  // namespace products

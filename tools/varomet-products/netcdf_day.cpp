@@ -175,7 +175,7 @@ NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, 
              {"program_version", version},
              {"date_created", created},
              {"history", created + " varomet-products " + version + ": " + sources},
-             {"processing_level", "quillon retrievals with cloud-screening flags"},
+             {"processing_level", day.processingLevel},
              {"cdm_data_type", "Station"},
              {"time_coverage_start", rows ? IsoUtc(first) : ""},
              {"time_coverage_end", rows ? IsoUtc(last) : ""},
@@ -184,6 +184,7 @@ NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, 
          }) {
         f.Text(NC_GLOBAL, a.name, a.value);
     }
+    if (!day.calibrationOfDay.empty()) f.Text(NC_GLOBAL, "calibration_of_day", day.calibrationOfDay);
     f.Double(NC_GLOBAL, "station_latitude", station.site.Latitude);
     f.Double(NC_GLOBAL, "station_longitude", station.site.Longitude);
     f.Double(NC_GLOBAL, "station_altitude", station.site.Altitude);

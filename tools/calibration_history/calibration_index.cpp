@@ -1,0 +1,149 @@
+#include "calibration_history/calibration_index.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "file_safety/input_file.h"
+#include "station/calibration_file.h"
+
+namespace calibration_history {
+
+namespace {
+
+// An index of a station's calibrations is a few kilobytes; one of more than
+// 1 MiB is not an index.
+constexpr std::uintmax_t kMaxIndexBytes = 1 << 20;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> split(std::string_view s, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = s.find(separator, start);
+        parts.push_back(trim(s.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
+bool parseNumber(std::string_view text, double& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+}  // namespace
+
+std::string IndexFileName(std::int64_t serial) { return fmt::format("calibrations_SN{}.csv", serial); }
+
+std::variant<DayNumber, records::Error> ParseDay(std::string_view text) {
+    unsigned y = 0, m = 0, d = 0;
+    const bool shaped = text.size() == 10 && text[4] == '-' && text[7] == '-';
+    auto number = [&](std::size_t at, std::size_t n, unsigned& v) {
+        const auto [end, ec] = std::from_chars(text.data() + at, text.data() + at + n, v);
+        return ec == std::errc() && end == text.data() + at + n;
+    };
+    if (shaped && number(0, 4, y) && number(5, 2, m) && number(8, 2, d)) {
+        const std::chrono::year_month_day ymd{std::chrono::year(static_cast<int>(y)), std::chrono::month(m),
+                                              std::chrono::day(d)};
+        if (ymd.ok()) return static_cast<DayNumber>(std::chrono::sys_days(ymd).time_since_epoch().count());
+    }
+    return records::Error{"not a date YYYY-MM-DD: \"" + std::string(text.substr(0, 40)) + "\""};
+}
+
+std::string DayText(DayNumber day) {
+    const std::chrono::year_month_day ymd{std::chrono::sys_days(std::chrono::days(day))};
+    return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                       static_cast<unsigned>(ymd.day()));
+}
+
+std::variant<std::vector<DatedCalibration>, records::Error> ParseIndex(std::string_view text, std::string_view name,
+                                                                         std::size_t channels) {
+    std::vector<DatedCalibration> entries;
+    std::size_t lineNumber = 0;
+    bool header = true;
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = trim(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        ++lineNumber;
+        const auto failure = [&](const std::string& why) {
+            return records::Error{fmt::format("{}: line {}: {}", name, lineNumber, why)};
+        };
+        if (header) {
+            if (line != kIndexHeader) return failure(std::string("the header must be \"") + kIndexHeader + "\"");
+            header = false;
+            continue;
+        }
+        if (line.empty()) continue;
+        const auto fields = split(line, ',');
+        if (fields.size() != 4) return failure("expected 4 fields (Date,File,Status,Uncertainty (%))");
+        DatedCalibration entry;
+        auto day = ParseDay(fields[0]);
+        if (auto* e = std::get_if<records::Error>(&day)) return failure(e->text);
+        entry.day = std::get<DayNumber>(day);
+        entry.file = std::string(fields[1]);
+        if (entry.file.empty() || entry.file.find('/') != std::string::npos || entry.file == "." ||
+            entry.file == "..")
+            return failure("the file must be a name in the calibrations folder");
+        if (fields[2] == "accepted") {
+            entry.accepted = true;
+        } else if (fields[2] != "provisional") {
+            return failure("the status must be \"accepted\" or \"provisional\", not \"" + std::string(fields[2]) +
+                           "\"");
+        }
+        std::vector<double> percent;
+        for (auto part : split(fields[3], ' ')) {
+            if (part.empty()) continue;
+            double v = 0;
+            if (!parseNumber(part, v) || v < 0) return failure("the uncertainty must be numbers >= 0 (in %)");
+            percent.push_back(v / 100);
+        }
+        if (percent.empty()) percent.push_back(kDefaultCalibrationUncertainty);
+        if (percent.size() == 1) percent.assign(channels, percent.front());
+        if (percent.size() != channels)
+            return failure(fmt::format("{} uncertainties for {} channels", percent.size(), channels));
+        entry.uncertainty = std::move(percent);
+        entries.push_back(std::move(entry));
+    }
+    if (header) return records::Error{std::string(name) + ": line 1: the file is empty"};
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.day < b.day; });
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        if (entries[i].day == entries[i - 1].day)
+            return records::Error{fmt::format("{}: two calibrations dated {}", name, DayText(entries[i].day))};
+    }
+    return entries;
+}
+
+std::variant<std::vector<DatedCalibration>, records::Error> ReadCalibrationHistory(
+    const std::filesystem::path& folder, std::int64_t serial, std::size_t channels) {
+    const auto indexPath = folder / IndexFileName(serial);
+    auto text = file_safety::ReadRegularFile(indexPath, kMaxIndexBytes, "a calibration index");
+    if (auto* e = std::get_if<records::Error>(&text)) return *e;
+    auto parsed = ParseIndex(std::get<std::string>(text), indexPath.string(), channels);
+    if (auto* e = std::get_if<records::Error>(&parsed)) return *e;
+    auto entries = std::move(std::get<std::vector<DatedCalibration>>(parsed));
+    for (auto& entry : entries) {
+        auto read = station::ReadCalibrationFile(folder / entry.file);
+        if (auto* e = std::get_if<records::Error>(&read)) return *e;
+        entry.calibration = std::move(std::get<records::Calibration>(read));
+        const std::string where = (folder / entry.file).string();
+        if (entry.calibration.SerialNumber != serial)
+            return records::Error{fmt::format("{}: SerialNumber {} is not the station's {}", where,
+                                              entry.calibration.SerialNumber, serial)};
+        if (entry.calibration.CalibrationFactors.size() != channels)
+            return records::Error{fmt::format("{}: {} calibration factors for {} channels", where,
+                                              entry.calibration.CalibrationFactors.size(), channels)};
+    }
+    return entries;
+}
+
+}  // namespace calibration_history

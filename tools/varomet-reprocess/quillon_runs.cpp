@@ -1,0 +1,130 @@
+#include "quillon_runs.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <thread>
+#include <variant>
+
+#include <fmt/format.h>
+
+extern char** environ;
+
+namespace reprocess {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// How often the running stations are looked at: short against a station's
+// run (seconds), long enough to cost nothing.
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+struct Active {
+    pid_t pid = -1;
+    std::size_t run = 0;
+    bool working = true;
+};
+
+bool rawFilesLeft(const ScratchRun& run) {
+    std::error_code ec;
+    for (const auto& name : run.rawFiles)
+        if (fs::exists(run.folder / name, ec)) return true;
+    return false;
+}
+
+std::variant<pid_t, records::Error> spawn(const ScratchRun& run, const std::vector<std::string>& environment) {
+    const fs::path program = run.folder / "quillon";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, run.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, run.folder.c_str());
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+    std::vector<char*> envp;
+    for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return records::Error{"cannot start " + program.string() + ": " + std::strerror(rc)};
+    return pid;
+}
+
+std::string firstErrorLine(const fs::path& log) {
+    std::ifstream in(log);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("ERROR: ", 0) == 0) return line;
+    return "no ERROR line; see " + log.string();
+}
+
+}  // namespace
+
+records::MaybeError PlaceProgram(const fs::path& program, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path target = folder / "quillon";
+    fs::create_hard_link(program, target, ec);
+    if (!ec) return std::nullopt;
+    fs::copy_file(program, target, fs::copy_options::overwrite_existing, ec);
+    if (ec) return records::Error{"cannot place " + program.string() + " in " + folder.string() + ": " + ec.message()};
+    fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec, ec);
+    if (ec) return records::Error{"cannot make " + target.string() + " executable: " + ec.message()};
+    return std::nullopt;
+}
+
+records::MaybeError RunAll(const std::vector<ScratchRun>& runs, unsigned jobs, unsigned threads) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "QUILLON_THREADS=", 16) != 0) environment.emplace_back(*e);
+    environment.push_back(fmt::format("QUILLON_THREADS={}", threads));
+
+    std::vector<Active> active;
+    std::size_t next = 0;
+    std::optional<records::Error> failure;
+    std::vector<bool> exitedBadly(runs.size(), false);
+    while (next < runs.size() || !active.empty()) {
+        std::size_t working = 0;
+        for (const auto& a : active) working += a.working;
+        while (!failure && next < runs.size() && working < jobs) {
+            auto started = spawn(runs[next], environment);
+            if (auto* e = std::get_if<records::Error>(&started)) {
+                failure = *e;
+                break;
+            }
+            active.push_back({std::get<pid_t>(started), next++, true});
+            ++working;
+        }
+        if (failure && active.empty()) break;
+        std::this_thread::sleep_for(kPollInterval);
+        for (std::size_t i = 0; i < active.size();) {
+            int status = 0;
+            const pid_t done = waitpid(active[i].pid, &status, WNOHANG);
+            if (done == active[i].pid || (done < 0 && errno == ECHILD)) {
+                if (done == active[i].pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                    exitedBadly[active[i].run] = true;
+                active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            if (active[i].working && !rawFilesLeft(runs[active[i].run])) active[i].working = false;
+            ++i;
+        }
+    }
+    if (failure) return failure;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (rawFilesLeft(runs[r]) || exitedBadly[r])
+            return records::Error{"quillon in " + runs[r].folder.string() +
+                                  " did not process every raw file: " + firstErrorLine(runs[r].log)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace reprocess
