@@ -6,7 +6,8 @@
 // exactly one VMET_Calibration_SN<serial>.json, atmParam.data and the raw
 // data files *_VMET_Raw_Data_SN<serial>.csv; with --archive also those in
 // STATION/archive, with the earlier files of a same name kept there).
-// Nothing in STATION is written or changed.
+// Nothing in STATION is written or changed. One run at a time writes into
+// OUTPUT (file_safety/output_lock.h).
 //
 // For every morning and afternoon in the data, the rows whose aerosol air
 // mass lies in LOW..HIGH (default 2..6; solar position and air masses as
@@ -39,6 +40,7 @@
 #include "batch/process_data.h"
 #include "calibration_history.h"
 #include "file_safety/folder_search.h"
+#include "file_safety/output_lock.h"
 #include "file_safety/replace_file.h"
 #include "langley_calibration.h"
 #include "langley_plots.h"
@@ -202,6 +204,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(output, ec);
     if (ec) return fail("cannot create " + output.string() + ": " + ec.message());
+    auto lock = file_safety::LockOutputFolder(output, "varomet-langley");
+    if (auto* e = std::get_if<records::Error>(&lock)) return fail(e->text);
     const auto historyPath = output / fmt::format("calibration_history_SN{:03}.csv", calibration.SerialNumber);
     if (auto e = file_safety::ReplaceFile(historyPath, langley::HistoryCsv(days))) return fail(e->text);
 
