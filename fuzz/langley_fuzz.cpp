@@ -1,5 +1,6 @@
 // varomet-langley from the raw rows it reads to its outputs: the input is a
-// direct instrument's raw data file, read as the tool reads it; each row
+// direct instrument's raw data file, read as the tool reads it
+// (raw_file_input.h); each row
 // becomes a Langley point whose numbers come straight from the row (its
 // voltages as the log ratios, its pressure as the air mass; the physical
 // model is left out, so that any number, huge, tiny or equal, reaches the
@@ -17,7 +18,7 @@
 #include "langley_plots.h"
 #include "memory_file.h"
 #include "message_check.h"
-#include "raw_input/raw_data_file.h"
+#include "raw_file_input.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ langley::ChannelRoles roles() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::MemoryFile file(data, size);
-    auto rows = raw_input::ReadCSVfile(file.path());
+    auto rows = langley::ReadRawFile(file.path());
     if (rows.error) fuzz::CheckMessage(rows.error->text);
     static const langley::ChannelRoles r = roles();
     std::vector<langley::LangleyPoint> points;

@@ -281,22 +281,26 @@ def check_hostile_inputs(program, station, work):
     check(fifo.returncode == 1 and fifo.stderr.count("\n") == 1 and atm in fifo.stderr and "FIFO" in fifo.stderr,
           "FIFO at atmParam.data: %r" % (fifo,))
 
+    # A second day whose summary holds a time zone no clock keeps: that day
+    # is named and skipped, the good day is made, the run ends with 1.
     summary = glob.glob(os.path.join(station, "Processed Data", "Direct", "daily summary files", "*.csv"))[0]
+    bad_day = os.path.join(os.path.dirname(summary), "2021-06-16_VMET_Data_SN120.csv")
     with open(summary) as f:
         lines = f.readlines()
-    with open(summary + ".kept", "w") as f:
-        f.writelines(lines)
     try:
         for zone in ("1e308", "nan", "-9e18", "14.5"):
             fields = lines[2].split(",")
             fields[1] = zone
-            with open(summary, "w") as f:
+            with open(bad_day, "w") as f:
                 f.writelines(lines[:2] + [",".join(fields)] + lines[3:])
-            zoned = run(program, station, os.path.join(work, "zone"))
-            check(zoned.returncode == 1 and summary + ": line 3: time zone" in zoned.stderr,
+            out = os.path.join(work, "zone")
+            zoned = run(program, station, out, "--jobs", "2", "--force")
+            check(zoned.returncode == 1 and bad_day + ": line 3: time zone" in zoned.stderr and
+                  os.path.exists(os.path.join(out, "2021-06-15_VMET_SN120.nc")) and
+                  not os.path.exists(os.path.join(out, "2021-06-16_VMET_SN120.nc")),
                   "time zone %s: %r" % (zone, zoned))
     finally:
-        os.replace(summary + ".kept", summary)
+        os.remove(bad_day)
 
 
 def main():
