@@ -228,10 +228,12 @@ def check_hostile_inputs(program, station, work):
         os.symlink(victim, os.path.join(planted, name))
     stale = os.path.join(planted, "2021-06-15_VMET_SN120.nc.Ab3dEf7h.tmp")
     open(stale, "w").close()
+    os.mkfifo(os.path.join(planted, ".2021-06-15_VMET_SN120.inputs"))  # replaced, never waited on
     done = run(program, station, planted)
     check(done.returncode == 0 and open(victim).read() == "keep\n", "planted links: %r" % (done,))
     nc = os.path.join(planted, "2021-06-15_VMET_SN120.nc")
-    check(not os.path.islink(nc) and os.path.isfile(nc) and not os.path.exists(stale), os.listdir(planted))
+    check(not os.path.islink(nc) and os.path.isfile(nc) and not os.path.exists(stale) and
+          os.path.isfile(os.path.join(planted, ".2021-06-15_VMET_SN120.inputs")), os.listdir(planted))
 
     spectra = sorted(glob.glob(os.path.join(station, "Processed Data", "Direct", "spectra", "*", "*.csv")))
     bad = spectra[3]

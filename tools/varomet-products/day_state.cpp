@@ -59,7 +59,13 @@ bool UpToDate(const std::filesystem::path& stateFile, const std::string& inputsS
 
 records::MaybeError RecordState(const std::filesystem::path& stateFile, const std::string& inputsSha256,
                                 const std::vector<std::filesystem::path>& productFiles) {
-    return file_safety::ReplaceFile(stateFile, stateText(inputsSha256, productFiles));
+    // Always renamed into place, whatever is at the name (ReplaceFile would
+    // write into a FIFO planted there and wait for a reader).
+    auto temp = file_safety::TemporaryFile::Beside(stateFile, 0644);
+    if (auto* e = std::get_if<records::Error>(&temp)) return *e;
+    auto& file = std::get<file_safety::TemporaryFile>(temp);
+    if (auto e = file.Write(stateText(inputsSha256, productFiles))) return e;
+    return file.RenameOver(file_safety::Durability::Renamed);
 }
 
 }  // namespace products
