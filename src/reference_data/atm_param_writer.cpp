@@ -1,8 +1,6 @@
 #include "reference_data/atm_param_writer.h"
 
-#include <cerrno>
-#include <fstream>
-
+#include "file_safety/replace_file.h"
 #include "reference_data/data_fields.h"
 #include "reference_data/gob_wire.h"
 
@@ -97,13 +95,10 @@ std::string EncodeAtmParam(const records::Data& data) {
 }
 
 records::MaybeError WriteAtmParam(const std::filesystem::path& path, const records::Data& data) {
-    const std::string bytes = EncodeAtmParam(data);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return records::OsError("create", path, errno);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) return records::OsError("write", path, errno);
-    return std::nullopt;
+    // A temporary file renamed into place: a quillon starting meanwhile reads
+    // the old tables or the new ones, never half of them, and a link planted
+    // at the name is replaced, not written through.
+    return file_safety::ReplaceFile(path, EncodeAtmParam(data));
 }
 
 }  // namespace reference_data

@@ -118,4 +118,24 @@ TEST(Quicklook, DrawsTheDayAndItsSpectraFromSummaryTruthAndProducts) {
     }
 }
 
+// Folder names reach gnuplot only as quoted strings: a quote, gnuplot's
+// system(), a backquote, $(...), a comma and a backslash in them run nothing
+// and the plots are drawn.
+TEST(Quicklook, HostileFolderNamesRunNothing) {
+    if (std::system("command -v gnuplot >/dev/null 2>&1") != 0) GTEST_SKIP() << "gnuplot is not installed";
+    testsupport::ScratchFolder folder;
+    const std::string station = "st'; system('touch quote-ran'); x='";
+    const std::string out = "-out `touch bq-ran` $(touch dollar-ran), \\";
+    folder.Write(station + "/Processed Data/Direct/daily summary files/2021-06-15_VMET_Data_SN120.csv",
+                 summary(true, 12));
+    folder.Write(station + "/Processed Data/Direct/spectra/20210615/2021-06-15_10-00-00_VMET_Spectrum_SN120.csv",
+                 spectrum());
+    const auto run = testsupport::RunProgram(
+        QUICKLOOK_SCRIPT, {"./" + station + "/Processed Data/Direct", "--out", "./" + out}, folder.path());
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_TRUE(isPng(folder, out + "/2021-06-15_VMET_Data_SN120.png")) << run.output;
+    EXPECT_TRUE(isPng(folder, out + "/2021-06-15_VMET_Data_SN120_spectra.png")) << run.output;
+    for (const char* ran : {"quote-ran", "bq-ran", "dollar-ran"}) EXPECT_FALSE(std::filesystem::exists(folder.path() / ran)) << ran;
+}
+
 }  // namespace

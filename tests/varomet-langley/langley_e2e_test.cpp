@@ -5,6 +5,10 @@
 // station's outdated calibration does not.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include "e2e/installation.h"
 #include "forward_simulation.h"
 #include "langley_cases.h"
+#include "raw_file_input.h"
 #include "raw_file_writer.h"
 #include "reference_data/reference_data.h"
 #include "station/calibration_file.h"
@@ -164,6 +169,32 @@ TEST_F(LangleyProgram, RefusesAnOutputFolderInsideTheStation) {
         EXPECT_NE(run.output.find("lies in the station folder"), std::string::npos) << run.output;
     }
     EXPECT_EQ(snapshot(station), before);
+}
+
+// A raw file that cannot be read costs its own rows: the calibration is made
+// from the others and the run ends with 1. A second run into the same output
+// folder while the first holds it stops in one line.
+TEST_F(LangleyProgram, UnreadableRawFileIsSkippedAndOneRunWritesAtATime) {
+    auto rows = clearDay();
+    rows.resize(5);
+    writeRawData(station, rows);
+    const auto large = station / "2021-06-16_VMET_Raw_Data_SN120.csv";
+    scratch.Write("station/2021-06-16_VMET_Raw_Data_SN120.csv", "");
+    fs::resize_file(large, langley::kMaxRawFileBytes + 1);  // sparse: no disk taken
+    const auto run = langley({station.string(), output.string(), "--no-plots"});
+    EXPECT_EQ(run.exit_status, 1) << run.output;
+    EXPECT_NE(run.output.find("skipped: read " + large.string()), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::exists(output / "calibration_history_SN120.csv"));
+
+    fs::remove(large);
+    const int fd = ::open((output / ".varomet-langley.lock").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const auto second = langley({station.string(), output.string(), "--no-plots"});
+    ::close(fd);
+    EXPECT_EQ(second.exit_status, 1) << second.output;
+    EXPECT_NE(second.output.find("Another varomet-langley run is writing into"), std::string::npos)
+        << second.output;
 }
 
 }  // namespace

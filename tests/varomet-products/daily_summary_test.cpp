@@ -54,6 +54,11 @@ TEST(DailySummary, ReadsRowsAndNamesTheLineOfABadValue) {
         {"2021-06-15 13:00:00,-7.0,69.446,956.29,9.502E-02\n", "line 1: not a daily summary"},
         {"Time stamp,Time zone (hr),DNI (W/m2)\n2021-06-15 13:00:00,-7.0,n/a\n", "line 2: column \"DNI (W/m2)\""},
         {"Time stamp,Time zone (hr)\n2021-06-15 25:00:00,-7.0\n", "line 2: time stamp"},
+        {"Time stamp,Time zone (hr),DNI (W/m2)\n2021-06-15 13:00:00,-7.0\n", "line 2: 2 fields, the header has 3"},
+        // Zones no clock keeps; the first ones overflowed the conversion to seconds.
+        {"Time stamp,Time zone (hr)\n\n2021-06-15 13:00:00,-9e18\n", "line 3: time zone \"-9e18\" is outside"},
+        {"Time stamp,Time zone (hr)\n2021-06-15 13:00:00,nan\n", "line 2: time zone"},
+        {"Time stamp,Time zone (hr)\n2021-06-15 13:00:00,-12.5\n", "line 2: time zone"},
     };
     for (const auto& c : bad) {
         const auto path = folder.Write("bad.csv", c.content);

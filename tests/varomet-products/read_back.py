@@ -10,10 +10,14 @@ into the night, so that rows with low sun and without spectrum are in it) it
 checks that times, wavelengths, fill values and values equal quillon's daily
 summary, its spectrum files and the screened CSV, and that `ncdump -h` reads
 the file; then that a second run leaves the station folder untouched and
-that bad usage and a damaged spectrum file fail with a message and leave no
-half-written file. Exits 1 on the first difference.
+that bad usage fails with a message; that a run remakes only changed days
+and one run at a time writes into a folder; and that links planted at the
+products' names, bad spectrum files (damaged, FIFO, /dev/zero, too large), a
+FIFO at atmParam.data and time zones out of range are refused without a hang,
+a bad spectrum file costing its row only. Exits 1 on the first difference.
 """
 import csv
+import fcntl
 import datetime
 import glob
 import os
@@ -176,14 +180,129 @@ def check_failures(bin_dir, work):
     check(done.returncode == 0, "second run: %r" % (done,))
     check(tree(station) == before, "the station folder changed")
 
+    check_incremental(program, station, again)
+    check_hostile_inputs(program, station, work)
+
+
+def run(program, station, out, *options):
+    # A hang is a failure too: every input below must be refused at once.
+    return subprocess.run([program, station, out, *options], capture_output=True, text=True, timeout=120)
+
+
+def check_incremental(program, station, out):
+    """A run remakes only the days whose inputs changed; --force remakes all;
+    a second run into the same folder at the same time stops in one line."""
+    nc = os.path.join(out, "2021-06-15_VMET_SN120.nc")
+    made = os.stat(nc).st_mtime_ns
+    same_inputs = run(program, station, out)
+    check(same_inputs.returncode == 0 and "unchanged" in same_inputs.stdout and os.stat(nc).st_mtime_ns == made,
+          "unchanged inputs: %r" % (same_inputs,))
+    spectrum = sorted(glob.glob(os.path.join(station, "Processed Data", "Direct", "spectra", "*", "*.csv")))[0]
+    os.utime(spectrum)  # a spectrum file rewritten with the same bytes
+    touched = run(program, station, out)
+    check(touched.returncode == 0 and "unchanged" not in touched.stdout and os.stat(nc).st_mtime_ns != made,
+          "touched spectrum file: %r" % (touched,))
+    remade = os.stat(nc).st_mtime_ns
+    forced = run(program, station, out, "--force", "--jobs", "2")
+    check(forced.returncode == 0 and os.stat(nc).st_mtime_ns != remade, "--force: %r" % (forced,))
+
+    with open(os.path.join(out, ".varomet-products.lock"), "a") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        second = run(program, station, out, "--force")
+    check(second.returncode == 1 and second.stderr.count("\n") == 1 and "Another varomet-products run" in second.stderr,
+          "second run into one folder: %r" % (second,))
+
+
+def check_hostile_inputs(program, station, work):
+    """Links planted at the products' names, and inputs the program did not
+    write: a bad spectrum file costs its row (named, exit 1), the rest of the
+    day is made; a FIFO at atmParam.data or a time zone out of range is
+    refused in one line naming the file; nothing hangs."""
+    planted = os.path.join(work, "planted")
+    os.makedirs(planted)
+    victim = os.path.join(work, "victim")
+    with open(victim, "w") as f:
+        f.write("keep\n")
+    for name in ("2021-06-15_VMET_SN120.nc.part", "2021-06-15_VMET_SN120_screened.csv.part",
+                 "2021-06-15_VMET_SN120.nc"):
+        os.symlink(victim, os.path.join(planted, name))
+    stale = os.path.join(planted, "2021-06-15_VMET_SN120.nc.Ab3dEf7h.tmp")
+    open(stale, "w").close()
+    os.mkfifo(os.path.join(planted, ".2021-06-15_VMET_SN120.inputs"))  # replaced, never waited on
+    done = run(program, station, planted)
+    check(done.returncode == 0 and open(victim).read() == "keep\n", "planted links: %r" % (done,))
+    nc = os.path.join(planted, "2021-06-15_VMET_SN120.nc")
+    check(not os.path.islink(nc) and os.path.isfile(nc) and not os.path.exists(stale) and
+          os.path.isfile(os.path.join(planted, ".2021-06-15_VMET_SN120.inputs")), os.listdir(planted))
+
     spectra = sorted(glob.glob(os.path.join(station, "Processed Data", "Direct", "spectra", "*", "*.csv")))
-    with open(spectra[3], "a") as f:
-        f.write("1.000E+00,x,1.000E+00,1.000E+00\n")
-    damaged = os.path.join(work, "damaged")
-    failed = subprocess.run([program, station, damaged], capture_output=True, text=True)
-    check(failed.returncode == 1 and spectra[3] in failed.stderr and "line 3723" in failed.stderr,
-          "damaged spectrum file: %r" % (failed,))
-    check(os.listdir(damaged) == [], "left behind: %s" % os.listdir(damaged))
+    bad = spectra[3]
+    stamp = os.path.basename(bad)[:19]
+    stamp = stamp[:10] + " " + stamp[11:].replace("-", ":")
+    kept = bad + ".kept"
+    os.rename(bad, kept)
+    with open(kept) as f:
+        damaged_text = f.read() + "1.000E+00,x,1.000E+00,1.000E+00\n"
+
+    def damaged():
+        with open(bad, "w") as f:
+            f.write(damaged_text)
+
+    cases = [
+        ("damaged", damaged, "line 3723"),
+        ("FIFO", lambda: os.mkfifo(bad), "a FIFO"),
+        ("link to /dev/zero", lambda: os.symlink("/dev/zero", bad), "character device"),
+        ("too large", lambda: os.truncate(open(bad, "w").name, 64 << 20), "more than"),
+    ]
+    try:
+        for what, make, expected in cases:
+            make()
+            out = os.path.join(work, "bad-spectrum-" + what.replace(" ", "-").replace("/", ""))
+            failed = run(program, station, out)
+            os.remove(bad)
+            check(failed.returncode == 1 and bad in failed.stderr and expected in failed.stderr,
+                  "%s spectrum file: %r" % (what, failed))
+            rows = read_csv(os.path.join(out, "2021-06-15_VMET_SN120_screened.csv"))
+            flags = {r["Local time"]: int(r["Quality flags"]) for r in rows}
+            check(flags[stamp] & 1 and sum(f & 1 == 0 for f in flags.values()) > 0,
+                  "%s: the row is flagged no_spectrum, the others made: %s" % (what, flags))
+            check(not [n for n in os.listdir(out) if n.endswith(".tmp")], "left behind: %s" % os.listdir(out))
+    finally:
+        if os.path.lexists(bad):
+            os.remove(bad)
+        os.rename(kept, bad)
+
+    atm = os.path.join(station, "atmParam.data")
+    os.rename(atm, atm + ".kept")
+    try:
+        os.mkfifo(atm)
+        fifo = run(program, station, os.path.join(work, "fifo"))
+    finally:
+        os.remove(atm)
+        os.rename(atm + ".kept", atm)
+    check(fifo.returncode == 1 and fifo.stderr.count("\n") == 1 and atm in fifo.stderr and "FIFO" in fifo.stderr,
+          "FIFO at atmParam.data: %r" % (fifo,))
+
+    # A second day whose summary holds a time zone no clock keeps: that day
+    # is named and skipped, the good day is made, the run ends with 1.
+    summary = glob.glob(os.path.join(station, "Processed Data", "Direct", "daily summary files", "*.csv"))[0]
+    bad_day = os.path.join(os.path.dirname(summary), "2021-06-16_VMET_Data_SN120.csv")
+    with open(summary) as f:
+        lines = f.readlines()
+    try:
+        for zone in ("1e308", "nan", "-9e18", "14.5"):
+            fields = lines[2].split(",")
+            fields[1] = zone
+            with open(bad_day, "w") as f:
+                f.writelines(lines[:2] + [",".join(fields)] + lines[3:])
+            out = os.path.join(work, "zone")
+            zoned = run(program, station, out, "--jobs", "2", "--force")
+            check(zoned.returncode == 1 and bad_day + ": line 3: time zone" in zoned.stderr and
+                  os.path.exists(os.path.join(out, "2021-06-15_VMET_SN120.nc")) and
+                  not os.path.exists(os.path.join(out, "2021-06-16_VMET_SN120.nc")),
+                  "time zone %s: %r" % (zone, zoned))
+    finally:
+        os.remove(bad_day)
 
 
 def main():

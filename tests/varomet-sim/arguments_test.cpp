@@ -45,7 +45,8 @@ TEST(VarometSimArguments, AFileThatCannotBeWrittenIsReported) {
     const auto run = testsupport::RunProgram(simulator(), {station.folder.string(), (station.folder / "truth.csv").string()},
                                              station.folder);
     EXPECT_EQ(run.exit_status, 1) << run.output;
-    EXPECT_NE(run.output.find("varomet-sim: create " + (station.folder / "simulated_truth_SN120.csv").string() +
+    // Written through a temporary file, so the rename over the folder fails.
+    EXPECT_NE(run.output.find("varomet-sim: rename " + (station.folder / "simulated_truth_SN120.csv").string() +
                               ": Is a directory"),
               std::string::npos)
         << run.output;

@@ -66,11 +66,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_safety/input_file.h"
 #include "numeric/math.h"
 #include "reference_data/atm_param_writer.h"
 #include "spectrl2.h"
@@ -157,8 +157,15 @@ Table Detector(double qe, double rise, double rise_width, double cutoff, double 
 
 // E-490 resampled to 1 nm bins by averaging its piecewise-linear curve.
 bool ExtraterrestrialSpectrum(const std::string& path, Table& am0) {
-    std::ifstream file(path);
-    if (!file) return false;
+    // Opened without blocking, a regular file only, read whole under a cap
+    // (the E-490 table is about 40 kB).
+    constexpr std::uintmax_t kMaxSpectrumBytes = 16u << 20;
+    auto text = file_safety::ReadRegularFile(path, kMaxSpectrumBytes, "an extraterrestrial spectrum table");
+    if (auto* e = std::get_if<records::Error>(&text)) {
+        std::fprintf(stderr, "atmparam-build: %s\n", e->text.c_str());
+        return false;
+    }
+    std::istringstream file(std::get<std::string>(text));
     std::vector<double> x, y;
     std::string line;
     while (std::getline(file, line)) {

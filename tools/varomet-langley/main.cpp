@@ -6,7 +6,8 @@
 // exactly one VMET_Calibration_SN<serial>.json, atmParam.data and the raw
 // data files *_VMET_Raw_Data_SN<serial>.csv; with --archive also those in
 // STATION/archive, with the earlier files of a same name kept there).
-// Nothing in STATION is written or changed.
+// Nothing in STATION is written or changed. One run at a time writes into
+// OUTPUT (file_safety/output_lock.h).
 //
 // For every morning and afternoon in the data, the rows whose aerosol air
 // mass lies in LOW..HIGH (default 2..6; solar position and air masses as
@@ -26,8 +27,9 @@
 //                                       dated the period's last used day
 //   plots/                              PNGs drawn with gnuplot (langley_plots.h)
 //
-// Exit status 0 on success, 1 on a failure (reported on standard error),
-// 2 on a wrong command line.
+// Exit status 0 on success, 1 on a failure (reported on standard error; a raw
+// file that cannot be read is named and skipped, the calibration made from
+// the others, and the status is 1 at the end), 2 on a wrong command line.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,10 +41,12 @@
 #include "batch/process_data.h"
 #include "calibration_history.h"
 #include "file_safety/folder_search.h"
+#include "file_safety/output_lock.h"
 #include "file_safety/replace_file.h"
 #include "langley_calibration.h"
 #include "langley_plots.h"
 #include "langley_point.h"
+#include "raw_file_input.h"
 #include "raw_input/raw_data_file.h"
 #include "records/date_time.h"
 #include "reference_data/reference_data.h"
@@ -184,7 +188,7 @@ int main(int argc, char** argv) {
     std::vector<langley::LangleyPoint> points;
     std::size_t skipped = 0;
     for (const auto& file : files) {
-        auto rows = raw_input::ReadCSVfile(file.string());
+        auto rows = langley::ReadRawFile(file);
         if (rows.error) {
             // A damaged file costs its own rows only; the calibration uses the others.
             std::fprintf(stderr, "varomet-langley: skipped: %s\n", rows.error->text.c_str());
@@ -202,6 +206,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(output, ec);
     if (ec) return fail("cannot create " + output.string() + ": " + ec.message());
+    auto lock = file_safety::LockOutputFolder(output, "varomet-langley");
+    if (auto* e = std::get_if<records::Error>(&lock)) return fail(e->text);
     const auto historyPath = output / fmt::format("calibration_history_SN{:03}.csv", calibration.SerialNumber);
     if (auto e = file_safety::ReplaceFile(historyPath, langley::HistoryCsv(days))) return fail(e->text);
 
@@ -230,5 +236,6 @@ int main(int argc, char** argv) {
         if (auto* e = std::get_if<records::Error>(&drawn)) return fail(e->text);
         std::printf("  plots:    %zu PNGs in %s\n", std::get<std::vector<fs::path>>(drawn).size(), plotFolder.c_str());
     }
-    return 0;
+    // A raw file that could not be read cost its own rows; the run says so.
+    return skipped == 0 ? 0 : 1;
 }

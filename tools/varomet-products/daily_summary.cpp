@@ -2,12 +2,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
 
-#include "raw_input/csv_records.h"
+#include "input_lines.h"
 #include "text_number.h"
 
 namespace products {
@@ -43,41 +41,51 @@ std::string IsoUtc(double utcSeconds) {
 }
 
 std::variant<DailySummary, records::Error> ReadDailySummary(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return records::Error{"cannot open " + path.string()};
-    std::ostringstream text;
-    text << in.rdbuf();
+    auto opened = InputLines::Open(path, kMaxSummaryBytes, kMaxSummaryLine);
+    if (auto* e = std::get_if<records::Error>(&opened)) return *e;
+    auto& lines = std::get<InputLines>(opened);
     const std::string name = path.string();
-    auto records = raw_input::ReadCsvRecords(text.str(), name);
-    if (auto* e = std::get_if<records::Error>(&records)) return *e;
-    auto& all = std::get<std::vector<raw_input::CsvRecord>>(records);
-    if (all.empty() || all[0].fields.size() < 2 || all[0].fields[0] != "Time stamp" ||
-        all[0].fields[1] != "Time zone (hr)")
+    std::string line;
+    if (!lines.Next(line)) {
+        if (lines.error()) return *lines.error();
+        return records::Error{name + ": line 1: empty, not a daily summary"};
+    }
+    DailySummary summary;
+    for (auto f : SplitFields(line)) summary.header.emplace_back(f);
+    if (summary.header.size() < 2 || summary.header[0] != "Time stamp" || summary.header[1] != "Time zone (hr)")
         return records::Error{name + ": line 1: not a daily summary (expected \"Time stamp,Time zone (hr),...\")"};
 
-    DailySummary summary;
-    summary.header = all[0].fields;
-    for (std::size_t r = 1; r < all.size(); ++r) {
-        const auto& fields = all[r].fields;
-        const auto where = fmt::format("{}: line {}: ", name, all[r].line);
+    while (lines.Next(line)) {
+        if (line.empty()) continue;
+        const auto fields = SplitFields(line);
+        const auto where = fmt::format("{}: line {}: ", name, lines.lineNumber());
+        if (fields.size() != summary.header.size())
+            return records::Error{
+                fmt::format("{}{} fields, the header has {}", where, fields.size(), summary.header.size())};
         auto stamp = records::DateTime::Parse(fields[0]);
         if (std::holds_alternative<records::Error>(stamp))
-            return records::Error{where + "time stamp \"" + fields[0] + "\" is not YYYY-MM-DD hh:mm:ss"};
+            return records::Error{where + "time stamp \"" + Quote(fields[0]) + "\" is not YYYY-MM-DD hh:mm:ss"};
         SummaryRow row;
-        row.localText = fields[0];
+        row.localText = std::string(fields[0]);
         row.local = std::get<records::DateTime>(stamp);
         row.values.assign(fields.size(), NAN);
         for (std::size_t c = 1; c < fields.size(); ++c) {
             const auto value = ParseNumber(fields[c]);
             if (!value)
-                return records::Error{where + "column \"" + summary.header[c] + "\": \"" + fields[c] +
+                return records::Error{where + "column \"" + Quote(summary.header[c]) + "\": \"" + Quote(fields[c]) +
                                         "\" is not a number"};
             row.values[c] = *value;
         }
         row.timeZoneHours = row.values[1];
+        // Also keeps the UTC time and its calendar arithmetic in range (a
+        // zone of 1e308 or NaN would overflow the conversion to seconds).
+        if (!(row.timeZoneHours >= kMinTimeZoneHours && row.timeZoneHours <= kMaxTimeZoneHours))
+            return records::Error{fmt::format("{}time zone \"{}\" is outside {}..{} h", where, Quote(fields[1]),
+                                              kMinTimeZoneHours, kMaxTimeZoneHours)};
         row.utcSeconds = UtcSeconds(row.local, row.timeZoneHours);
         summary.rows.push_back(std::move(row));
     }
+    if (lines.error()) return *lines.error();
     return summary;
 }
 

@@ -37,7 +37,20 @@ double UtcSeconds(const records::DateTime& local, double zoneHours);
 // "YYYY-MM-DDThh:mm:ssZ" of seconds since 1970-01-01 UTC.
 std::string IsoUtc(double utcSeconds);
 
-// Reads a daily summary; failures name the file and line.
+// The bounds of a daily summary read back: quillon writes one row a
+// measurement (a minute's cadence gives about 1 MB a day); anything far
+// beyond is not one of its summaries and is refused before it takes memory.
+inline constexpr std::size_t kMaxSummaryBytes = 128u << 20;
+inline constexpr std::size_t kMaxSummaryLine = 64u << 10;
+
+// The time zones of the world's civil clocks, hours east of UTC (UTC-12 at
+// Baker Island to UTC+14 in the Line Islands).
+inline constexpr double kMinTimeZoneHours = -12;
+inline constexpr double kMaxTimeZoneHours = 14;
+
+// Reads a daily summary streamed (input_lines.h); failures name the file and
+// line: a value that is not a number, a time stamp that is not one, a time
+// zone outside kMinTimeZoneHours..kMaxTimeZoneHours.
 std::variant<DailySummary, records::Error> ReadDailySummary(const std::filesystem::path& path);
 
 }  // namespace products

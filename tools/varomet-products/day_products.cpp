@@ -1,8 +1,10 @@
 #include "day_products.h"
 
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -10,9 +12,13 @@
 
 #include "angstrom_exponent.h"
 #include "cloud_screening.h"
+#include "day_state.h"
+#include "file_safety/folder_search.h"
+#include "file_safety/replace_file.h"
 #include "netcdf_day.h"
 #include "outputs/spectrum_file.h"
 #include "outputs/summary_table.h"
+#include "records/version.h"
 #include "screened_csv.h"
 #include "spectrum_reader.h"
 
@@ -33,24 +39,29 @@ std::vector<std::string> expectedSpectrumHeader(const instrument::Instrument& in
     return header;
 }
 
-records::MaybeError writeText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) return records::Error{"cannot write " + path.string()};
-    return std::nullopt;
+// The products' temporary files: "<product>.<8 random characters>.tmp"
+// (file_safety::TemporaryFile), and the ".part" names of earlier versions.
+const char* const kTemporaryPatterns[] = {
+    "*_VMET_SN*.nc.????????.tmp", "*_VMET_SN*.csv.????????.tmp", ".*_VMET_SN*.inputs.????????.tmp",
+    "*_VMET_SN*.nc.part",         "*_VMET_SN*.csv.part",
+};
+
+// Publishes a finished temporary file under its name. The name must still
+// hold the file this program made: one removed or replaced there in the
+// meantime (by someone who may write into the folder) is not renamed into
+// place.
+records::MaybeError publish(file_safety::TemporaryFile& temp, const std::filesystem::path& target) {
+    struct stat made {}, named {};
+    if (::fstat(temp.fd(), &made) != 0 || ::lstat(temp.path().c_str(), &named) != 0 ||
+        made.st_dev != named.st_dev || made.st_ino != named.st_ino)
+        return records::Error{"write " + target.string() + ": its temporary file " + temp.path().string() +
+                                " was removed or replaced while it was written"};
+    return temp.RenameOver(file_safety::Durability::Renamed);
 }
 
-// Removes the temporary files of a day unless the day completed.
-struct PartFiles {
-    std::vector<std::filesystem::path> paths;
-    bool completed = false;
-    ~PartFiles() {
-        std::error_code ec;
-        if (!completed)
-            for (const auto& p : paths) std::filesystem::remove(p, ec);
-    }
-};
+std::variant<file_safety::TemporaryFile, records::Error> temporaryBeside(const std::filesystem::path& target) {
+    return file_safety::TemporaryFile::Beside(target, 0644);
+}
 
 // The rows of a screened day that passed the screening.
 DaySeries screenedRows(const DaySeries& day) {
@@ -70,24 +81,38 @@ DaySeries screenedRows(const DaySeries& day) {
     return kept;
 }
 
-std::filesystem::path spectrumPath(const Station& station, const SummaryRow& row) {
-    records::ProcessedData stamp;
-    stamp.Timestamp = row.local;
-    return outputs::SpectrumFilePath(station.folder, stamp, station.instrument);
-}
-
-records::MaybeError moveInto(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::error_code ec;
-    std::filesystem::rename(from, to, ec);
-    if (ec) return records::Error{"cannot rename " + from.string() + " to " + to.string() + ": " + ec.message()};
-    return std::nullopt;
+// The inputs of a day as text, for the state (day_state.h): what was read
+// and the level asked for with the calibration of the day it reached.
+std::string inputsText(const Station& station, const std::filesystem::path& summaryFile,
+                       const std::string& summaryIdentity, const std::vector<std::filesystem::path>& spectra,
+                       const std::vector<std::string>& spectrumIdentities, const DaySeries& day) {
+    std::string text = fmt::format("varomet-products {}\nstation {} {} {} {}\nsummary {} {}\nlevel {}\ncalibration {}\n",
+                                   records::VersionText(), station.serial, station.calibrationFile,
+                                   station.calibrationDate, station.atmParamSha256, summaryFile.string(),
+                                   summaryIdentity, day.processingLevel, day.calibrationOfDay);
+    for (std::size_t i = 0; i < spectra.size(); ++i)
+        if (!spectra[i].empty()) text += "spectrum " + spectra[i].string() + " " + spectrumIdentities[i] + "\n";
+    return text;
 }
 
 }  // namespace
 
+std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& outputFolder) {
+    std::size_t removed = 0;
+    for (const char* pattern : kTemporaryPatterns) {
+        auto names = file_safety::FindFiles(outputFolder, pattern);
+        if (auto* found = std::get_if<std::vector<std::string>>(&names))
+            for (const auto& n : *found) removed += ::unlink((outputFolder / n).c_str()) == 0;
+    }
+    return removed;
+}
+
 std::variant<DayWritten, records::Error> ProduceDay(const Station& station, const std::filesystem::path& summaryFile,
                                                       const std::filesystem::path& outputFolder,
-                                                      const DayLevel* level) {
+                                                      const DayLevel* level, bool force) {
+    // The identity before the content: a summary rewritten while it is read
+    // then differs from the recorded identity and is remade by the next run.
+    const std::string summaryIdentity = IdentityText(summaryFile);
     auto read = ReadDailySummary(summaryFile);
     if (auto* e = std::get_if<records::Error>(&read)) return *e;
     DaySeries day;
@@ -112,27 +137,50 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
                                 std::to_string(station.serial)};
 
     const std::string stem = fmt::format("{}_VMET_SN{}", day.date, station.serial);
-    std::error_code ec;
-    std::filesystem::create_directories(outputFolder, ec);
-    if (ec) return records::Error{"cannot create " + outputFolder.string() + ": " + ec.message()};
     const std::string suffix = level ? "_L" + LevelNumber(level->level) : "";
-    const std::string csvName = stem + (level ? suffix + ".csv" : "_screened.csv");
     written.netcdf = outputFolder / (stem + suffix + ".nc");
-    written.csv = outputFolder / csvName;
-    const auto netcdfPart = outputFolder / (stem + suffix + ".nc.part");
-    const auto csvPart = outputFolder / (csvName + ".part");
-    PartFiles parts{{netcdfPart, csvPart}};
+    written.csv = outputFolder / (stem + (level ? suffix + ".csv" : "_screened.csv"));
     day.processingLevel = LevelDescription(level ? level->level : DataLevel::L10);
     if (level) day.calibrationOfDay = level->calibration;
     // From level 1.5 on the file holds the screened rows only, known once the
     // whole day is screened: it is defined then, and their spectra read again.
     const bool screenedOnly = level && level->level != DataLevel::L10;
+    const std::vector<std::filesystem::path> productFiles{written.netcdf, written.csv};
+
+    // The spectrum file of every row that has one (a row without spectrum
+    // has -1 as its broadband irradiance), with its identity before reading.
+    std::vector<std::filesystem::path> spectra(n);
+    std::vector<std::string> spectrumIdentities(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (day.summary.rows[i].values[irradiance] == -1) continue;
+        records::ProcessedData stamp;
+        stamp.Timestamp = day.summary.rows[i].local;
+        spectra[i] = outputs::SpectrumFilePath(station.folder, stamp, station.instrument);
+        spectrumIdentities[i] = IdentityText(spectra[i]);
+    }
+    const auto stateFile = StateFileOf(outputFolder, stem + suffix);
+    const std::string inputs =
+        TextSha256(inputsText(station, summaryFile, summaryIdentity, spectra, spectrumIdentities, day));
+    if (!force && UpToDate(stateFile, inputs, productFiles)) {
+        written.unchanged = true;
+        return written;
+    }
+
+    auto netcdfTemp = temporaryBeside(written.netcdf);
+    if (auto* e = std::get_if<records::Error>(&netcdfTemp)) return *e;
+    auto& netcdfFile = std::get<file_safety::TemporaryFile>(netcdfTemp);
+    auto csvTemp = temporaryBeside(written.csv);
+    if (auto* e = std::get_if<records::Error>(&csvTemp)) return *e;
+    auto& csvFile = std::get<file_safety::TemporaryFile>(csvTemp);
 
     const auto spectrumHeader = expectedSpectrumHeader(station.instrument);
+    // The library creates the file through the descriptor of the temporary
+    // file made above, never by a name someone else could have taken.
+    const std::string netcdfPath = "/proc/self/fd/" + std::to_string(netcdfFile.fd());
     const std::string sources = fmt::format("from {} and the day's spectrum files of {}",
                                             summaryFile.filename().string(), station.folder.string());
     std::optional<NetcdfDay> netcdf;
-    if (!screenedOnly) netcdf.emplace(netcdfPart, station, day, spectrumHeader, sources);
+    if (!screenedOnly) netcdf.emplace(netcdfPath, station, day, spectrumHeader, sources, written.netcdf.string());
 
     std::vector<ScreeningRow> screening(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -149,21 +197,25 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
             const std::size_t c = day.summary.Column(fmt::format("AOD {} nm", kAodWavelengths[w]));
             s.aod[w] = c < header.size() && row.values[c] != -1 ? row.values[c] : NAN;
         }
-        // A row without a spectrum has -1 as its broadband irradiance.
-        if (row.values[irradiance] == -1) continue;
-
-        const auto path = spectrumPath(station, row);
-        if (!std::filesystem::exists(path, ec)) {
-            std::fprintf(stderr, "varomet-products: %s: no spectrum file %s; the row is flagged no_spectrum\n",
-                         summaryFile.string().c_str(), path.string().c_str());
+        if (spectra[i].empty()) continue;
+        const auto& path = spectra[i];
+        if (spectrumIdentities[i] == "absent") {
+            written.notes.push_back(fmt::format("{}: no spectrum file {}; the row is flagged no_spectrum",
+                                                summaryFile.string(), path.string()));
             continue;
         }
         auto spectrum = ReadSpectrumFile(path);
-        if (auto* e = std::get_if<records::Error>(&spectrum)) return *e;
+        if (auto* e = std::get_if<records::Error>(&spectrum)) {
+            written.problems.push_back(e->text + "; the row of " + row.localText + " is flagged no_spectrum");
+            continue;
+        }
         const auto& columns = std::get<SpectrumColumnsRead>(spectrum);
-        if (columns.header != spectrumHeader)
-            return records::Error{path.string() + ": line 1: not the spectrum columns of SN" +
-                                    std::to_string(station.serial)};
+        if (columns.header != spectrumHeader) {
+            written.problems.push_back(path.string() + ": line 1: not the spectrum columns of SN" +
+                                       std::to_string(station.serial) + "; the row of " + row.localText +
+                                       " is flagged no_spectrum");
+            continue;
+        }
         ++day.spectrumFiles;
         day.hasSpectrum[i] = true;
         s.hasSpectrum = true;
@@ -179,21 +231,34 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
 
     if (screenedOnly) {
         DaySeries kept = screenedRows(day);
-        if (kept.summary.rows.empty()) return DayWritten{{}, {}, written.rows, 0};
-        netcdf.emplace(netcdfPart, station, kept, spectrumHeader, sources);
-        for (std::size_t i = 0; i < kept.summary.rows.size(); ++i) {
-            if (!kept.hasSpectrum[i]) continue;
-            auto spectrum = ReadSpectrumFile(spectrumPath(station, kept.summary.rows[i]));
-            if (auto* e = std::get_if<records::Error>(&spectrum)) return *e;
-            netcdf->PutSpectra(i, std::get<SpectrumColumnsRead>(spectrum).columns);
+        if (kept.summary.rows.empty()) {
+            written.netcdf.clear();
+            written.csv.clear();
+            return written;
+        }
+        netcdf.emplace(netcdfPath, station, kept, spectrumHeader, sources, written.netcdf.string());
+        for (std::size_t i = 0, k = 0; i < n; ++i) {
+            if (day.flags[i] != 0) continue;
+            if (kept.hasSpectrum[k]) {
+                auto spectrum = ReadSpectrumFile(spectra[i]);
+                if (auto* e = std::get_if<records::Error>(&spectrum)) return *e;
+                netcdf->PutSpectra(k, std::get<SpectrumColumnsRead>(spectrum).columns);
+            }
+            ++k;
         }
         day = std::move(kept);
     }
     if (auto e = netcdf->Finish(day)) return *e;
-    if (auto e = writeText(csvPart, ScreenedCsvText(day, station.direct))) return *e;
-    if (auto e = moveInto(netcdfPart, written.netcdf)) return *e;
-    if (auto e = moveInto(csvPart, written.csv)) return *e;
-    parts.completed = true;
+    if (auto e = csvFile.Write(ScreenedCsvText(day, station.direct))) return *e;
+    if (auto e = publish(netcdfFile, written.netcdf)) return *e;
+    if (auto e = publish(csvFile, written.csv)) return *e;
+    // A day with an unreadable spectrum file is made again by the next run.
+    if (written.problems.empty()) {
+        if (auto e = RecordState(stateFile, inputs, productFiles)) return *e;
+    } else {
+        std::error_code ec;
+        std::filesystem::remove(stateFile, ec);
+    }
     return written;
 }
 

@@ -1,4 +1,4 @@
-// varomet-products STATION_FOLDER OUTPUT_FOLDER [--level 1.0|1.5|2.0]
+// varomet-products STATION_FOLDER OUTPUT_FOLDER [--level 1.0|1.5|2.0] [--jobs N] [--force]
 //
 // Turns quillon's per-minute outputs of a station folder (the folder quillon
 // runs in: user_settings.ini, VMET_Calibration_SN<serial>.json,
@@ -10,58 +10,124 @@
 // only where the folder's daily_calibration_SN<serial>.csv (written by
 // varomet-reprocess) says it was interpolated, and stays at 1.5 otherwise.
 // The station folder is only read.
-// Exits 0 when every day was written, 1 on a failure, 2 on bad usage.
+//
+// Days are made on N threads (--jobs; default: the CPUs the process may run
+// on). A day is remade only when its summary or spectrum files changed since
+// its products were made (day_state.h); --force remakes every day. One run at
+// a time writes into an output folder (file_safety/output_lock.h); a run
+// first removes the temporary files that killed runs left there.
+//
+// A day that fails (its summary unreadable) or a row whose spectrum file
+// cannot be read is named on standard error and skipped; the others are
+// made. Exits 0 when everything was made, 1 when anything failed, 2 on bad
+// usage.
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calibration_history/daily_calibration_file.h"
 #include "data_level.h"
 #include "day_products.h"
+#include "file_safety/output_lock.h"
 #include "records/version.h"
 #include "station.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: varomet-products STATION_FOLDER OUTPUT_FOLDER [--level 1.0|1.5|2.0]\n"
+    "usage: varomet-products STATION_FOLDER OUTPUT_FOLDER [--level 1.0|1.5|2.0] [--jobs N] [--force]\n"
     "       varomet-products --version\n";
+
+constexpr const char* kHelp =
+    "Daily CF-NetCDF-4 and screened CSV products of a quillon station folder.\n"
+    "\n"
+    "  STATION_FOLDER  the folder quillon runs in (only read)\n"
+    "  OUTPUT_FOLDER   where <date>_VMET_SN<serial>.nc and ..._screened.csv go\n"
+    "  --level L       the products of data level 1.0, 1.5 or 2.0, named <date>_VMET_SN<serial>_L<level>.nc/.csv\n"
+    "  --jobs N        days made at once (default: the CPUs this process may use)\n"
+    "  --force         remake every day, also those whose inputs did not change\n"
+    "\n"
+    "Exit status: 0 all made, 1 a day or row failed (named on standard error), 2 bad usage.\n";
+
+// Days at once: more threads than this gain nothing against one disk.
+constexpr unsigned kMaxJobs = 256;
 
 int fail(const std::string& text) {
     std::fprintf(stderr, "varomet-products: %s\n", text.c_str());
     return 1;
 }
 
+int usage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+unsigned usableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::optional<unsigned> jobsOf(const std::string& text) {
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const unsigned n = static_cast<unsigned>(std::stoul(text));
+    if (n < 1 || n > kMaxJobs) return std::nullopt;
+    return n;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "--version") {
-        std::printf("varomet-products %s\n", std::string(records::VersionText()).c_str());
-        return 0;
-    }
     std::vector<std::string> positional;
+    unsigned jobs = 0;
+    bool force = false;
     std::optional<products::DataLevel> level;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--level" && i + 1 < argc) {
+        if (arg == "--version" && argc == 2) {
+            std::printf("varomet-products %s\n", std::string(records::VersionText()).c_str());
+            return 0;
+        }
+        if (arg == "--help" && argc == 2) {
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (arg == "--force") {
+            force = true;
+        } else if (arg == "--level" && i + 1 < argc) {
             level = products::ParseLevel(argv[++i]);
             if (!level) {
                 std::fprintf(stderr, "varomet-products: --level takes 1.0, 1.5 or 2.0, not %s\n", argv[i]);
-                return 2;
+                return usage();
             }
-        } else if (!arg.empty() && arg[0] != '-') {
-            positional.push_back(arg);
+        } else if (arg == "--jobs" && i + 1 < argc) {
+            const auto n = jobsOf(argv[++i]);
+            if (!n) {
+                std::fprintf(stderr, "varomet-products: --jobs needs a whole number 1..%u\n", kMaxJobs);
+                return usage();
+            }
+            jobs = *n;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usage();
         } else {
-            std::fputs(kUsage, stderr);
-            return 2;
+            positional.push_back(arg);
         }
     }
-    if (positional.size() != 2) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (positional.size() != 2) return usage();
+    if (jobs == 0) jobs = usableCpus();
+
     const std::filesystem::path stationFolder = positional[0];
     const std::filesystem::path outputFolder = positional[1];
     std::error_code ec;
@@ -89,23 +155,53 @@ int main(int argc, char** argv) {
     }
     std::filesystem::create_directories(outputFolder, ec);
     if (ec) return fail("cannot create " + outputFolder.string() + ": " + ec.message());
+    auto lock = file_safety::LockOutputFolder(outputFolder, "varomet-products");
+    if (auto* e = std::get_if<records::Error>(&lock)) return fail(e->text);
+    if (const auto removed = products::RemoveStaleTemporaryFiles(outputFolder))
+        std::printf("removed %zu temporary files of earlier runs that ended before they finished\n", removed);
 
-    for (const auto& summary : days) {
-        std::optional<products::DayLevel> dayLevel;
-        if (level) {
+    // Days are taken in name order by the threads; the report of each day is
+    // printed whole when it is done.
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex print;
+    auto worker = [&] {
+        for (std::size_t d; (d = next.fetch_add(1)) < days.size();) {
+            const auto& summary = days[d];
+            std::optional<products::DayLevel> dayLevel;
+            if (level) {
+                const std::string file = summary.filename().string();
+                dayLevel = products::LevelOfDay(*level, file.substr(0, file.find('_')), dayRecords);
+            }
+            auto written = products::ProduceDay(s, summary, outputFolder, dayLevel ? &*dayLevel : nullptr, force);
+            std::lock_guard lock(print);
+            if (auto* e = std::get_if<records::Error>(&written)) {
+                failed = true;
+                std::fprintf(stderr, "varomet-products: %s; the day is skipped\n", e->text.c_str());
+                continue;
+            }
+            const auto& w = std::get<products::DayWritten>(written);
+            for (const auto& note : w.notes) std::fprintf(stderr, "varomet-products: %s\n", note.c_str());
+            for (const auto& problem : w.problems) std::fprintf(stderr, "varomet-products: %s\n", problem.c_str());
+            if (!w.problems.empty()) failed = true;
             const std::string name = summary.filename().string();
-            dayLevel = products::LevelOfDay(*level, name.substr(0, name.find('_')), dayRecords);
+            if (w.netcdf.empty()) {
+                std::printf("%s: no %s, nothing written\n", name.c_str(),
+                            dayLevel && dayLevel->level != products::DataLevel::L10 ? "screened rows" : "rows");
+            } else if (w.unchanged) {
+                std::printf("%s: unchanged since %s was made\n", name.c_str(),
+                            w.netcdf.filename().string().c_str());
+            } else {
+                std::printf("%s: %zu rows, %zu screened -> %s, %s\n", name.c_str(), w.rows, w.screened,
+                            w.netcdf.filename().string().c_str(), w.csv.filename().string().c_str());
+            }
+            std::fflush(stdout);
         }
-        auto written = products::ProduceDay(s, summary, outputFolder, dayLevel ? &*dayLevel : nullptr);
-        if (auto* e = std::get_if<records::Error>(&written)) return fail(e->text);
-        const auto& w = std::get<products::DayWritten>(written);
-        if (w.netcdf.empty()) {
-            std::printf("%s: no %s, nothing written\n", summary.filename().string().c_str(),
-                        dayLevel && dayLevel->level != products::DataLevel::L10 ? "screened rows" : "rows");
-            continue;
-        }
-        std::printf("%s: %zu rows, %zu screened -> %s, %s\n", summary.filename().string().c_str(), w.rows, w.screened,
-                    w.netcdf.filename().string().c_str(), w.csv.filename().string().c_str());
-    }
-    return 0;
+    };
+    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(jobs, days.size()));
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
+    worker();
+    for (auto& t : pool) t.join();
+    return failed ? 1 : 0;
 }

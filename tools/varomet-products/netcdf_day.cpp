@@ -50,8 +50,9 @@ void describe(NcFile& f, int var, const ColumnMetadata& m) {
 }  // namespace
 
 NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, const DaySeries& day,
-                     const std::vector<std::string>& spectrumHeader, const std::string& sources)
-    : file_(path) {
+                     const std::vector<std::string>& spectrumHeader, const std::string& sources,
+                     const std::string& name)
+    : file_(path, name) {
     auto& f = file_;
     const std::size_t rows = day.summary.rows.size();
     const int timeDim = f.Dim("time", rows);

@@ -20,9 +20,11 @@ namespace products {
 class NetcdfDay {
 public:
     // Defines the file: the summary's columns, the spectra's columns and the
-    // global attributes. sources names the inputs for the history.
+    // global attributes. sources names the inputs for the history; name is
+    // the file's name in messages when path is a temporary one (netcdf_file.h).
     NetcdfDay(const std::filesystem::path& path, const Station& station, const DaySeries& day,
-              const std::vector<std::string>& spectrumHeader, const std::string& sources);
+              const std::vector<std::string>& spectrumHeader, const std::string& sources,
+              const std::string& name = {});
 
     // The spectra of row: one column per spectrumHeader entry, -1 as missing.
     void PutSpectra(std::size_t row, const std::vector<std::vector<float>>& columns);

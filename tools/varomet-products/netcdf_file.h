@@ -1,6 +1,10 @@
 // A thin layer over the netCDF-C library for writing one NetCDF-4 file: the
 // first failing call is kept (with the library's text and the file name) and
 // every later call does nothing, so a writer checks once at the end.
+//
+// The netCDF-C and HDF5 libraries of the distribution are not thread-safe:
+// every call into them here holds one mutex of the process, so that days
+// written on several threads never enter the library at the same time.
 #pragma once
 
 #include <netcdf.h>
@@ -19,8 +23,10 @@ namespace products {
 
 class NcFile {
 public:
-    // Creates (replacing) a NetCDF-4 file in define mode.
-    explicit NcFile(const std::filesystem::path& path);
+    // Creates (replacing) a NetCDF-4 file in define mode at createAt (e.g.
+    // "/proc/self/fd/<n>" of a temporary file already made); failures name
+    // name, or createAt when name is empty.
+    explicit NcFile(const std::filesystem::path& createAt, std::string name = {});
     ~NcFile();
     NcFile(const NcFile&) = delete;
     NcFile& operator=(const NcFile&) = delete;

@@ -1,50 +1,41 @@
 #include "spectrum_reader.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
+
+#include "input_lines.h"
 
 namespace products {
 
 namespace {
-
-std::vector<std::string_view> splitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = line.find(',', start)) != std::string_view::npos; start = comma + 1)
-        fields.push_back(line.substr(start, comma - start));
-    fields.push_back(line.substr(start));
-    return fields;
-}
-
+// Room for the grid is made ahead only for a header of quillon's width (one
+// to five columns), not for whatever a wrong first line holds.
+constexpr std::size_t kMaxReservedColumns = 8;
 }  // namespace
 
 std::variant<SpectrumColumnsRead, records::Error> ReadSpectrumFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return records::Error{"cannot open " + path.string()};
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    const std::string_view all(text);
+    auto opened = InputLines::Open(path, kMaxSpectrumBytes, kMaxSpectrumLine);
+    if (auto* e = std::get_if<records::Error>(&opened)) return *e;
+    auto& lines = std::get<InputLines>(opened);
 
     SpectrumColumnsRead spectrum;
-    std::size_t lineNumber = 0, start = 0;
-    while (start < all.size()) {
-        std::size_t end = all.find('\n', start);
-        if (end == std::string_view::npos) end = all.size();
-        std::string_view line = all.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const auto fields = splitFields(line);
+    std::string line;
+    while (lines.Next(line)) {
+        const std::size_t lineNumber = lines.lineNumber();
+        const auto fields = SplitFields(line);
         if (lineNumber == 1) {
             for (auto f : fields) spectrum.header.emplace_back(f);
             spectrum.columns.assign(fields.size(), {});
-            for (auto& c : spectrum.columns) c.reserve(kGridPoints);
+            if (fields.size() <= kMaxReservedColumns)
+                for (auto& c : spectrum.columns) c.reserve(kGridPoints);
             continue;
         }
+        if (lineNumber > kGridPoints + 1)
+            return records::Error{fmt::format("{}: line {}: more than {} wavelength lines (280-4000 nm)",
+                                              path.string(), lineNumber, kGridPoints)};
         if (fields.size() != spectrum.header.size())
             return records::Error{fmt::format("{}: line {}: {} fields, the header has {}", path.string(), lineNumber,
                                                 fields.size(), spectrum.header.size())};
@@ -53,12 +44,14 @@ std::variant<SpectrumColumnsRead, records::Error> ReadSpectrumFile(const std::fi
             // at low sun) become 0 or a subnormal instead of failing.
             double value = 0;
             const auto [p, ec] = std::from_chars(fields[c].data(), fields[c].data() + fields[c].size(), value);
-            if (ec != std::errc() || p != fields[c].data() + fields[c].size() || fields[c].empty())
+            if (ec != std::errc() || p != fields[c].data() + fields[c].size() || fields[c].empty() ||
+                std::fabs(value) > std::numeric_limits<float>::max())
                 return records::Error{
-                    fmt::format("{}: line {}: \"{}\" is not a number", path.string(), lineNumber, fields[c])};
+                    fmt::format("{}: line {}: \"{}\" is not a number", path.string(), lineNumber, Quote(fields[c]))};
             spectrum.columns[c].push_back(static_cast<float>(value));
         }
     }
+    if (lines.error()) return *lines.error();
     if (spectrum.columns.empty() || spectrum.columns[0].size() != kGridPoints)
         return records::Error{fmt::format("{}: expected {} wavelength lines (280-4000 nm), found {}", path.string(),
                                             kGridPoints, spectrum.columns.empty() ? 0 : spectrum.columns[0].size())};

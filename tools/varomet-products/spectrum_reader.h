@@ -20,7 +20,13 @@ struct SpectrumColumnsRead {
     std::vector<std::vector<float>> columns;  // columns[c][j]: header[c] at 280 + j nm
 };
 
-// Reads the file; it must hold kGridPoints value lines of the header's width.
+// A spectrum file of quillon holds about 170 kB (3721 lines of a few
+// numbers); the reader stops well beyond that.
+inline constexpr std::size_t kMaxSpectrumBytes = 2u << 20;
+inline constexpr std::size_t kMaxSpectrumLine = 4096;
+
+// Reads the file streamed (input_lines.h); it must hold kGridPoints value
+// lines of the header's width. Failures name the file and line.
 std::variant<SpectrumColumnsRead, records::Error> ReadSpectrumFile(const std::filesystem::path& path);
 
 }  // namespace products

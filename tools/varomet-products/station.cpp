@@ -2,28 +2,39 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include <fmt/format.h>
 
 #include "file_safety/folder_search.h"
+#include "file_safety/input_file.h"
 #include "outputs/spectrum_file.h"
+#include "reference_data/reference_data.h"
 #include "station/calibration_file.h"
 
 namespace products {
 
-std::variant<std::string, records::Error> FileSha256(const std::filesystem::path& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) return records::Error{"cannot open " + path.string()};
+std::variant<std::string, records::Error> FileSha256(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+    auto opened = file_safety::OpenRegularFile(path);
+    if (auto* e = std::get_if<records::Error>(&opened)) return *e;
+    const auto& file = std::get<file_safety::FilePtr>(opened);
     std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         return records::Error{"SHA-256 is not available"};
     std::vector<unsigned char> buffer(1 << 16);
     std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0)
+    std::uintmax_t total = 0;
+    errno = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
+        total += n;
+        if (total > maxBytes)
+            return records::Error{fmt::format("read {}: the file holds more than {} bytes, more than it can hold",
+                                              path.string(), maxBytes)};
         EVP_DigestUpdate(context.get(), buffer.data(), n);
-    if (std::ferror(file.get())) return records::Error{"cannot read " + path.string()};
+    }
+    if (std::ferror(file.get())) return records::OsError("read", path, errno);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(context.get(), digest, &length);
@@ -55,7 +66,7 @@ std::variant<Station, records::Error> ReadStation(const std::filesystem::path& f
     station.calibrationDate = fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}Z", c.Date.Year(), c.Date.Month(),
                                           c.Date.Day(), c.Date.Hour(), c.Date.Minute(), c.Date.Second());
 
-    auto sha = FileSha256(folder / "atmParam.data");
+    auto sha = FileSha256(folder / "atmParam.data", reference_data::kMaxAtmParamBytes);
     if (auto* e = std::get_if<records::Error>(&sha)) return *e;
     station.atmParamSha256 = std::get<std::string>(sha);
     return station;

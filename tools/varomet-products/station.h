@@ -32,7 +32,9 @@ std::variant<Station, records::Error> ReadStation(const std::filesystem::path& f
 // The daily summary files of the station's instrument, in name order.
 std::vector<std::filesystem::path> DailySummaryFiles(const Station& station);
 
-// SHA-256 of a file's bytes, lower-case hex (OpenSSL EVP).
-std::variant<std::string, records::Error> FileSha256(const std::filesystem::path& path);
+// SHA-256 of a regular file's bytes, lower-case hex (OpenSSL EVP); a FIFO,
+// a device or a file of more than maxBytes is refused in one line, without
+// waiting and before reading beyond the cap.
+std::variant<std::string, records::Error> FileSha256(const std::filesystem::path& path, std::uintmax_t maxBytes);
 
 }  // namespace products

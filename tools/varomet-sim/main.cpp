@@ -46,6 +46,8 @@
 #include <fmt/format.h>
 
 #include "file_safety/folder_search.h"
+#include "file_safety/replace_file.h"
+#include "file_safety/station_lock.h"
 #include "forward_simulation.h"
 #include "raw_file_writer.h"
 #include "reference_data/reference_data.h"
@@ -166,14 +168,14 @@ int main(int argc, char** argv) {
                                  row.elevation, row.broadband, row.globalBroadband, truth.aod500, truth.ozone,
                                  truth.water * 10);
     }
+    // The station folder's lock: no quillon run reads or archives the raw
+    // files while they are replaced.
+    auto lock = file_safety::LockStationFolder(folder);
+    if (auto* e = std::get_if<records::Error>(&lock)) return fail(e->text);
     if (auto e = varometsim::WriteRawDataFiles(folder, instrument, rows)) return fail(e->text);
 
     const auto truthPath = folder / fmt::format("simulated_truth_SN{}.csv", calibration.SerialNumber);
-    std::FILE* file = std::fopen(truthPath.c_str(), "wb");
-    if (file == nullptr) return fail(records::OsError("create", truthPath, errno).text);
-    const bool written = std::fwrite(truthText.data(), 1, truthText.size(), file) == truthText.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) return fail(records::OsError("write", truthPath, errno).text);
+    if (auto e = file_safety::ReplaceFile(truthPath, truthText)) return fail(e->text);
     std::printf("varomet-sim: %zu rows of SN%lld written to %s\n", rows.size(),
                 static_cast<long long>(calibration.SerialNumber), folder.string().c_str());
     return 0;

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "file_safety/replace_file.h"
+
 namespace varometsim {
 
 namespace {
@@ -49,12 +51,9 @@ records::MaybeError WriteRawDataFiles(const std::filesystem::path& folder, const
         text += rowText(row, direct);
     }
     for (const auto& [name, text] : files) {
-        const auto path = folder / name;
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr) return records::OsError("create", path.string(), errno);
-        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        const bool closed = std::fclose(file) == 0;
-        if (!written || !closed) return records::OsError("write", path.string(), errno);
+        // Through a temporary file renamed into place: quillon never sees
+        // half a file, and a link planted at the name is replaced, not followed.
+        if (auto e = file_safety::ReplaceFile(folder / name, text)) return e;
     }
     return std::nullopt;
 }

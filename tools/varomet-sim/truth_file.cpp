@@ -1,10 +1,11 @@
 #include "truth_file.h"
 
-#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
+
+#include "file_safety/input_file.h"
 
 namespace varometsim {
 
@@ -34,8 +35,9 @@ bool number(std::string_view text, double& value) {
 }  // namespace
 
 std::variant<std::vector<Truth>, records::Error> ReadTruthFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    if (!in) return records::OsError("open", path, errno);
+    auto text = file_safety::ReadRegularFile(path, kMaxTruthBytes, "a truth file");
+    if (auto* e = std::get_if<records::Error>(&text)) return *e;
+    std::istringstream in(std::get<std::string>(text));
     std::vector<Truth> rows;
     std::string line;
     std::getline(in, line);  // header
@@ -55,6 +57,10 @@ std::variant<std::vector<Truth>, records::Error> ReadTruthFile(const std::filesy
         for (std::size_t k = 1; k < fields.size(); ++k) {
             if (!number(fields[k], *targets[k - 1])) return fail("field " + std::to_string(k + 1) + " is not a number");
         }
+        // The zones of the world's civil clocks; beyond them the time
+        // arithmetic of the simulation has no meaning (and NaN none at all).
+        if (!(t.timezone >= kMinTimeZoneHours && t.timezone <= kMaxTimeZoneHours))
+            return fail("time zone " + std::string(fields[1].substr(0, 40)) + " is outside -12..+14 h");
         rows.push_back(t);
     }
     return rows;

@@ -5,6 +5,7 @@
 //   precipitable water (cm) [, grey cloud transmittance, 1 when left out]
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <variant>
 #include <vector>
@@ -14,7 +15,18 @@
 
 namespace varometsim {
 
-// Reads the truth rows; a malformed row fails with the file and line.
+// A truth file holds a row per simulated measurement: a year of minutes is
+// about 30 MB.
+inline constexpr std::uintmax_t kMaxTruthBytes = 256u << 20;
+
+// The time zones of the world's civil clocks, hours east of UTC (UTC-12 at
+// Baker Island to UTC+14 in the Line Islands).
+inline constexpr double kMinTimeZoneHours = -12;
+inline constexpr double kMaxTimeZoneHours = 14;
+
+// Reads the truth rows (a regular file, opened without blocking, at most
+// kMaxTruthBytes); a malformed row or a time zone outside
+// kMinTimeZoneHours..kMaxTimeZoneHours fails with the file and line.
 std::variant<std::vector<Truth>, records::Error> ReadTruthFile(const std::filesystem::path& path);
 
 }  // namespace varometsim

@@ -1,0 +1,25 @@
+// varomet-products' daily summary reader: any bytes at a summary's name read
+// without a crash, with a short message on failure; every accepted row's
+// time (site clock minus its zone) turns into a UTC text without overflow.
+#include <cstddef>
+#include <cstdint>
+#include <variant>
+
+#include "daily_summary.h"
+#include "memory_file.h"
+#include "message_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzz::MemoryFile file(data, size);
+    auto read = products::ReadDailySummary(file.path());
+    if (auto* e = std::get_if<records::Error>(&read)) {
+        fuzz::CheckMessage(e->text);
+        return 0;
+    }
+    const auto& summary = std::get<products::DailySummary>(read);
+    for (const auto& row : summary.rows) {
+        if (row.values.size() != summary.header.size()) std::abort();
+        (void)products::IsoUtc(row.utcSeconds);
+    }
+    return 0;
+}
