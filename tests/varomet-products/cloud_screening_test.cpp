@@ -117,6 +117,27 @@ TEST(CloudScreening, AVeilLongerThanTheBaselineWindowIsFlaggedThroughout) {
     EXPECT_EQ(countWith(flags, ~0u, 0, 170) + countWith(flags, ~0u, 370), 0u);
 }
 
+// A grey haze that comes in below the limits (T 0.99), thickens slowly to
+// T 0.96 over three hours and clears in half an hour: the one-hour baseline
+// follows the slow fall of the exponent, so only the haze's thickest part
+// stands out; the episode then grows against the clear sky before the haze
+// came and after it left, over every row with T < 0.98.
+TEST(CloudScreening, ASlowlyThickeningHazeIsFlaggedAgainstTheClearSkyAroundIt) {
+    auto rows = clearDay(600, 0.10, 0.10);
+    const auto transmittance = [](int i) {
+        if (i < 120 || i >= 360) return 1.0;
+        if (i < 330) return 0.99 - 0.03 * (0.5 - 0.5 * std::cos(M_PI * (i - 120) / 210.0));
+        return 1 - 0.04 * (0.5 + 0.5 * std::cos(M_PI * (i - 330) / 30.0));
+    };
+    for (int i = 120; i < 360; ++i) rows[i] = row(i, 0.10 + jitter(i), 1.35, -std::log(transmittance(i)) / 1.2);
+    const auto flags = ScreenDirectDay(rows);
+    for (int i = 120; i < 360; ++i)
+        if (transmittance(i) < 0.98) {
+            EXPECT_TRUE(flags[i] & kSpectrallyFlat) << "minute " << i;
+        }
+    EXPECT_EQ(countWith(flags, ~0u, 0, 120) + countWith(flags, ~0u, 370), 0u);
+}
+
 // Exponents no clear aerosol shows (a cloud whose transmittance rises with
 // wavelength): flagged even on a steady day, where no temporal test runs.
 TEST(CloudScreening, ImplausibleAngstromExponentsAreFlaggedOnASteadyDay) {

@@ -208,7 +208,8 @@ std::vector<bool> flatRows(const std::vector<ScreeningRow>& rows, const std::vec
                 }
             if (run.size() == kRunRows) {
                 std::nth_element(run.begin(), run.begin() + half, run.end());
-                flat[k] = run[half] > std::max(limits.runLimit, sumUncertain / kRunRows);
+                flat[k] = run[half] > std::max(limits.runLimit, sumUncertain / kRunRows) &&
+                          slant[k] > kRunOwnShare * limits.runLimit;
             }
         }
         // A row that one Angstrom law fits much better than the clear fine
@@ -270,6 +271,122 @@ std::vector<bool> episodeInsides(const std::vector<ScreeningRow>& rows, const st
     return inside;
 }
 
+// The slant flat offset c m of a row against the baseline exponent alpha and
+// what an error of kBaselineExponentUncertainty in alpha makes of it
+// (kBaselineUncertaintyFactor times); NaN offset when the fit fails.
+std::pair<double, double> slantOffset(const ScreeningRow& r, double alpha) {
+    std::vector<double> wavelengths, aod;
+    for (std::size_t w : kSpectralTestAods) {
+        wavelengths.push_back(kAodWavelengths[w]);
+        aod.push_back(r.aod[w]);
+    }
+    const double c = FlatOffset(wavelengths, aod, alpha);
+    const double shifted = FlatOffset(wavelengths, aod, alpha + kBaselineExponentUncertainty);
+    return {c * r.airMass,
+            valid(shifted) && valid(c) ? kBaselineUncertaintyFactor * std::fabs(shifted - c) * r.airMass : 0.0};
+}
+
+// Whether one Angstrom law fits the row much better than fine aerosol of
+// exponent alpha plus a flat offset (an aerosol whose exponent changed).
+bool singleLawFitsBetter(const ScreeningRow& r, double alpha) {
+    std::vector<double> wavelengths, aod;
+    for (std::size_t w : kSpectralTestAods) {
+        wavelengths.push_back(kAodWavelengths[w]);
+        aod.push_back(r.aod[w]);
+    }
+    return PowerLawResidual(wavelengths, aod) < kPowerLawPreference * FlatOffsetResidual(wavelengths, aod, alpha);
+}
+
+// Grows each run of flat rows (a cloud episode whose core the passes found)
+// outward over the rows beside it whose flat offset, against the clear sky
+// around the episode, still exceeds the run limit: a grey layer that appears
+// or clears slowly keeps a low Angstrom exponent at its edges, which the
+// local baseline follows and the wide reference does not. The reference on
+// each side is the upper envelope of the anchors within
+// kEpisodeReferenceSeconds beyond the episode (cloud only lowers the
+// exponent, so the envelope settles on the clear sky before the layer came
+// or after it left), interpolated in time between the mean times of the two
+// sides' anchors; a side with
+// fewer than kMinBaselineRows anchors gives none, and an episode with neither
+// does not grow. A row joins when the median c m of the kRunRows rows centred
+// on it and its own c m pass the limits of the run rule, unless one Angstrom
+// law fits most rows of that run much better (dust, smoke: the run, not the
+// row, since at low noise a single veiled row may happen to fit one law).
+void growEpisodes(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& withAerosol,
+                  const std::vector<std::size_t>& anchors, const ScreeningLimits& limits, std::vector<bool>& flat) {
+    const std::size_t n = withAerosol.size();
+    auto time = [&](std::size_t k) { return rows[withAerosol[k]].utcSeconds; };
+    // The reference of one side: the time of its anchors (their mean) and
+    // their upper envelope; NaN with too few anchors.
+    struct Reference {
+        double t = NAN, alpha = NAN;
+    };
+    auto reference = [&](double from, double to) {
+        std::vector<std::pair<double, double>> points;
+        double sumT = 0;
+        for (std::size_t j : anchors)
+            if (rows[j].utcSeconds >= from && rows[j].utcSeconds <= to) {
+                points.emplace_back(0.0, rows[j].angstrom);
+                sumT += rows[j].utcSeconds;
+            }
+        if (points.size() < kMinBaselineRows) return Reference{};
+        const double t = sumT / static_cast<double>(points.size());
+        return Reference{t, upperEnvelopeAt(std::move(points), false)};
+    };
+    const std::size_t half = kRunRows / 2;
+    // Whether row k belongs to the episode [s, e] against the references.
+    auto joins = [&](std::size_t k, const Reference& left, const Reference& right) {
+        auto baselineAt = [&](std::size_t j) {
+            if (!valid(left.alpha)) return right.alpha;
+            if (!valid(right.alpha)) return left.alpha;
+            const double f = std::clamp((time(j) - left.t) / (right.t - left.t), 0.0, 1.0);
+            return left.alpha + (right.alpha - left.alpha) * f;
+        };
+        const auto [own, ownUncertain] = slantOffset(rows[withAerosol[k]], baselineAt(k));
+        if (!valid(own) || !(own > kRunOwnShare * limits.runLimit)) return false;
+        std::vector<double> run;
+        double sumUncertain = 0;
+        std::size_t singles = 0;  // rows of the run that one Angstrom law fits much better
+        for (std::size_t j = k >= half ? k - half : 0; j < n && j <= k + half; ++j) {
+            if (std::fabs(time(j) - time(k)) > half * kMaxTripletGapSeconds) continue;
+            const auto [c, u] = slantOffset(rows[withAerosol[j]], baselineAt(j));
+            if (!valid(c)) continue;
+            run.push_back(c);
+            sumUncertain += u;
+            singles += singleLawFitsBetter(rows[withAerosol[j]], baselineAt(j));
+        }
+        if (run.size() != kRunRows) return false;
+        std::nth_element(run.begin(), run.begin() + half, run.end());
+        return run[half] > std::max({limits.runLimit, sumUncertain / kRunRows, ownUncertain}) && singles <= half;
+    };
+    std::size_t k = 0;
+    while (k < n) {
+        if (!flat[k]) {
+            ++k;
+            continue;
+        }
+        std::size_t s = k, e = k;
+        while (e + 1 < n && flat[e + 1]) ++e;
+        for (bool grew = true; grew;) {
+            grew = false;
+            const Reference left = reference(time(s) - kEpisodeReferenceSeconds, time(s) - 1);
+            const Reference right = reference(time(e) + 1, time(e) + kEpisodeReferenceSeconds);
+            if (!valid(left.alpha) && !valid(right.alpha)) break;
+            if (s > 0 && !flat[s - 1] && time(s) - time(s - 1) <= kMaxTripletGapSeconds &&
+                joins(s - 1, left, right)) {
+                flat[--s] = true;
+                grew = true;
+            }
+            if (e + 1 < n && time(e + 1) - time(e) <= kMaxTripletGapSeconds && joins(e + 1, left, right)) {
+                flat[++e] = true;
+                grew = true;
+                while (e + 1 < n && flat[e + 1]) ++e;  // met the next episode
+            }
+        }
+        k = e + 1;
+    }
+}
+
 // The spectral test over every row with aerosol. The anchors of the clear
 // baseline start as the rows that passed the triplet test; the rows a pass
 // finds flat leave them for the next, so that a long episode of thin cloud
@@ -292,6 +409,15 @@ void spectralTest(const std::vector<ScreeningRow>& rows, const std::vector<std::
         if (next.empty() || next == anchors) break;
         anchors = std::move(next);
     }
+    // The clear sky that episodes grow against: the last pass's anchors
+    // without the rows it found flat or inside an episode.
+    const std::vector<bool> inside = episodeInsides(rows, withAerosol, flat);
+    std::erase_if(anchors, [&](std::size_t i) {
+        const auto at = static_cast<std::size_t>(
+            std::lower_bound(withAerosol.begin(), withAerosol.end(), i) - withAerosol.begin());
+        return flat[at] || inside[at];
+    });
+    growEpisodes(rows, withAerosol, anchors, limits, flat);
     for (std::size_t k = 0; k < withAerosol.size(); ++k)
         if (flat[k]) flags[withAerosol[k]] |= kSpectrallyFlat;
 }

@@ -117,6 +117,8 @@ inline constexpr int kBaselineRefits = 2;
 inline constexpr std::size_t kMinBaselineRows = 10;
 inline constexpr std::size_t kMinBaselineSideRows = 5;
 inline constexpr int kBaselinePasses = 8;
+inline constexpr double kRunOwnShare = 0.5;
+inline constexpr double kEpisodeReferenceSeconds = 3 * 3600;
 inline constexpr double kBaselineExponentUncertainty = 0.1;
 inline constexpr double kBaselineUncertaintyFactor = 2;
 
