@@ -101,8 +101,9 @@ inline constexpr std::size_t kMinPointsPerDay = 10;
 // 6 times the day's own noise of c m (estimated from the second differences of
 // rows a minute apart, in which a steadily changing cloud cancels); a row is
 // also flagged when the mean c m of the 11 rows centred on it (a minute apart)
-// exceeds max(0.012, 6 noise / sqrt 11), which finds a long thin veil in a
-// noisy day. Over an aerosol that is itself nearly flat (coarse dust, a low
+// exceeds max(0.012, 6 noise / sqrt 11) and its own c m half that limit,
+// which finds a long thin veil in a noisy day without spilling a cloud's edge
+// onto the clear row beside it. Over an aerosol that is itself nearly flat (coarse dust, a low
 // exponent) a small error of alpha_b turns into a large c: each row's limit is
 // at least twice the change of its c m when alpha_b moves by 0.05 (the
 // envelope's tolerance), so the test does not take a dust event for cloud; a
@@ -118,6 +119,12 @@ inline constexpr std::size_t kMinBaselineRows = 10;
 inline constexpr std::size_t kMinBaselineSideRows = 5;
 inline constexpr int kBaselinePasses = 8;
 inline constexpr double kRunOwnShare = 0.5;
+// Episode growth (ours): after the passes, each run of flat rows grows over
+// the rows beside it that pass the run rule against the clear sky around the
+// episode, the upper envelope of the anchors within 3 h before and after it
+// (a grey layer that comes and goes slowly keeps its edges' exponent low,
+// which the one-hour baseline follows; 3 h reaches the clear sky before a
+// layer that thickens over three hours).
 inline constexpr double kEpisodeReferenceSeconds = 3 * 3600;
 inline constexpr double kBaselineExponentUncertainty = 0.1;
 inline constexpr double kBaselineUncertaintyFactor = 2;

@@ -35,15 +35,17 @@ std::string screeningComment(bool direct) {
         "standard deviation < {}; spectrally flat slant offset c m (AOD 412-1024 nm fitted as beta lambda^-alpha_b + "
         "c, alpha_b the upper envelope of the clear rows' Angstrom exponent within +-{} h, or from the {} clear rows "
         "on each side of a cloud episode) <= max({}, {} times the day's one-row c m noise) and its median over {} rows "
-        "<= max({}, {} times 1.2533 noise / sqrt({})), each raised to {} times the change of c m when alpha_b moves by {}, "
-        "unless one Angstrom law fits with less than {} of the residual; AOD(500) within {} per minute of its "
+        "<= max({}, {} times 1.2533 noise / sqrt({})) or the row's own c m <= {} of that, each raised to {} times the "
+        "change of c m when alpha_b moves by {}, unless one Angstrom law fits with less than {} of the residual; "
+        "a flagged run grows over the rows beside it whose run passes those limits against the upper envelope of the "
+        "clear rows within {} h before and after it, unless one Angstrom law fits most of the run better; AOD(500) within {} per minute of its "
         "neighbours' line; AOD(500) and Angstrom exponent within mean +- {} sigma; at least {} screened rows per "
         "day. 0 = screened.",
         kMaxAirMass, kMaxTripletGapSeconds, kTripletAbsolute, kTripletRelative, kMinPlausibleAngstrom,
         kMaxPlausibleAngstrom, kPlausibleNoiseSigmas, kDiurnalStableSd, kBaselineHalfWindowSeconds / 3600,
         kMinBaselineRows, kMaxSlantFlatOffset, kFlatNoiseSigmas, kRunRows, kMaxSlantFlatOffset, kFlatNoiseSigmas,
-        kRunRows, kBaselineUncertaintyFactor,
-        kBaselineExponentUncertainty, kPowerLawPreference, kMaxAodChangePerMinute, kSigmaLimit, kMinPointsPerDay);
+        kRunRows, kRunOwnShare, kBaselineUncertaintyFactor, kBaselineExponentUncertainty, kPowerLawPreference,
+        kEpisodeReferenceSeconds / 3600, kMaxAodChangePerMinute, kSigmaLimit, kMinPointsPerDay);
 }
 
 void describe(NcFile& f, int var, const ColumnMetadata& m) {
