@@ -138,6 +138,25 @@ TEST(CloudScreening, ASlowlyThickeningHazeIsFlaggedAgainstTheClearSkyAroundIt) {
     EXPECT_EQ(countWith(flags, ~0u, 0, 120) + countWith(flags, ~0u, 370), 0u);
 }
 
+// A grey layer that comes in slowly after a clear morning and stays to the
+// end of the day: no row stands out against its own hour and there is no
+// clear sky after it, but against the morning its AOD rose by the same amount
+// at every wavelength. Such rows carry the flat-increment bit (a grey layer
+// or coarse aerosol on a fine background); the morning stays clear.
+TEST(CloudScreening, AGreyLayerThatComesInSlowlyAndStaysIsAFlatIncrementOverTheClearMorning) {
+    auto rows = clearDay(600, 0.10, 0.10);
+    const auto layer = [](int i) { return 0.035 * std::clamp((i - 180) / 240.0, 0.0, 1.0); };
+    for (int i = 180; i < 600; ++i) rows[i] = row(i, 0.10 + jitter(i), 1.35, layer(i));
+    const auto flags = ScreenDirectDay(rows);
+    // The last rows of the day have no full run of 11 around them.
+    for (int i = 180; i < 600 - static_cast<int>(kRunRows / 2); ++i)
+        if (layer(i) * 1.2 > 0.0202) {
+            EXPECT_TRUE(flags[i] & (kSpectrallyFlat | kFlatIncrement)) << "minute " << i;
+        }
+    EXPECT_GT(countWith(flags, kFlatIncrement), 0u);
+    EXPECT_EQ(countWith(flags, ~0u, 0, 180), 0u);
+}
+
 // Exponents no clear aerosol shows (a cloud whose transmittance rises with
 // wavelength): flagged even on a steady day, where no temporal test runs.
 TEST(CloudScreening, ImplausibleAngstromExponentsAreFlaggedOnASteadyDay) {

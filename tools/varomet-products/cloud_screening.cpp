@@ -297,6 +297,79 @@ bool singleLawFitsBetter(const ScreeningRow& r, double alpha) {
     return PowerLawResidual(wavelengths, aod) < kPowerLawPreference * FlatOffsetResidual(wavelengths, aod, alpha);
 }
 
+// The flat increment: rows not found flat whose AOD, against the clear sky of the hours
+// before them (or after them), rose by nearly the same amount at every
+// wavelength, a grey layer that came in (or will clear) so slowly that no
+// row stands out against its own hour. The reference of a side is the mean
+// AOD spectrum of the anchors between kIncrementGapSeconds and
+// kIncrementReferenceSeconds away whose exponent lies within
+// kBaselineLowResidual of their upper envelope (the clear sky before the layer
+// came: cloud only lowers the exponent); a side with fewer than
+// kIncrementReferenceRows anchors gives none. A row is flagged when, over the
+// kRunRows rows centred on it, the median increment at 412-1024 nm, times the
+// row's air mass, exceeds the run limit, the increments at 412 and 1024 nm
+// differ by less than kIncrementFlatness of their mean (a flat layer; a fine
+// aerosol's increment is steep), and one Angstrom law does not fit most of
+// the run much better (coarse dust, whose increment is nearly flat too).
+// That last check separates dust from a grey layer only on a quiet day: the
+// rule runs only while the day's one-row noise of c m is at most
+// kIncrementMaxSlantNoise. Direct sun cannot tell such a layer from coarse
+// aerosol arriving on a fine background (sea salt, dust mixed with smoke),
+// so these rows carry a bit of their own (kFlatIncrement).
+std::vector<bool> greyIncrement(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& withAerosol,
+                                const std::vector<std::size_t>& anchors, const ScreeningLimits& limits,
+                                const std::vector<bool>& flat) {
+    const std::size_t n = withAerosol.size();
+    std::vector<bool> found(n, false);
+    if (!(limits.slantNoise <= kIncrementMaxSlantNoise)) return found;
+    const std::size_t half = kRunRows / 2;
+    auto grey = [&](std::size_t k, double from, double to) {
+        const auto& r = rows[withAerosol[k]];
+        std::vector<std::pair<double, double>> points;
+        for (std::size_t j : anchors)
+            if (rows[j].utcSeconds >= from && rows[j].utcSeconds <= to) points.emplace_back(0.0, rows[j].angstrom);
+        if (points.size() < kIncrementReferenceRows) return false;
+        const double envelope = upperEnvelopeAt(std::move(points), false);
+        std::array<double, kAodWavelengths.size()> reference{};
+        std::size_t count = 0;
+        for (std::size_t j : anchors)
+            if (rows[j].utcSeconds >= from && rows[j].utcSeconds <= to &&
+                rows[j].angstrom >= envelope - kBaselineLowResidual) {
+                for (std::size_t w = 0; w < reference.size(); ++w) reference[w] += rows[j].aod[w];
+                ++count;
+            }
+        if (count == 0) return false;
+        for (double& v : reference) v /= static_cast<double>(count);
+        std::array<std::vector<double>, kAodWavelengths.size()> increments;
+        std::size_t singles = 0;
+        for (std::size_t j = k >= half ? k - half : 0; j < n && j <= k + half; ++j) {
+            const auto& near = rows[withAerosol[j]];
+            if (std::fabs(near.utcSeconds - r.utcSeconds) > half * kMaxTripletGapSeconds) continue;
+            for (std::size_t w : kSpectralTestAods) increments[w].push_back(near.aod[w] - reference[w]);
+            singles += singleLawFitsBetter(near, envelope);
+        }
+        if (increments[kSpectralTestAods.front()].size() != kRunRows || singles > half) return false;
+        std::array<double, kAodWavelengths.size()> median{};
+        double sum = 0;
+        for (std::size_t w : kSpectralTestAods) {
+            auto& v = increments[w];
+            std::nth_element(v.begin(), v.begin() + half, v.end());
+            sum += median[w] = v[half];
+        }
+        const double mean = sum / static_cast<double>(kSpectralTestAods.size());
+        return mean * r.airMass > limits.runLimit &&
+               std::fabs(median[kSpectralTestAods.front()] - median[kSpectralTestAods.back()]) <
+                   kIncrementFlatness * mean;
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        if (flat[k]) continue;
+        const double t = rows[withAerosol[k]].utcSeconds;
+        found[k] = grey(k, t - kIncrementReferenceSeconds, t - kIncrementGapSeconds) ||
+                   grey(k, t + kIncrementGapSeconds, t + kIncrementReferenceSeconds);
+    }
+    return found;
+}
+
 // Grows each run of flat rows (a cloud episode whose core the passes found)
 // outward over the rows beside it whose flat offset, against the clear sky
 // around the episode, still exceeds the run limit: a grey layer that appears
@@ -418,8 +491,11 @@ void spectralTest(const std::vector<ScreeningRow>& rows, const std::vector<std::
         return flat[at] || inside[at];
     });
     growEpisodes(rows, withAerosol, anchors, limits, flat);
-    for (std::size_t k = 0; k < withAerosol.size(); ++k)
+    const std::vector<bool> increment = greyIncrement(rows, withAerosol, anchors, limits, flat);
+    for (std::size_t k = 0; k < withAerosol.size(); ++k) {
         if (flat[k]) flags[withAerosol[k]] |= kSpectrallyFlat;
+        if (increment[k]) flags[withAerosol[k]] |= kFlatIncrement;
+    }
 }
 
 // Exponents outside the range clear aerosol shows, widened by
@@ -556,7 +632,7 @@ std::vector<std::uint32_t> ScreenDirectDay(const std::vector<ScreeningRow>& rows
     plausibilityTest(rows, inAirMass, flags, limits);
     std::erase_if(remaining, [&](std::size_t i) { return (flags[i] & kAngstromImplausible) != 0; });
     spectralTest(rows, withAerosol, remaining, flags, limits);
-    std::erase_if(remaining, [&](std::size_t i) { return (flags[i] & kSpectrallyFlat) != 0; });
+    std::erase_if(remaining, [&](std::size_t i) { return (flags[i] & (kSpectrallyFlat | kFlatIncrement)) != 0; });
 
     if (!stableDay) {
         smoothnessTest(rows, remaining, flags);

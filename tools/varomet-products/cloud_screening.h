@@ -126,6 +126,26 @@ inline constexpr double kRunOwnShare = 0.5;
 // which the one-hour baseline follows; 3 h reaches the clear sky before a
 // layer that thickens over three hours).
 inline constexpr double kEpisodeReferenceSeconds = 3 * 3600;
+
+// Grey increment (ours): a grey layer that comes in below the limits and
+// stays until sunset (or is there from sunrise and clears) has no flagged
+// core to grow from. Against the clear sky 1 to 9 h before (or after) a row,
+// its AOD rose by nearly the same amount at every wavelength: the median
+// increments of the 11 rows around it at 412 and 1024 nm differ by less than
+// 0.15 of their mean (a fine aerosol's increment is steep; a flat one differs
+// by its noise only), their mean times the air mass is above the run limit,
+// and one Angstrom law does not fit most of those rows much better (coarse
+// dust: its increment is nearly flat too, its spectrum one law). The clear
+// sky needs at least 30 anchors (half an hour). The single-law check tells
+// dust from a grey layer only on a quiet day, so the rule runs only while the
+// day's one-row noise of c m is at most 0.0035 (measured on the validation
+// set: 0.0017-0.0026 at 0.1 % current noise, 0.0046-0.0076 at 0.3 %); on a
+// noisier day such a layer is not found (docs/quality.md).
+inline constexpr double kIncrementGapSeconds = 3600;
+inline constexpr double kIncrementReferenceSeconds = 9 * 3600;
+inline constexpr std::size_t kIncrementReferenceRows = 30;
+inline constexpr double kIncrementFlatness = 0.15;
+inline constexpr double kIncrementMaxSlantNoise = 0.0035;
 inline constexpr double kBaselineExponentUncertainty = 0.1;
 inline constexpr double kBaselineUncertaintyFactor = 2;
 
