@@ -2,6 +2,7 @@
 // the Angstrom law, cloud as a wavelength-independent optical depth.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -58,6 +59,7 @@ TEST(CloudScreening, ClearDaysKeepEveryRowEvenWhenTheAerosolChangesStrongly) {
         {"haze rising, same particles", 0.06, 0.30, 1.35, 1.35},
         {"smoke arriving: AOD and exponent rise", 0.05, 0.45, 1.2, 1.7},
         {"coarse dust arriving: AOD rises, exponent falls slowly", 0.10, 0.40, 1.0, 0.6},
+        {"heavy coarse dust: the exponent falls to 0.2", 0.10, 0.60, 1.2, 0.2},
     };
     for (const auto& c : cases) {
         const auto flags = ScreenDirectDay(clearDay(360, c.tau0, c.tau1, c.alpha0, c.alpha1));
@@ -93,6 +95,81 @@ TEST(CloudScreening, ThinSmoothCloudIsFlaggedByTheSpectralTestAlone) {
     }
     // ...and the clear rows are not.
     EXPECT_EQ(countWith(flags, ~0u, 0, 140) + countWith(flags, ~0u, 220), 0u);
+}
+
+// A veil longer than the baseline's window: its middle has no clear row
+// within the hour, so its baseline must come from the clear sky around it.
+TEST(CloudScreening, AVeilLongerThanTheBaselineWindowIsFlaggedThroughout) {
+    auto rows = clearDay(540, 0.08, 0.08);
+    const auto veil = [](int i) {  // slant depth 0.03 at m = 1.2 from minute 180 to 360, 20-minute ramps
+        const double up = std::clamp((i - 180) / 20.0, 0.0, 1.0), down = std::clamp((360 - i) / 20.0, 0.0, 1.0);
+        return 0.025 * std::min(up, down);
+    };
+    for (int i = 180; i < 360; ++i) rows[i] = row(i, 0.08 + jitter(i), 1.35, veil(i));
+    const auto flags = ScreenDirectDay(rows);
+    std::size_t cloudy = 0, flagged = 0;
+    for (int i = 180; i < 360; ++i)
+        if (veil(i) * 1.2 > 0.02) {
+            ++cloudy;
+            flagged += (flags[i] & kSpectrallyFlat) != 0;
+        }
+    EXPECT_EQ(flagged, cloudy);
+    EXPECT_EQ(countWith(flags, ~0u, 0, 170) + countWith(flags, ~0u, 370), 0u);
+}
+
+// A grey haze that comes in below the limits (T 0.99), thickens slowly to
+// T 0.96 over three hours and clears in half an hour: the one-hour baseline
+// follows the slow fall of the exponent, so only the haze's thickest part
+// stands out; the episode then grows against the clear sky before the haze
+// came and after it left, over every row with T < 0.98.
+TEST(CloudScreening, ASlowlyThickeningHazeIsFlaggedAgainstTheClearSkyAroundIt) {
+    auto rows = clearDay(600, 0.10, 0.10);
+    const auto transmittance = [](int i) {
+        if (i < 120 || i >= 360) return 1.0;
+        if (i < 330) return 0.99 - 0.03 * (0.5 - 0.5 * std::cos(M_PI * (i - 120) / 210.0));
+        return 1 - 0.04 * (0.5 + 0.5 * std::cos(M_PI * (i - 330) / 30.0));
+    };
+    for (int i = 120; i < 360; ++i) rows[i] = row(i, 0.10 + jitter(i), 1.35, -std::log(transmittance(i)) / 1.2);
+    const auto flags = ScreenDirectDay(rows);
+    for (int i = 120; i < 360; ++i)
+        if (transmittance(i) < 0.98) {
+            EXPECT_TRUE(flags[i] & kSpectrallyFlat) << "minute " << i;
+        }
+    EXPECT_EQ(countWith(flags, ~0u, 0, 120) + countWith(flags, ~0u, 370), 0u);
+}
+
+// A grey layer that comes in slowly after a clear morning and stays to the
+// end of the day: no row stands out against its own hour and there is no
+// clear sky after it, but against the morning its AOD rose by the same amount
+// at every wavelength. Such rows carry the flat-increment bit (a grey layer
+// or coarse aerosol on a fine background); the morning stays clear.
+TEST(CloudScreening, AGreyLayerThatComesInSlowlyAndStaysIsAFlatIncrementOverTheClearMorning) {
+    auto rows = clearDay(600, 0.10, 0.10);
+    const auto layer = [](int i) { return 0.035 * std::clamp((i - 180) / 240.0, 0.0, 1.0); };
+    for (int i = 180; i < 600; ++i) rows[i] = row(i, 0.10 + jitter(i), 1.35, layer(i));
+    const auto flags = ScreenDirectDay(rows);
+    // The last rows of the day have no full run of 11 around them.
+    for (int i = 180; i < 600 - static_cast<int>(kRunRows / 2); ++i)
+        if (layer(i) * 1.2 > 0.0202) {
+            EXPECT_TRUE(flags[i] & (kSpectrallyFlat | kFlatIncrement)) << "minute " << i;
+        }
+    EXPECT_GT(countWith(flags, kFlatIncrement), 0u);
+    EXPECT_EQ(countWith(flags, ~0u, 0, 180), 0u);
+}
+
+// Exponents no clear aerosol shows (a cloud whose transmittance rises with
+// wavelength): flagged even on a steady day, where no temporal test runs.
+TEST(CloudScreening, ImplausibleAngstromExponentsAreFlaggedOnASteadyDay) {
+    auto rows = clearDay(120, 0.1, 0.1);
+    for (int i : {30, 31, 32}) rows[i].angstrom = 3.2;
+    rows[60].angstrom = -0.5;
+    rows[90].angstrom = 2.45;  // fresh smoke: plausible
+    ScreeningLimits limits;
+    const auto flags = ScreenDirectDay(rows, &limits);
+    EXPECT_EQ(countWith(flags, kAngstromImplausible), 4u);
+    EXPECT_TRUE(flags[60] & kAngstromImplausible);
+    EXPECT_FALSE(flags[90] & kAngstromImplausible);
+    EXPECT_LT(limits.angstromHigh, 2.6);
 }
 
 TEST(CloudScreening, ACloudSpikeFailsItsTripletsButItsNeighboursKeepTheirClearOnes) {

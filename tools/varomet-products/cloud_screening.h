@@ -76,34 +76,107 @@ inline constexpr double kMinSigmaAngstrom = 0.01;
 inline constexpr std::size_t kMinPointsPerDay = 10;
 
 // Spectral test (ours): cloud extinction is nearly wavelength independent,
-// so thin cloud adds the same optical depth c at every wavelength, which
-// raises AOD and lowers the Angstrom exponent. Each row's AOD at 412, 500,
-// 675 and 862 nm is fitted as beta (lambda/1000 nm)^-alpha_b + c with the
-// clear baseline exponent alpha_b: a straight line in time through the
-// Angstrom exponents of the rows that passed the triplet test within +- 1 h,
-// refitted twice without the points more than 0.05 (about 1.5 standard
-// deviations of clear one-minute exponents) below it. Cloud only lowers the
-// exponent, so the line settles on the clear upper envelope while up to
-// about half of the window is thin cloud, and it follows a changing aerosol.
-// With fewer than 10 such rows the day's upper quartile stands in. The test
-// runs twice: the rows the first pass finds flat leave the baseline of the
-// second, so that a long thin cloud does not tilt the line. A cloud
-// of transmittance T adds -ln(T) / m to the AOD at air mass m, so the test
-// compares the slant offset c m with 0.012: 0.6 of the 0.0202 of T = 0.98
-// (the goal), and about 7 standard deviations of the slant offset of clear
-// simulated rows (0.0015 with 0.1 % current noise; the validation script
-// reports the figures). A noisier instrument raises the limit to 6 times the
-// day's own noise of c m (estimated from the second differences of rows a
-// minute apart, in which a steadily changing cloud cancels), so that noise is
-// not taken for cloud; thin cloud below that noise cannot be told from it. The test runs before the smoothness test, so
-// that the thin cloud it finds does not bend the smooth course of the clear rows.
-inline constexpr std::array<std::size_t, 4> kSpectralTestAods{1, 2, 3, 4};  // 412, 500, 675, 862 nm
+// so thin cloud adds nearly the same optical depth c at every wavelength,
+// which raises AOD and lowers the Angstrom exponent. Each row's AOD at 412,
+// 500, 675, 862 and 1024 nm is fitted as beta (lambda/1000 nm)^-alpha_b + c
+// with the clear baseline exponent alpha_b. A cloud of transmittance T adds
+// -ln(T) / m to the AOD at air mass m, so the test compares the slant offset
+// c m with 0.012: 0.6 of the 0.0202 of T = 0.98 (the goal), and about 7
+// standard deviations of the slant offset of clear simulated rows at 0.1 %
+// current noise.
+//
+// The baseline: the upper envelope of the Angstrom exponents of the anchors
+// (rows that passed the triplet test and that no pass found flat), a line in
+// time through those within +- 1 h, refitted twice without the points more
+// than 0.05 (about 1.5 standard deviations of clear one-minute exponents)
+// below it; cloud only lowers the exponent, so the line follows the clear
+// exponent and a changing aerosol. Where fewer than 5 anchors lie on either
+// side of a row within the hour, the row is inside a cloud episode and its
+// baseline comes from the 10 nearest anchors before and the 10 after it (the
+// clear sky around the episode), or from the one side the day has. The test
+// runs in passes (at most 8): the rows a pass finds flat leave the anchors of
+// the next, so a long veil loses its anchors from its edges inward.
+//
+// Limits that follow the data: a noisier instrument raises the row limit to
+// 6 times the day's own noise of c m (estimated from the second differences of
+// rows a minute apart, in which a steadily changing cloud cancels); a row is
+// also flagged when the mean c m of the 11 rows centred on it (a minute apart)
+// exceeds max(0.012, 6 noise / sqrt 11) and its own c m half that limit,
+// which finds a long thin veil in a noisy day without spilling a cloud's edge
+// onto the clear row beside it. Over an aerosol that is itself nearly flat (coarse dust, a low
+// exponent) a small error of alpha_b turns into a large c: each row's limit is
+// at least twice the change of its c m when alpha_b moves by 0.05 (the
+// envelope's tolerance), so the test does not take a dust event for cloud; a
+// thin cloud over heavy coarse aerosol cannot be told from it.
+inline constexpr std::array<std::size_t, 5> kSpectralTestAods{1, 2, 3, 4, 5};  // 412, 500, 675, 862, 1024 nm
 inline constexpr double kMaxSlantFlatOffset = 0.012;
 inline constexpr double kFlatNoiseSigmas = 6;
+inline constexpr std::size_t kRunRows = 11;
 inline constexpr double kBaselineHalfWindowSeconds = 3600;
 inline constexpr double kBaselineLowResidual = 0.05;
 inline constexpr int kBaselineRefits = 2;
 inline constexpr std::size_t kMinBaselineRows = 10;
+inline constexpr std::size_t kMinBaselineSideRows = 5;
+inline constexpr int kBaselinePasses = 8;
+inline constexpr double kRunOwnShare = 0.5;
+// Episode growth (ours): after the passes, each run of flat rows grows over
+// the rows beside it that pass the run rule against the clear sky around the
+// episode, the upper envelope of the anchors within 3 h before and after it
+// (a grey layer that comes and goes slowly keeps its edges' exponent low,
+// which the one-hour baseline follows; 3 h reaches the clear sky before a
+// layer that thickens over three hours).
+inline constexpr double kEpisodeReferenceSeconds = 3 * 3600;
+
+// Grey increment (ours): a grey layer that comes in below the limits and
+// stays until sunset (or is there from sunrise and clears) has no flagged
+// core to grow from. Against the clear sky 1 to 9 h before (or after) a row,
+// its AOD rose by nearly the same amount at every wavelength: the median
+// increments of the 11 rows around it at 412 and 1024 nm differ by less than
+// 0.15 of their mean (a fine aerosol's increment is steep; a flat one differs
+// by its noise only), their mean times the air mass is above the run limit,
+// and one Angstrom law does not fit most of those rows much better (coarse
+// dust: its increment is nearly flat too, its spectrum one law). The clear
+// sky needs at least 30 anchors (half an hour). The single-law check tells
+// dust from a grey layer only on a quiet day, so the rule runs only while the
+// day's one-row noise of c m is at most 0.0035 (measured on the validation
+// set: 0.0017-0.0026 at 0.1 % current noise, 0.0046-0.0076 at 0.3 %); on a
+// noisier day such a layer is not found (docs/quality.md).
+inline constexpr double kIncrementGapSeconds = 3600;
+inline constexpr double kIncrementReferenceSeconds = 9 * 3600;
+inline constexpr std::size_t kIncrementReferenceRows = 30;
+inline constexpr double kIncrementFlatness = 0.15;
+inline constexpr double kIncrementMaxSlantNoise = 0.0035;
+inline constexpr double kBaselineExponentUncertainty = 0.1;
+inline constexpr double kBaselineUncertaintyFactor = 2;
+
+// Departure from a power law (ours, after the spectral curvature that O'Neill
+// et al. 2003, J. Geophys. Res. 108(D17), 4559, use to separate fine and
+// coarse modes): a fine aerosol plus a flat offset bends ln AOD against
+// ln lambda; an aerosol whose exponent itself changed (dust arriving, smoke)
+// stays one straight Angstrom law. A row the spectral test finds flat is
+// kept when one Angstrom law over the same wavelengths leaves an RMS residual
+// below half that of the fine-plus-offset fit.
+inline constexpr double kPowerLawPreference = 0.25;
+
+// Plausibility of the Angstrom exponent (412-862 nm): clear-sky aerosol spans
+// about 0 (desert dust) to 2.5 (fresh smoke) (Eck et al. 1999, J. Geophys.
+// Res. 104, 31333-31349; Holben et al. 2001, J. Geophys. Res. 106,
+// 12067-12097). A row outside [-0.1, 2.5], widened by 3 times the day's own
+// one-row noise of the exponent (the same second-difference estimate), is not
+// clear aerosol: a cloud whose transmittance rises with wavelength, or a
+// retrieval gone wrong.
+inline constexpr double kMinPlausibleAngstrom = -0.1;
+inline constexpr double kMaxPlausibleAngstrom = 2.5;
+inline constexpr double kPlausibleNoiseSigmas = 3;
+
+// The limits a day's screening applied (they follow the day's noise).
+struct ScreeningLimits {
+    double slantNoise = 0;   // one-row noise of the slant flat offset c m
+    double slantLimit = kMaxSlantFlatOffset;  // a row's limit on c m (before the baseline-uncertainty term)
+    double runLimit = kMaxSlantFlatOffset;    // the limit on the mean c m of kRunRows rows
+    double angstromLow = kMinPlausibleAngstrom;
+    double angstromHigh = kMaxPlausibleAngstrom;
+};
 
 // --- Tests ------------------------------------------------------------------
 
@@ -112,8 +185,17 @@ inline constexpr std::size_t kMinBaselineRows = 10;
 // singular or a value is missing).
 double FlatOffset(const std::vector<double>& wavelengths, const std::vector<double>& aod, double alpha);
 
-// The flags of each row of a direct instrument's day, rows in time order.
-std::vector<std::uint32_t> ScreenDirectDay(const std::vector<ScreeningRow>& rows);
+// The RMS residual (AOD) of that fit; NaN as FlatOffset.
+double FlatOffsetResidual(const std::vector<double>& wavelengths, const std::vector<double>& aod, double alpha);
+
+// The RMS residual (AOD) of one Angstrom law fitted to ln aod against
+// ln lambda; NaN when an AOD is missing or not positive.
+double PowerLawResidual(const std::vector<double>& wavelengths, const std::vector<double>& aod);
+
+// The flags of each row of a direct instrument's day, rows in time order;
+// the limits applied go to *applied when given.
+std::vector<std::uint32_t> ScreenDirectDay(const std::vector<ScreeningRow>& rows,
+                                           ScreeningLimits* applied = nullptr);
 
 // The global instrument retrieves no aerosol optical depth, so none of the
 // aerosol tests applies: its rows carry only kNoSpectrum.

@@ -30,14 +30,27 @@ std::string screeningComment(bool direct) {
     return fmt::format(
         "Cloud screening after Smirnov et al. (2000, Remote Sens. Environ. 73) and Giles et al. (2019, Atmos. Meas. "
         "Tech. 12) on one-minute rows: AOD positive; air mass <= {}; triplet of consecutive rows (<= {} s apart) with "
-        "AOD range < "
-        "max({}, {} AOD) at every wavelength; diurnal stability exemption when the day's AOD(500) standard deviation "
-        "< {}; AOD(500) within {} per minute of its neighbours' line; spectrally flat slant extinction offset <= {} "
-        "against the clear Angstrom baseline (its upper envelope, a line within +-{} h); AOD(500) and Angstrom "
-        "exponent within mean +- {} sigma; at least {} "
+        "AOD range < max({}, {} AOD) at every wavelength; Angstrom exponent within [{}, {}] widened by {} times "
+        "the day's one-row exponent noise (median second difference); diurnal stability exemption when the day's AOD(500) "
+        "standard deviation < {}; spectrally flat slant offset c m (AOD 412-1024 nm fitted as beta lambda^-alpha_b + "
+        "c, alpha_b the upper envelope of the clear rows' Angstrom exponent within +-{} h, or from the {} clear rows "
+        "on each side of a cloud episode) <= max({}, {} times the day's one-row c m noise) and its median over {} rows "
+        "<= max({}, {} times 1.2533 noise / sqrt({})) or the row's own c m <= {} of that, each raised to {} times the "
+        "change of c m when alpha_b moves by {}, unless one Angstrom law fits with less than {} of the residual; "
+        "a flagged run grows over the rows beside it whose run passes those limits against the upper envelope of the "
+        "clear rows within {} h before and after it, unless one Angstrom law fits most of the run better; "
+        "flat_aod_increment: over the {} rows around a row the AOD rose against the clear rows {}-{} h before or "
+        "after it (at least {}) by a mean times air mass above the run limit, 412 and 1024 nm within {} of that "
+        "mean, unless one Angstrom law fits most of them better, on days whose c m noise <= {}; AOD(500) within {} "
+        "per minute of its neighbours' line; AOD(500) and Angstrom exponent within mean +- {} sigma; at least {} "
         "screened rows per day. 0 = screened.",
-        kMaxAirMass, kMaxTripletGapSeconds, kTripletAbsolute, kTripletRelative, kDiurnalStableSd,
-        kMaxAodChangePerMinute, kMaxSlantFlatOffset, kBaselineHalfWindowSeconds / 3600, kSigmaLimit, kMinPointsPerDay);
+        kMaxAirMass, kMaxTripletGapSeconds, kTripletAbsolute, kTripletRelative, kMinPlausibleAngstrom,
+        kMaxPlausibleAngstrom, kPlausibleNoiseSigmas, kDiurnalStableSd, kBaselineHalfWindowSeconds / 3600,
+        kMinBaselineRows, kMaxSlantFlatOffset, kFlatNoiseSigmas, kRunRows, kMaxSlantFlatOffset, kFlatNoiseSigmas,
+        kRunRows, kRunOwnShare, kBaselineUncertaintyFactor, kBaselineExponentUncertainty, kPowerLawPreference,
+        kEpisodeReferenceSeconds / 3600, kRunRows, kIncrementGapSeconds / 3600, kIncrementReferenceSeconds / 3600,
+        kIncrementReferenceRows, kIncrementFlatness, kIncrementMaxSlantNoise, kMaxAodChangePerMinute, kSigmaLimit,
+        kMinPointsPerDay);
 }
 
 void describe(NcFile& f, int var, const ColumnMetadata& m) {

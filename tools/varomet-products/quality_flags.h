@@ -19,6 +19,8 @@ enum QualityBit : std::uint32_t {
     kOutsideThreeSigma = 1u << 6,    // AOD(500) or Angstrom exponent beyond the day's mean +- 3 sigma
     kTooFewPoints = 1u << 7,         // too few screened rows left in the day
     kAerosolNotPositive = 1u << 8,   // retrievals kept, but AOD not positive: no Angstrom exponent
+    kAngstromImplausible = 1u << 9,  // Angstrom exponent outside the range of clear-sky aerosol
+    kFlatIncrement = 1u << 10,       // AOD rose flatly against the clear sky hours away: grey layer or coarse aerosol
 };
 
 struct FlagMeaning {
@@ -27,7 +29,7 @@ struct FlagMeaning {
 };
 
 // In bit order; the NetCDF flag_masks/flag_meanings and the documentation follow it.
-inline constexpr std::array<FlagMeaning, 9> kFlagMeanings{{
+inline constexpr std::array<FlagMeaning, 11> kFlagMeanings{{
     {kNoSpectrum, "no_spectrum"},
     {kRejectedByClearness, "retrievals_rejected_by_clearness_screen"},
     {kAirMassLimit, "air_mass_above_limit"},
@@ -37,6 +39,8 @@ inline constexpr std::array<FlagMeaning, 9> kFlagMeanings{{
     {kOutsideThreeSigma, "outside_three_sigma"},
     {kTooFewPoints, "too_few_points_in_day"},
     {kAerosolNotPositive, "aod_not_positive"},
+    {kAngstromImplausible, "angstrom_exponent_implausible"},
+    {kFlatIncrement, "flat_aod_increment"},
 }};
 
 }  // namespace products

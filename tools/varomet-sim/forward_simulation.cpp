@@ -62,6 +62,11 @@ double BandCurrent(const records::Vmet& vmet, std::size_t k, const numeric::Vect
     return area * sum;
 }
 
+double CloudTransmittance(double t500, double exponent, double nm) {
+    if (exponent == 0 || t500 <= 0) return t500;
+    return std::exp(std::log(t500) * std::pow(nm / 500, -exponent));
+}
+
 std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const retrieval::RowContext& context) {
     const instrument::Instrument& instrument = context.instrument;
     const records::Calibration& calibration = context.calibration;
@@ -119,22 +124,31 @@ std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const
     atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elv, truth.water, false, vmet);
 
     // Direct normal spectrum: Am0 times the six transmittances, as the solver
-    // multiplies them; the grey cloud last.
+    // multiplies them; the cloud last.
     const std::size_t n = vmet.Rayleigh_transmission.size();
+    const bool grey = truth.cloudExponent == 0;
+    numeric::Vector cloud(n, truth.cloud);
+    if (!grey)
+        for (std::size_t i = 0; i < n; ++i)
+            cloud[i] = CloudTransmittance(truth.cloud, truth.cloudExponent,
+                                          static_cast<double>(records::kGridFirstWavelength + i));
     row.spectrum.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double clear = vmet.Am0[1][i] * vmet.Rayleigh_transmission[i] * vmet.Mixed_gases_transmission[i] *
                              vmet.Trace_gases_transmission[i] * vmet.Aerosols_transmission[i] *
                              vmet.Ozone_transmission[i] * vmet.Water_vapour_transmission[i];
-        row.spectrum[i] = clear * truth.cloud;
+        row.spectrum[i] = clear * cloud[i];
     }
     row.broadband = retrieval::CalculateIrradiance(row.spectrum, {{280, 4000}})[0];
     row.sunlit = true;
 
     if (direct) {
-        // Exactly the current the direct retrievals fit.
+        // Exactly the current the direct retrievals fit; a cloud that is not
+        // grey changes the light across each band, so its current is the band
+        // integral of the clouded spectrum.
         for (std::size_t k = 0; k < channels; ++k) {
-            row.currents[k] = retrieval::ModelledChannelCurrent(vmet, k) * truth.cloud;
+            row.currents[k] = grey ? retrieval::ModelledChannelCurrent(vmet, k) * truth.cloud
+                                   : BandCurrent(vmet, k, row.spectrum);
         }
         return row;
     }
@@ -156,7 +170,7 @@ std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const
     row.globalSpectrum.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double horizontalBeam = row.spectrum[i] * sinElevation;
-        const double diffuse = vmet.Diffuse_irradiance[i] * truth.cloud;
+        const double diffuse = vmet.Diffuse_irradiance[i] * cloud[i];
         row.globalSpectrum[i] = horizontalBeam + diffuse;
     }
     row.globalBroadband = retrieval::CalculateIrradiance(row.globalSpectrum, {{280, 4000}})[0];

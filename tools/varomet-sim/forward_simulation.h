@@ -35,8 +35,16 @@ struct Truth {
     double angstrom = 0;            // Angstrom exponent alpha: tau = beta * (lambda / 1 um)^-alpha
     double ozone = 0;               // Dobson units
     double water = 0;               // precipitable water, cm
-    double cloud = 1;               // grey cloud transmittance of the light, beam and diffuse sky (1: clear)
+    double cloud = 1;               // cloud transmittance of the light at 500 nm, beam and diffuse sky (1: clear)
+    double cloudExponent = 0;       // cloud optical depth ~ lambda^-cloudExponent (0: grey)
 };
+
+// The cloud's transmittance at a wavelength (nm): its optical depth -ln(T500)
+// scaled by (lambda / 500 nm)^-exponent, as an Angstrom law for the cloud
+// (small ice crystals give a slightly positive exponent, large drops with
+// water absorption in the near infrared a slightly negative one). Exactly
+// T500 when the exponent is 0.
+double CloudTransmittance(double t500, double exponent, double nm);
 
 // Housekeeping the simulated instrument reports beside its voltages.
 inline constexpr double kInternalOverAmbient = 5;  // degC: the instrument runs warmer than the air

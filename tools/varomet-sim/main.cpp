@@ -9,7 +9,8 @@
 // row per measurement after a header line (see truth_file.h):
 //
 //   timestamp, time zone (h), pressure (kPa), ambient temperature (C),
-//   AOD 500 nm, Angstrom exponent, ozone (DU), water (cm)[, cloud transmittance]
+//   AOD 500 nm, Angstrom exponent, ozone (DU), water (cm)[, cloud transmittance
+//   [, cloud exponent]]
 //
 // For every row the tool computes the sun's position and the light the
 // instrument sees with the processing's own model: the direct normal
@@ -17,7 +18,7 @@
 // the truth) for a direct instrument; for a global one that beam times
 // sin(elevation) plus the model's diffuse horizontal sky spectrum (its
 // reference aerosol scaled to the true AOD at 500 nm). Both are multiplied by
-// the cloud transmittance. Each channel's current is the light
+// the cloud transmittance (grey, or the cloud exponent's power law). Each channel's current is the light
 // band-integrated against the channel's responsivity (the calibration's own
 // factors) times the photodiode area, optionally multiplied by
 // 1 + RELATIVE * n with n standard normal

@@ -47,13 +47,13 @@ std::variant<std::vector<Truth>, records::Error> ReadTruthFile(const std::filesy
         const auto fail = [&](const std::string& what) {
             return records::Error{path.string() + " line " + std::to_string(lineNumber) + ": " + what};
         };
-        if (fields.size() != 8 && fields.size() != 9) return fail("expected 8 or 9 fields");
+        if (fields.size() < 8 || fields.size() > 10) return fail("expected 8 to 10 fields");
         auto time = records::DateTime::Parse(fields[0]);
         if (auto* error = std::get_if<records::Error>(&time)) return fail(error->text);
         Truth t;
         t.timestamp = std::get<records::DateTime>(time);
         double* targets[] = {&t.timezone, &t.pressure, &t.temperature, &t.aod500,
-                             &t.angstrom, &t.ozone,    &t.water,       &t.cloud};
+                             &t.angstrom, &t.ozone,    &t.water,       &t.cloud, &t.cloudExponent};
         for (std::size_t k = 1; k < fields.size(); ++k) {
             if (!number(fields[k], *targets[k - 1])) return fail("field " + std::to_string(k + 1) + " is not a number");
         }

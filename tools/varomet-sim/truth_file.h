@@ -2,7 +2,8 @@
 // measurement after a header line:
 //   timestamp (YYYY-MM-DD hh:mm:ss, site clock), time zone (h), pressure (kPa),
 //   ambient temperature (degC), AOD at 500 nm, Angstrom exponent, ozone (DU),
-//   precipitable water (cm) [, grey cloud transmittance, 1 when left out]
+//   precipitable water (cm) [, cloud transmittance at 500 nm, 1 when left out
+//   [, cloud exponent a: cloud optical depth ~ lambda^-a, 0 (grey) when left out]]
 #pragma once
 
 #include <cstdint>
