@@ -94,7 +94,12 @@
       axes: [{ label: options.xLabel || "UTC" }, { label: options.yLabel || "", size: 70 }],
       legend: { live: true },
     };
-    if (options.time !== false) opts.tzDate = utcDate;
+    if (options.time !== false) {
+      opts.tzDate = utcDate;
+      // One time alone (a history of one half-day) would widen the axis to
+      // years; a day either side of it instead.
+      if (new Set(x).size === 1) opts.scales.x.range = () => [x[0] - 86400, x[0] + 86400];
+    }
     const plot = new uPlot(opts, [x, ...defs.map((d) => d.values)], holder);
     const counts = {};
     plot.series.forEach((s, i) => {
