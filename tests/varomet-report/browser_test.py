@@ -125,9 +125,14 @@ class ReportPages(unittest.TestCase):
                 drawn = {c: charts[c]["series"] for c in ("aod", "angstrom", "water", "ozone", "irradiance")
                          if c in charts}
                 self.assertEqual(drawn, expected_series(station))
-                # The calendar: a day of quillon's summaries and one of products per date.
+                # The calendar: days with data per level.
                 days = len(glob.glob(os.path.join(station, "products", "*.nc")))
-                self.assertEqual(self.browser.evaluate("document.querySelectorAll('td.has-data').length"), 2 * days)
+                levels = {"quillon": days, "products": days}
+                if name == "golden":
+                    levels.update({"level 1.5": 1, "level 2.0": 1})
+                self.assertEqual(self.browser.evaluate(
+                    "Object.fromEntries([...document.querySelectorAll('table.calendar tr')].slice(1).map("
+                    "r => [r.cells[0].textContent, r.querySelectorAll('td.has-data').length]))"), levels)
                 # The last day's spectra: six rows spread over the day, each the whole grid.
                 self.assertEqual(list(charts["spectra"]["series"].values()), [3721] * 6)
                 self.assertEqual(self.browser.evaluate("document.querySelector('h1').textContent"), "Station " + name)

@@ -3,10 +3,11 @@ products' simulated stations (tools/varomet-products/simulated_station.py):
 
   golden/        direct SN120: a clear morning (2021-06-14, a row every 5
                  minutes from 06:00 to 08:00 for the Langley history, then
-                 09:00-10:30)
-                 and a smoke plume arriving (2021-06-15, 11:00-12:30), one
-                 row a minute; a dated calibrations/ folder whose index names
-                 one file that is there and one that is not
+                 09:00-10:30) and a smoke plume arriving (2021-06-15,
+                 11:00-12:30), one row a minute; in reprocessed/ copies of
+                 the second day as levels 1.5 (by name) and 2.0 (by
+                 attribute); a dated calibrations/ folder whose index
+                 names one file that is there and one that is not
   <hostile>/     global SN1012, one hour of 2021-06-15; its folder name
                  holds markup, quotes and an ampersand
   ../langley/golden/  varomet-langley's output for golden (it refuses a
@@ -19,6 +20,8 @@ import os
 import shutil
 import subprocess
 import sys
+
+import netCDF4
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -50,6 +53,17 @@ def build(bin_dir, network):
     with open(os.path.join(calibrations, "calibrations_SN120.csv"), "w") as f:
         f.write("Date,File,Status,Uncertainty (%)\n2021-03-15,lab-2021-03-15.json,accepted,0.5\n"
                 "2021-09-01,lost.json,provisional,\n")
+
+    # Data levels: a day's products named as level 1.5, and one that says
+    # 2.0 in its processing_level attribute under a name without a level.
+    reprocessed = os.path.join(golden, "reprocessed")
+    os.makedirs(os.path.join(reprocessed, "days"))
+    day = os.path.join(golden, "products", "2021-06-15_VMET_SN120.nc")
+    shutil.copy(day, os.path.join(reprocessed, "2021-06-15_VMET_SN120_L1.5.nc"))
+    level_2 = os.path.join(reprocessed, "days", "2021-06-15_VMET_SN120.nc")
+    shutil.copy(day, level_2)
+    with netCDF4.Dataset(level_2, "a") as f:
+        f.processing_level = "2.0"
 
     hostile = os.path.join(network, HOSTILE)
     simulated_station.make_station(
