@@ -1,6 +1,7 @@
 """The report's pages in headless Chromium, opened from the file system:
 they load with no console error and no request beyond the site's own files,
-every chart holds the points the products give, and the network page lists
+every chart holds the points the products of the period and level give
+(the default and a period and level asked), and the network page lists
 its sites, with their status, as text (markup in a station's name or in an
 error stays text).
 
@@ -36,11 +37,10 @@ def setUpModule():
         raise RuntimeError("varomet-report failed (%d): %s" % (done.returncode, done.stderr))
 
 
-def expected_series(station):
-    """Points per series of the time-series charts, counted from the
-    station's NetCDF files: a value in the screened series where the row's
-    flags are 0, in the grey one otherwise."""
-    files = sorted(glob.glob(os.path.join(station, "products", "*.nc")))
+def expected_series(files):
+    """Points per series of the time-series charts, counted from the NetCDF
+    files: a value in the screened series where the row's flags are 0, in
+    the grey one otherwise."""
     charts = {"aod": {}, "angstrom": {}, "water": {}, "ozone": {}, "irradiance": {}}
     labels = {"angstrom_exponent": ("angstrom", "Angstrom exponent"), "water_vapour": ("water", "Water (mm)"),
               "ozone": ("ozone", "Ozone (DU)"), "dni": ("irradiance", "DNI (W/m2)"),
@@ -90,12 +90,12 @@ class ReportPages(unittest.TestCase):
     def tearDownClass(cls):
         cls.browser.close()
 
-    def load(self, page, screenshot):
+    def load(self, page, screenshot, site=SITE):
         """Opens a page of the site; checks that it loaded cleanly from the
         file system alone; keeps its screenshot."""
         problems = self.browser.open("file://" + os.path.abspath(page))
         self.assertEqual(problems, [], page)
-        outside = [u for u in self.browser.requests() if not u.startswith("file://" + os.path.abspath(SITE))]
+        outside = [u for u in self.browser.requests() if not u.startswith("file://" + os.path.abspath(site) + "/")]
         self.assertEqual(outside, [], "requests beyond the site's files")
         self.browser.screenshot(os.path.join(OUT, screenshot))
         return self.browser.evaluate("window.varometReport.charts")
@@ -124,7 +124,7 @@ class ReportPages(unittest.TestCase):
                 charts = self.load(self.station_page(name), shot)
                 drawn = {c: charts[c]["series"] for c in ("aod", "angstrom", "water", "ozone", "irradiance")
                          if c in charts}
-                self.assertEqual(drawn, expected_series(station))
+                self.assertEqual(drawn, expected_series(sorted(glob.glob(os.path.join(station, "products", "*.nc")))))
                 # The calendar: days with data per level.
                 days = len(glob.glob(os.path.join(station, "products", "*.nc")))
                 levels = {"quillon": days, "products": days}
@@ -136,6 +136,17 @@ class ReportPages(unittest.TestCase):
                 # The last day's spectra: six rows spread over the day, each the whole grid.
                 self.assertEqual(list(charts["spectra"]["series"].values()), [3721] * 6)
                 self.assertEqual(self.browser.evaluate("document.querySelector('h1').textContent"), "Station " + name)
+
+    def test_a_station_site_draws_the_period_and_level_asked(self):
+        site = os.path.join(OUT, "site-golden-level-1.5")
+        subprocess.run([os.path.join(BIN, "varomet-report"), STATIONS["golden"], site, "--from", "2021-06-15",
+                        "--to", "2021-06-15", "--level", "1.5"], check=True, stdout=subprocess.DEVNULL)
+        charts = self.load(os.path.join(site, "index.html"), "golden-level-1.5.png", site)
+        drawn = {c: charts[c]["series"] for c in ("aod", "angstrom", "water", "ozone", "irradiance")}
+        self.assertEqual(drawn, expected_series(
+            [os.path.join(STATIONS["golden"], "reprocessed", "2021-06-15_VMET_SN120_L1.5.nc")]))
+        self.assertIn("2021-06-15 to 2021-06-15 (local days), from the level 1.5 products",
+                      self.browser.evaluate("document.querySelector('#series p').textContent"))
 
     def test_calibration_history_shows_langley_factors_and_dated_calibrations(self):
         self.load(os.path.join(SITE, "index.html"), "network.png")
