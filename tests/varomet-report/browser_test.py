@@ -69,6 +69,26 @@ def expected_series(files):
             for chart, series in charts.items() if any(series.values())}
 
 
+def expected_summary_series(path):
+    """Points per series drawn from a daily summary: every value but quillon's
+    -1 mark, all as screened (a summary holds no flags nor Angstrom exponent)."""
+    columns = {"DNI (W/m2)": ("irradiance", "DNI (W/m2)"), "O3 (DU)": ("ozone", "Ozone (DU)"),
+               "H2O (mm)": ("water", "Water (mm)")}
+    charts = {}
+    with open(path, newline="") as f:
+        for row in csv.DictReader(f):
+            for column, text in row.items():
+                if column.startswith("AOD "):
+                    chart, label = "aod", column
+                elif column in columns:
+                    chart, label = columns[column]
+                else:
+                    continue
+                series = charts.setdefault(chart, {})
+                series[label] = series.get(label, 0) + (float(text) != -1)
+    return charts
+
+
 def expected_langley(station):
     """Accepted and rejected factors per channel of varomet-langley's history."""
     counts = {}
@@ -138,15 +158,24 @@ class ReportPages(unittest.TestCase):
                 self.assertEqual(self.browser.evaluate("document.querySelector('h1').textContent"), "Station " + name)
 
     def test_a_station_site_draws_the_period_and_level_asked(self):
-        site = os.path.join(OUT, "site-golden-level-1.5")
-        subprocess.run([os.path.join(BIN, "varomet-report"), STATIONS["golden"], site, "--from", "2021-06-15",
-                        "--to", "2021-06-15", "--level", "1.5"], check=True, stdout=subprocess.DEVNULL)
-        charts = self.load(os.path.join(site, "index.html"), "golden-level-1.5.png", site)
-        drawn = {c: charts[c]["series"] for c in ("aod", "angstrom", "water", "ozone", "irradiance")}
-        self.assertEqual(drawn, expected_series(
-            [os.path.join(STATIONS["golden"], "reprocessed", "2021-06-15_VMET_SN120_L1.5.nc")]))
-        self.assertIn("2021-06-15 to 2021-06-15 (local days), from the level 1.5 products",
-                      self.browser.evaluate("document.querySelector('#series p').textContent"))
+        golden = STATIONS["golden"]
+        summary = os.path.join(golden, "Processed Data", "Direct", "daily summary files", "2021-06-15_VMET_Data_SN120.csv")
+        cases = [
+            ("1.5", expected_series([os.path.join(golden, "reprocessed", "2021-06-15_VMET_SN120_L1.5.nc")]),
+             "from the level 1.5 products"),
+            ("summary", expected_summary_series(summary), "from quillon's daily summaries"),
+        ]
+        for level, expected, note in cases:
+            with self.subTest(level=level):
+                site = os.path.join(OUT, "site-golden-" + level)
+                subprocess.run([os.path.join(BIN, "varomet-report"), golden, site, "--from", "2021-06-15",
+                                "--to", "2021-06-15", "--level", level], check=True, stdout=subprocess.DEVNULL)
+                charts = self.load(os.path.join(site, "index.html"), "golden-%s.png" % level, site)
+                drawn = {c: charts[c]["series"] for c in ("aod", "angstrom", "water", "ozone", "irradiance")
+                         if c in charts}
+                self.assertEqual(drawn, expected)
+                self.assertIn("2021-06-15 to 2021-06-15 (local days), " + note,
+                              self.browser.evaluate("document.querySelector('#series p').textContent"))
 
     def test_calibration_history_shows_langley_factors_and_dated_calibrations(self):
         self.load(os.path.join(SITE, "index.html"), "network.png")
