@@ -26,6 +26,8 @@ class BrowserError(Exception):
 class Chromium:
     def __init__(self, width=1280, height=900, timeout=60):
         self.timeout = timeout
+        if not os.access(CHROMIUM, os.X_OK):
+            raise BrowserError("%s is not installed (scripts/install-deps installs Debian chromium)" % CHROMIUM)
         self.profile = tempfile.TemporaryDirectory(prefix="varomet-report-chromium-")
         to_browser_read, self._to_browser = os.pipe()
         self._from_browser, from_browser_write = os.pipe()
