@@ -89,6 +89,15 @@ def expected_summary_series(path):
     return charts
 
 
+def products_level(path):
+    """The calendar's name of the level of varomet-products' file: what its
+    processing_level attribute says ("Level 1.0: ..."), "products" when it
+    names no level."""
+    with netCDF4.Dataset(path) as f:
+        text = f.processing_level
+    return "level " + text.split()[1].rstrip(":") if text.startswith("Level ") else "products"
+
+
 def expected_langley(station):
     """Accepted and rejected factors per channel of varomet-langley's history."""
     counts = {}
@@ -146,8 +155,8 @@ class ReportPages(unittest.TestCase):
                          if c in charts}
                 self.assertEqual(drawn, expected_series(sorted(glob.glob(os.path.join(station, "products", "*.nc")))))
                 # The calendar: days with data per level.
-                days = len(glob.glob(os.path.join(station, "products", "*.nc")))
-                levels = {"quillon": days, "products": days}
+                files = glob.glob(os.path.join(station, "products", "*.nc"))
+                levels = {"quillon": len(files), products_level(files[0]): len(files)}
                 if name == "golden":
                     levels.update({"level 1.5": 1, "level 2.0": 1})
                 self.assertEqual(self.browser.evaluate(

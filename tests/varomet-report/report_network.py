@@ -59,11 +59,14 @@ def build(bin_dir, network):
     reprocessed = os.path.join(golden, "reprocessed")
     os.makedirs(os.path.join(reprocessed, "days"))
     day = os.path.join(golden, "products", "2021-06-15_VMET_SN120.nc")
-    shutil.copy(day, os.path.join(reprocessed, "2021-06-15_VMET_SN120_L1.5.nc"))
+    level_15 = os.path.join(reprocessed, "2021-06-15_VMET_SN120_L1.5.nc")
+    shutil.copy(day, level_15)
+    with netCDF4.Dataset(level_15, "a") as f:
+        f.processing_level = "quillon retrievals with cloud-screening flags"  # names no level
     level_2 = os.path.join(reprocessed, "days", "2021-06-15_VMET_SN120.nc")
     shutil.copy(day, level_2)
     with netCDF4.Dataset(level_2, "a") as f:
-        f.processing_level = "2.0"
+        f.processing_level = "Level 2.0: the screened rows, reprocessed with an interpolated calibration"
 
     hostile = os.path.join(network, HOSTILE)
     simulated_station.make_station(

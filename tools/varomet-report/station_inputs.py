@@ -28,8 +28,8 @@ import netCDF4
 MAX_TEXT_BYTES = 64 * 1024 * 1024
 MAX_JSON_BYTES = 1024 * 1024
 
-# Data levels of the products: the processing_level attribute, or _L<level>
-# in the file name. Files of the products before levels existed carry a
+# Data levels of the products: the processing_level attribute ("1.5" or
+# "Level 1.5: ..."), or _L<level> in the file name. Files of the products before levels existed carry a
 # sentence there; they are shown as the level "products".
 LEVELS = ("1.0", "1.5", "2.0")
 UNLEVELLED = "products"
@@ -57,6 +57,8 @@ SUMMARY_AOD_COLUMN = re.compile(r"^AOD (\d+) nm$")
 
 DATE_IN_NAME = re.compile(r"(\d{4}-\d{2}-\d{2})")
 LEVEL_IN_NAME = re.compile(r"_L(\d\.\d)(?:[._]|$)")
+# processing_level "1.5", or "Level 1.5: <what the level holds>".
+LEVEL_ATTRIBUTE = re.compile(r"^\s*(?:Level\s+)?(\d\.\d)(?:$|[:\s])")
 
 # Spectra drawn of the last day: this many rows with a spectrum, spread
 # evenly over the day (own choice: enough to see the day's air masses, few
@@ -198,9 +200,9 @@ def find_netcdf_files(folders, depth=3):
 
 
 def level_of(path, attributes):
-    level = str(attributes.get("processing_level", "")).strip()
-    if level in LEVELS:
-        return level
+    match = LEVEL_ATTRIBUTE.match(str(attributes.get("processing_level", "")))
+    if match and match.group(1) in LEVELS:
+        return match.group(1)
     match = LEVEL_IN_NAME.search(os.path.basename(path))
     if match and match.group(1) in LEVELS:
         return match.group(1)
