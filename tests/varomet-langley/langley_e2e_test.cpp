@@ -105,7 +105,7 @@ TEST_F(LangleyProgram, ProposedCalibrationBringsQuillonBackToTheTruth) {
         EXPECT_GT(fs::file_size(output / "plots" / png), 1000u) << png;
     }
 
-    // The proposal: the true factors within 0.3 % (2 % water), dated the day used.
+    // The proposal: the true factors within 0.3 %, dated the day used.
     auto proposed = station::ReadCalibrationFile(output / kCalibrationName);
     ASSERT_TRUE(std::holds_alternative<records::Calibration>(proposed));
     const auto& cal = std::get<records::Calibration>(proposed);
@@ -113,7 +113,7 @@ TEST_F(LangleyProgram, ProposedCalibrationBringsQuillonBackToTheTruth) {
     const auto truth = trueCalibration().CalibrationFactors;
     ASSERT_EQ(cal.CalibrationFactors.size(), truth.size());
     for (std::size_t k = 0; k < truth.size(); ++k) {
-        EXPECT_NEAR(cal.CalibrationFactors[k] / truth[k], 1, k == 5 ? 0.02 : 0.003) << "channel " << k;
+        EXPECT_NEAR(cal.CalibrationFactors[k] / truth[k], 1, 0.003) << "channel " << k;
     }
     EXPECT_EQ(cal.TempCoefficients, outdatedCalibration().TempCoefficients) << "only the factors change";
 
