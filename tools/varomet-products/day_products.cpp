@@ -14,6 +14,7 @@
 #include "outputs/summary_table.h"
 #include "screened_csv.h"
 #include "spectrum_reader.h"
+#include "uncertainty_budget.h"
 
 namespace products {
 
@@ -58,10 +59,41 @@ records::MaybeError moveInto(const std::filesystem::path& from, const std::files
     return std::nullopt;
 }
 
+// The standard uncertainties of row i of the day from its summary values
+// and its spectrum file's columns (the direct columns: spectrum, AOD, ozone
+// and water-vapour transmittance).
+RowUncertainty rowUncertainty(const DaySeries& day, std::size_t i, const std::vector<std::vector<float>>& columns,
+                              const std::vector<double>& channels, const DayBudget& budget, bool direct) {
+    const auto& summary = day.summary;
+    const auto value = [&](const char* header) {
+        const std::size_t c = summary.Column(header);
+        const double v = c < summary.header.size() ? summary.rows[i].values[c] : NAN;
+        return v == -1 ? NAN : v;
+    };
+    if (!direct) return GlobalRowUncertainty(value("Global irradiance (W/m2)"), columns[0], channels, budget);
+    if (columns.size() < 4) return MissingUncertainty();
+    DirectRow row;
+    row.airMass = day.airMass[i];
+    row.pressureKpa = value("Ambient pressure (kPa)");
+    row.ozoneDu = value("O3 (DU)");
+    row.waterMm = value("H2O (mm)");
+    row.dni = value("DNI (W/m2)");
+    for (std::size_t w = 0; w < kAodWavelengths.size(); ++w) {
+        row.aod[w] = value(fmt::format("AOD {} nm", kAodWavelengths[w]).c_str());
+    }
+    row.angstrom = day.angstrom[i];
+    row.spectrum = columns[0];
+    row.aodSpectrum = columns[1];
+    row.ozoneTransmittance = columns[2];
+    row.waterTransmittance = columns[3];
+    return DirectRowUncertainty(row, channels, budget);
+}
+
 }  // namespace
 
 std::variant<DayWritten, records::Error> ProduceDay(const Station& station, const std::filesystem::path& summaryFile,
-                                                      const std::filesystem::path& outputFolder) {
+                                                      const std::filesystem::path& outputFolder,
+                                                      const UncertaintyInputs& inputs) {
     auto read = ReadDailySummary(summaryFile);
     if (auto* e = std::get_if<records::Error>(&read)) return *e;
     DaySeries day;
@@ -99,6 +131,10 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
     NetcdfDay netcdf(netcdfPart, station, day, spectrumHeader,
                      fmt::format("from {} and the day's spectrum files of {}", summaryFile.filename().string(),
                                  station.folder.string()));
+
+    const auto& channels = station.instrument.channels;
+    const DayBudget budget = DayBudgetOf(day.summary, channels.size(), station.direct, inputs);
+    day.uncertainty.assign(n, MissingUncertainty());
 
     std::vector<ScreeningRow> screening(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -141,6 +177,7 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
             day.angstrom[i] = s.rejectedByClearness ? NAN : AngstromExponent(columns.columns[1], kFirstWavelengthNm);
             s.angstrom = day.angstrom[i];
         }
+        day.uncertainty[i] = rowUncertainty(day, i, columns.columns, channels, budget, station.direct);
     }
     day.flags = station.direct ? ScreenDirectDay(screening) : ScreenGlobalDay(screening);
     for (auto f : day.flags) written.screened += f == 0;

@@ -12,6 +12,7 @@
 
 #include "records/error.h"
 #include "station.h"
+#include "uncertainty_budget.h"
 
 namespace products {
 
@@ -20,7 +21,10 @@ struct DayWritten {
     std::size_t rows = 0, screened = 0;
 };
 
+// inputs: the uncertainty budget's inputs from outside the day (calibration
+// uncertainty per channel, pressure uncertainty).
 std::variant<DayWritten, records::Error> ProduceDay(const Station& station, const std::filesystem::path& summaryFile,
-                                                      const std::filesystem::path& outputFolder);
+                                                      const std::filesystem::path& outputFolder,
+                                                      const UncertaintyInputs& inputs = {});
 
 }  // namespace products

@@ -1,4 +1,4 @@
-// varomet-products STATION_FOLDER OUTPUT_FOLDER
+// varomet-products STATION_FOLDER OUTPUT_FOLDER [--calibration-uncertainty R]
 //
 // Turns quillon's per-minute outputs of a station folder (the folder quillon
 // runs in: user_settings.ini, VMET_Calibration_SN<serial>.json,
@@ -6,10 +6,14 @@
 // every daily summary file, a CF-NetCDF-4 file with the day's series,
 // spectra, Angstrom exponent, cloud-screening flags and provenance, and a
 // screened CSV (see day_products.h). The station folder is only read.
+// Every value carries its standard uncertainty (uncertainty_budget.h); R is
+// the relative uncertainty of the calibration factors (default 1 %).
 // Exits 0 when every day was written, 1 on a failure, 2 on bad usage.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "day_products.h"
 #include "records/version.h"
@@ -18,7 +22,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: varomet-products STATION_FOLDER OUTPUT_FOLDER\n"
+    "usage: varomet-products STATION_FOLDER OUTPUT_FOLDER [--calibration-uncertainty R]\n"
     "       varomet-products --version\n";
 
 int fail(const std::string& text) {
@@ -33,12 +37,33 @@ int main(int argc, char** argv) {
         std::printf("varomet-products %s\n", std::string(records::VersionText()).c_str());
         return 0;
     }
-    if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
+    // --calibration-uncertainty R: the relative standard uncertainty of every
+    // channel's calibration factor (default: the budget's, uncertainty_budget.h).
+    products::UncertaintyInputs inputs;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--calibration-uncertainty" && i + 1 < argc) {
+            char* end = nullptr;
+            const double r = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !(r >= 0 && r < 1)) {
+                return fail("--calibration-uncertainty needs a relative uncertainty 0 <= R < 1, not " +
+                            std::string(argv[i]));
+            }
+            inputs.calibration.assign(64, r);  // more than any instrument's channels
+        } else if (!arg.empty() && arg[0] != '-') {
+            positional.push_back(arg);
+        } else {
+            positional.clear();
+            break;
+        }
+    }
+    if (positional.size() != 2) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    const std::filesystem::path stationFolder = argv[1];
-    const std::filesystem::path outputFolder = argv[2];
+    const std::filesystem::path stationFolder = positional[0];
+    const std::filesystem::path outputFolder = positional[1];
     std::error_code ec;
     if (!std::filesystem::is_directory(stationFolder, ec)) return fail(stationFolder.string() + " is not a folder");
     if (std::filesystem::exists(outputFolder, ec) && std::filesystem::equivalent(stationFolder, outputFolder, ec))
@@ -55,7 +80,7 @@ int main(int argc, char** argv) {
     if (ec) return fail("cannot create " + outputFolder.string() + ": " + ec.message());
 
     for (const auto& summary : days) {
-        auto written = products::ProduceDay(s, summary, outputFolder);
+        auto written = products::ProduceDay(s, summary, outputFolder, inputs);
         if (auto* e = std::get_if<records::Error>(&written)) return fail(e->text);
         const auto& w = std::get<products::DayWritten>(written);
         if (w.netcdf.empty()) {
