@@ -163,24 +163,25 @@ RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<doub
     }
     const AodSensitivity sensitivity(aerosolNm, aerosolTau);
 
-    // The 940 nm band's response to the column: the model's slant water depth
+    // A channel band's response to the column: the model's slant water depth
     // at a wavelength grows as (m u)^kWaterPathExponent, so the band's depth
     // D = -ln(sum of a_i exp(-tau_i)) moves by kWaterPathExponent times the
     // mean of tau_i weighted by a_i exp(-tau_i) (the spectrum itself) per
     // relative change of u.
-    const bool haveWater = roles.water != SIZE_MAX && row.waterTransmittance.size() >= kGridPoints;
-    double bandResponse = NAN;  // dD / (du / u)
-    if (haveWater) {
+    const auto waterResponse = [&](double centre) {
         double weight = 0, depth = 0;
-        for (double nm = channels[roles.water] - kWaterHalfBandNm; nm <= channels[roles.water] + kWaterHalfBandNm; ++nm) {
+        for (double nm = centre - kWaterHalfBandNm; nm <= centre + kWaterHalfBandNm; ++nm) {
             const double e = at(row.spectrum, nm), t = at(row.waterTransmittance, nm);
             if (e > 0 && t > 0) {
                 weight += e;
                 depth += e * -std::log(t);
             }
         }
-        if (weight > 0) bandResponse = kWaterPathExponent * depth / weight;
-    }
+        return weight > 0 ? kWaterPathExponent * depth / weight : NAN;
+    };
+    const bool haveWater = roles.water != SIZE_MAX && row.waterTransmittance.size() >= kGridPoints;
+    const double bandResponse = haveWater ? waterResponse(channels[roles.water]) : NAN;  // dD / (du / u)
+    const std::size_t n = aerosolNm.size();
     const bool haveOzone = roles.ozone != SIZE_MAX && row.ozoneTransmittance.size() >= kGridPoints && row.ozoneDu > 0;
     // Slant ozone depth per DU at nm.
     const auto ozonePerDu = [&](double nm) {
@@ -209,6 +210,15 @@ RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<doub
     // a change dDirect of the 940 nm band's slant depth the water takes up
     // besides what the aerosol and gas leave it.
     const auto add = [&](const std::vector<double>& d, auto gas, double dDirect) {
+        // Relative change of the water column.
+        double dLnU = NAN;
+        if (haveWater && bandResponse > 0) {
+            const double nm = channels[roles.water];
+            const double tau = at(row.aodSpectrum, nm);
+            dLnU = (dDirect - m * (sensitivity.Change(nm, tau, d) + gas(nm))) / bandResponse;
+            const double du = row.waterMm * dLnU;
+            waterVar += du * du;
+        }
         for (std::size_t w = 0; w < kAodWavelengths.size(); ++w) {
             const double c = sensitivity.Change(kAodWavelengths[w], row.aod[w], d);
             aodVar[w] += c * c;
@@ -220,30 +230,21 @@ RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<doub
             if (tau > 0) dAlpha -= (lnNm[j] - meanLn) / sxx * sensitivity.Change(nm, tau, d) / tau;
         }
         angstromVar += dAlpha * dAlpha;
-        double dD = NAN;
-        if (haveWater && bandResponse > 0) {
-            const double nm = channels[roles.water];
-            dD = dDirect - m * (sensitivity.Change(nm, at(row.aodSpectrum, nm), d) + gas(nm));
-            const double du = row.waterMm * dD / bandResponse;
-            waterVar += du * du;
-        }
         double dDni = 0;
         for (std::size_t i = 0; i < kGridPoints; ++i) {
             const double e = row.spectrum[i];
             if (!(e > 0)) continue;
             const double nm = kFirstWavelengthNm + static_cast<double>(i);
             double depth = m * (sensitivity.Change(nm, row.aodSpectrum[i], d) + gas(nm));
-            if (std::isfinite(dD) && haveWater && row.waterTransmittance[i] > 0) {
+            if (std::isfinite(dLnU) && row.waterTransmittance[i] > 0) {
                 // Every water depth of the spectrum scales with the column.
-                depth += -std::log(static_cast<double>(row.waterTransmittance[i])) * kWaterPathExponent * dD /
-                         bandResponse;
+                depth += -std::log(static_cast<double>(row.waterTransmittance[i])) * kWaterPathExponent * dLnU;
             }
             dDni -= e * depth;
         }
         dniVar += (dDni / dniTotal) * (dDni / dniTotal);
     };
     const auto noGas = [](double) { return 0.0; };
-    const std::size_t n = aerosolNm.size();
 
     // Each aerosol channel's current error e: its optical depth moves by -e / m.
     for (std::size_t a = 0; a < n; ++a) {
