@@ -45,14 +45,15 @@ inline std::string siteSettings() {
 // on every platform (std::uniform_real_distribution is not).
 inline double uniform(std::mt19937_64& rng) { return static_cast<double>(rng() >> 11) * 0x1.0p-53; }
 
-// 15 June 2021 at one-minute steps from 05:40 to 18:40 site time (UTC-10):
-// sunrise to sunset, the aerosol air mass passing 6 and 2 in both halves.
-// The ambient temperature rises 3 degC towards noon and falls after it.
-inline std::vector<Truth> clearDay() {
+// 15 June 2021 (or another June day) at one-minute (or step-minute) steps
+// from 05:40 to 18:40 site time (UTC-10): sunrise to sunset, the aerosol air
+// mass passing 6 and 2 in both halves. The ambient temperature rises 3 degC
+// towards noon and falls after it.
+inline std::vector<Truth> clearDay(int day = 15, int step = 1) {
     std::vector<Truth> rows;
-    for (int minute = 5 * 60 + 40; minute <= 18 * 60 + 40; ++minute) {
+    for (int minute = 5 * 60 + 40; minute <= 18 * 60 + 40; minute += step) {
         Truth t;
-        t.timestamp = records::DateTime::FromFields(2021, 6, 15, minute / 60, minute % 60, 0);
+        t.timestamp = records::DateTime::FromFields(2021, 6, day, minute / 60, minute % 60, 0);
         t.timezone = -10;
         t.pressure = 67.0;
         t.temperature = 5 + 3 * (1 - std::abs(minute - 750) / 390.0);

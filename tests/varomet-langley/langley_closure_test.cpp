@@ -75,17 +75,20 @@ protected:
 };
 
 // Without noise every half-day is accepted and recovers the factors within
-// 0.3 % (2 % on the water-vapour channel); with 0.1 % current noise within
-// 0.5 % (2 %). The humid day (2 cm) checks the water absorbed in the 880 nm
-// channel's band, which left alone biases that factor by almost 2 %.
+// 0.3 %; with 0.1 % current noise within 0.5 %. The humid days (2 and 4 cm)
+// check the water absorbed in the 880 nm channel's band, which left alone
+// biases that factor by almost 2 %, and the water-vapour channel's band law
+// taken at the half-day's column (taken at 1 cm it biased the 940 nm factor
+// by +0.4 % at 2 cm and +2.3 % at 4 cm).
 TEST_F(LangleyClosure, ClearStableDayRecoversTheFactors) {
     struct Case {
         const char* name;
-        double water, noise, tolerance, waterTolerance;
+        double water, noise, tolerance;
     };
-    const Case cases[] = {{"without noise", 0.3, 0, 0.003, 0.02},
-                          {"with 0.1 % current noise", 0.3, 0.001, 0.005, 0.02},
-                          {"2 cm of water, without noise", 2, 0, 0.003, 0.02}};
+    const Case cases[] = {{"without noise", 0.3, 0, 0.003},
+                          {"with 0.1 % current noise", 0.3, 0.001, 0.005},
+                          {"2 cm of water, without noise", 2, 0, 0.003},
+                          {"4 cm of water, without noise", 4, 0, 0.003}};
     const auto truth = trueCalibration().CalibrationFactors;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,8 +104,7 @@ TEST_F(LangleyClosure, ClearStableDayRecoversTheFactors) {
                 SCOPED_TRACE(std::to_string(ch.wavelength) + " nm, " + (d.morning ? "morning" : "afternoon"));
                 EXPECT_TRUE(ch.accepted) << ch.reason;
                 EXPECT_GE(ch.used, 60u) << "about 90 one-minute rows between air masses 2 and 6";
-                const double tolerance = ch.wavelength >= 940 ? c.waterTolerance : c.tolerance;
-                EXPECT_LE(std::abs(ch.factor / truth[ch.channel] - 1), tolerance) << ch.factor;
+                EXPECT_LE(std::abs(ch.factor / truth[ch.channel] - 1), c.tolerance) << ch.factor;
             }
         }
     }

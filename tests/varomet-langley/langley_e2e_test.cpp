@@ -93,32 +93,38 @@ protected:
 };
 
 TEST_F(LangleyProgram, ProposedCalibrationBringsQuillonBackToTheTruth) {
-    writeRawData(station, clearDay());
+    // Three clear days at two-minute steps: the least evidence a proposal takes.
+    std::vector<Truth> days;
+    for (int d : {15, 16, 17}) {
+        for (const auto& t : clearDay(d, 2)) days.push_back(t);
+    }
+    writeRawData(station, days);
     const auto before = snapshot(station);
     const auto run = langley({station.string(), output.string()});
     ASSERT_EQ(run.exit_status, 0) << run.output;
     EXPECT_EQ(snapshot(station), before) << "the station folder is left as it was";
+    EXPECT_NE(run.output.find("accepted in every channel         6\n"), std::string::npos) << run.output;
 
     // History: a header and a line per half-day and channel, all accepted.
     const auto history = testsupport::Lines(scratch.Read("calibration/calibration_history_SN120.csv"));
-    ASSERT_EQ(history.size(), 1u + 2 * 6);
+    ASSERT_EQ(history.size(), 1u + 6 * 6);
     for (std::size_t i = 1; i < history.size(); ++i) EXPECT_EQ(testsupport::Fields(history[i]).back(), "accepted");
 
-    // Plots: the two half-days and the six channels' factors.
-    for (const char* png : {"langley_2021-06-15_morning.png", "langley_2021-06-15_afternoon.png", "factor_420nm.png",
+    // Plots: the half-days and the six channels' factors.
+    for (const char* png : {"langley_2021-06-15_morning.png", "langley_2021-06-17_afternoon.png", "factor_420nm.png",
                             "factor_940nm.png"}) {
         EXPECT_GT(fs::file_size(output / "plots" / png), 1000u) << png;
     }
 
-    // The proposal: the true factors within 0.3 % (2 % water), dated the day used.
+    // The proposal: the true factors within 0.3 %, dated the last day used.
     auto proposed = station::ReadCalibrationFile(output / kCalibrationName);
     ASSERT_TRUE(std::holds_alternative<records::Calibration>(proposed));
     const auto& cal = std::get<records::Calibration>(proposed);
-    EXPECT_EQ(cal.Date, records::DateTime::FromFields(2021, 6, 15, 0, 0, 0));
+    EXPECT_EQ(cal.Date, records::DateTime::FromFields(2021, 6, 17, 0, 0, 0));
     const auto truth = trueCalibration().CalibrationFactors;
     ASSERT_EQ(cal.CalibrationFactors.size(), truth.size());
     for (std::size_t k = 0; k < truth.size(); ++k) {
-        EXPECT_NEAR(cal.CalibrationFactors[k] / truth[k], 1, k == 5 ? 0.02 : 0.003) << "channel " << k;
+        EXPECT_NEAR(cal.CalibrationFactors[k] / truth[k], 1, 0.003) << "channel " << k;
     }
     EXPECT_EQ(cal.TempCoefficients, outdatedCalibration().TempCoefficients) << "only the factors change";
 
@@ -156,6 +162,27 @@ TEST_F(LangleyProgram, ProposedCalibrationBringsQuillonBackToTheTruth) {
     for (double e : good) EXPECT_LE(std::abs(e), 0.005);
     for (double e : aodErrors(outdated)) worstOutdated = std::max(worstOutdated, std::abs(e));
     EXPECT_GT(worstOutdated, 0.005) << "the outdated calibration is visibly wrong";
+}
+
+// One clear day whose afternoon grows hazy (the demonstration station's
+// kind of day): the history and plots are written, no calibration is
+// proposed (an earlier proposal in the output folder is removed), and the
+// console names the failed rules and what they need.
+TEST_F(LangleyProgram, OneHazyDayProposesNoCalibration) {
+    auto day = clearDay(15, 2);
+    for (auto& t : day) {
+        if (!isMorning(t)) t.aod500 = 0.025 + 0.02 * (t.timestamp.Hour() - 12.5) / 6;
+    }
+    writeRawData(station, day);
+    scratch.Write(std::string("calibration/") + kCalibrationName, "an earlier run's proposal\n");
+    const auto run = langley({station.string(), output.string(), "--no-plots"});
+    EXPECT_EQ(run.exit_status, 1) << run.output;
+    EXPECT_FALSE(fs::exists(output / kCalibrationName));
+    EXPECT_TRUE(fs::exists(output / "calibration_history_SN120.csv"));
+    for (const char* text : {"NO CALIBRATION PROPOSED", "420 nm: too little evidence: 2 accepted half-day(s) on 1 day(s)",
+                             "at least 6 on 3 distinct days needed", "no calibration proposed"}) {
+        EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+    }
 }
 
 TEST_F(LangleyProgram, RefusesAnOutputFolderInsideTheStation) {

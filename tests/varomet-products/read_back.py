@@ -115,6 +115,20 @@ def check_station(bin_dir, work, serial, products):
         if serial < 1000:
             same(ds["aod_500"].values, cells("AOD 500 nm"), "AOD 500 nm")
             same(np.round(ds["angstrom_exponent"].values, 4), cells("Angstrom exponent"), "Angstrom exponent")
+        # Standard uncertainties: linked from their value, named with the CF
+        # standard_error modifier, equal to the screened CSV's SE columns (to
+        # its rounding), present exactly where the value is.
+        linked = [("aod_500", "SE AOD 500 nm"), ("water_vapour", "SE H2O (mm)"), ("dni", "SE DNI (W/m2)"),
+                  ("angstrom_exponent", "SE Angstrom exponent")] if serial < 1000 else [("ghi", "SE GHI (W/m2)")]
+        for value, column in linked:
+            se = value + "_standard_error"
+            check(ds[value].attrs.get("ancillary_variables") == se, "%s: ancillary_variables" % value)
+            standard = ds[value].attrs.get("standard_name")
+            check(ds[se].attrs.get("standard_name") == (standard + " standard_error" if standard else None),
+                  "%s: standard_name" % se)
+            same(ds[se].values, cells(column), se, rtol=5e-3)
+            check(np.array_equal(np.isnan(ds[se].values), np.isnan(ds[value].values)), "%s where %s is" % (se, value))
+            check((ds[se].values[~np.isnan(ds[se].values)] > 0).all(), "%s positive" % se)
         check(np.isnan(ds[irradiance].values).any(), "the night rows have no irradiance")
         check((flags & 1).any() and not (flags[~np.isnan(ds[irradiance].values)] & 1).any(),
               "no_spectrum exactly on the rows without irradiance")

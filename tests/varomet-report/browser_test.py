@@ -52,7 +52,7 @@ def expected_series(files):
             for name, variable in day.variables.items():
                 if variable.dimensions != ("time",):
                     continue
-                if name.startswith("aod_"):
+                if name.startswith("aod_") and name[4:].isdigit():
                     chart, label = "aod", "AOD %s nm" % name[4:]
                 elif name in labels:
                     chart, label = labels[name]

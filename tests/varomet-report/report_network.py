@@ -45,8 +45,12 @@ def build(bin_dir, network):
     truth += "".join(simulated_station.truth_text("aerosol-change", 11 * 60, 12 * 60 + 30,
                                                   date="2021-06-15").splitlines(True)[1:])
     simulated_station.make_station(bin_dir, golden, 120, truth, os.path.join(golden, "products"))
-    subprocess.run([os.path.join(bin_dir, "varomet-langley"), golden, langley_folder(network, "golden"),
-                    "--archive", "--no-plots"], check=True, stdout=subprocess.DEVNULL)
+    # Two half-days are too little evidence for a proposal (status 1): the
+    # page needs only the half-day history, which is written either way.
+    langley = subprocess.run([os.path.join(bin_dir, "varomet-langley"), golden, langley_folder(network, "golden"),
+                              "--archive", "--no-plots"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if not os.path.exists(os.path.join(langley_folder(network, "golden"), "calibration_history_SN120.csv")):
+        raise RuntimeError("varomet-langley wrote no history: " + langley.stderr)
     calibrations = os.path.join(golden, "calibrations")
     os.makedirs(calibrations)
     shutil.copy(os.path.join(golden, "VMET_Calibration_SN120.json"), os.path.join(calibrations, "lab-2021-03-15.json"))

@@ -58,40 +58,45 @@ double aerosolDepthAt(double wavelength, const ChannelLangley& a, const ChannelL
     return ta + (tb - ta) * (wavelength - a.wavelength) / (b.wavelength - a.wavelength);
 }
 
-// Slant optical depth of u cm of water in channel k at point p: linear
-// between the sampled columns (and from 0 at no water), extended linearly
-// beyond the last.
+// Slant optical depth of u cm of water in channel k at point p. A band's
+// water depth grows as a power of the column (strong lines saturate, so the
+// power is below 1 and changes slowly with the column): the depth is
+// interpolated as a power law between the sampled columns, ln d linear in
+// ln u, and the nearest segment's power law is extended below the first and
+// beyond the last column. (Linear interpolation between 1 and 3 cm and
+// between 3 and 6 cm biased the 880 nm factor by -0.15 % at 2-4 cm and the
+// water-vapour channel's air-mass exponent with it.)
 double waterDepthAt(const LangleyPoint& p, std::size_t k, double u) {
     const auto& depth = p.waterDepth[k];
-    double u0 = 0, d0 = 0;
-    for (std::size_t j = 0; j < std::size(kWaterGridCm); ++j) {
-        if (u <= kWaterGridCm[j] || j + 1 == std::size(kWaterGridCm)) {
-            return d0 + (depth[j] - d0) * (u - u0) / (kWaterGridCm[j] - u0);
-        }
-        u0 = kWaterGridCm[j];
-        d0 = depth[j];
+    if (u <= 0) return 0;
+    std::size_t j = 1;
+    while (j + 1 < std::size(kWaterGridCm) && u > kWaterGridCm[j]) ++j;
+    const double u0 = kWaterGridCm[j - 1], u1 = kWaterGridCm[j];
+    const double d0 = depth[j - 1], d1 = depth[j];
+    if (!(d0 > 0) || !(d1 > d0)) {
+        // No measurable water absorption in the band (or not growing with
+        // the column): linear in the column through the nearest sample.
+        return d1 * u / u1;
     }
-    return 0;
+    const double power = std::log(d1 / d0) / std::log(u1 / u0);
+    return d0 * std::pow(u / u0, power);
 }
 
 // The water column whose model depth in the water-vapour channel, at the
-// half-day's middle point, equals the fitted one (-slope * x there); none
-// when the column would leave 0 to the last sampled column.
+// half-day's middle point, equals the fitted one (-slope * x there), found by
+// bisection of waterDepthAt (which grows with the column); none when the
+// column would leave 0 to the last sampled column.
 std::optional<double> waterColumn(const std::vector<LangleyPoint>& points, const ChannelLangley& water,
                                   std::size_t k) {
-    const std::size_t mid = points.size() / 2;
-    const double fitted = -water.slope * water.x[mid];
-    const auto& depth = points[mid].waterDepth[k];
-    double u0 = 0, d0 = 0;
-    for (std::size_t j = 0; j < std::size(kWaterGridCm); ++j) {
-        if (fitted <= depth[j]) {
-            if (fitted < 0 || depth[j] <= d0) return std::nullopt;
-            return u0 + (kWaterGridCm[j] - u0) * (fitted - d0) / (depth[j] - d0);
-        }
-        u0 = kWaterGridCm[j];
-        d0 = depth[j];
+    const LangleyPoint& mid = points[points.size() / 2];
+    const double fitted = -water.slope * water.x[points.size() / 2];
+    double lo = 0, hi = kWaterGridCm[std::size(kWaterGridCm) - 1];
+    if (!(fitted > 0) || !(fitted <= waterDepthAt(mid, k, hi))) return std::nullopt;
+    for (int i = 0; i < 60; ++i) {  // 6 cm / 2^60: far below any meaning
+        const double u = (lo + hi) / 2;
+        (waterDepthAt(mid, k, u) < fitted ? lo : hi) = u;
     }
-    return std::nullopt;
+    return (lo + hi) / 2;
 }
 
 // Passes of the regressions: the first without water in the aerosol and
@@ -157,15 +162,17 @@ void regressAll(HalfDay& day, const std::vector<LangleyPoint>& points, const Cha
             c.wavelength = roles.wavelengths[k];
             const double tauA =
                 std::max(0.0, aerosolDepthAt(c.wavelength, *accepted[accepted.size() - 2], *accepted.back()));
-            std::vector<double> lnM, lnDepth;
+            // Abscissa: the model's slant water depth of the column along
+            // each row's path, scaled to equal the water air mass at the
+            // half-day's middle row (a Beer-law band would give the air mass
+            // itself). The column is the one the previous pass found, the
+            // reference column in the first.
+            const double column = u > 0 ? u : kWaterGridCm[kReferenceWater];
+            const LangleyPoint& mid = points[points.size() / 2];
+            const double scale = mid.waterAirmass / waterDepthAt(mid, k, column);
+            c.abscissa = fmt::format("water-path air mass ({:.2f} cm)", column);
             for (const auto& p : points) {
-                lnM.push_back(std::log(p.waterAirmass));
-                lnDepth.push_back(std::log(p.waterDepth[k][kReferenceWater]));
-            }
-            const double b = FitLine(lnM, lnDepth).slope;
-            c.abscissa = fmt::format("m_H2O^{:.3f}", b);
-            for (const auto& p : points) {
-                c.x.push_back(std::pow(p.waterAirmass, b));
+                c.x.push_back(waterDepthAt(p, k, column) * scale);
                 c.y.push_back(p.logRatio[k] + tauA * p.aerosolAirmass);
             }
             regress(c, airmass, criteria);

@@ -11,14 +11,17 @@
 //   half-day's slopes of the two neighbouring aerosol channels and tau_O3
 //   the climatological column's band optical depth. Refused when a
 //   neighbour was refused.
-// - Water-vapour channel, modified Langley method (Reagan et al. 1986,
-//   Bruegge et al. 1992): the band-averaged water transmittance follows
-//   exp(-a * m^b) rather than Beer's law, so after removing the aerosol part
-//   (tau_a extrapolated with the Angstrom law from the two longest aerosol
-//   channels) ln(I / I_known) + tau_a * m_aerosol = -ln F - a * m_H2O^b is
-//   regressed against m_H2O^b. The exponent b is the one the model's own
-//   water band law implies for the channel: the slope of ln(water optical
-//   path) against ln(m_H2O) over the half-day's rows at the reference column.
+// - Water-vapour channel, after the modified Langley method (Reagan et al.
+//   1986, Bruegge et al. 1992): the band-averaged water transmittance does
+//   not follow Beer's law, so after removing the aerosol part (tau_a
+//   extrapolated with the Angstrom law from the two longest aerosol
+//   channels) ln(I / I_known) + tau_a * m_aerosol = -ln F - c * x is
+//   regressed against x, the model's own slant water depth of the half-day's
+//   column along each row's path, scaled to equal the water air mass at the
+//   half-day's middle row (the published method's m^b is the power-law
+//   approximation of this; its exponent changes with the column, and taken
+//   at a fixed 1 cm it biased the factor by +2 % at 4 cm of water). The
+//   first pass takes the column at kWaterGridCm[kReferenceWater].
 //
 // - Water in the other channels' bands (the 880 nm window reaches 910 nm):
 //   the model's water depth for the half-day's column is added to their
@@ -43,7 +46,7 @@ namespace langley {
 struct ChannelLangley {
     std::size_t channel = 0;
     double wavelength = 0;     // nm
-    std::string abscissa;      // what x is: "air mass", "ozone-weighted air mass", "m_H2O^0.571"
+    std::string abscissa;      // what x is: "air mass", "ozone-weighted air mass", "water-path air mass (0.30 cm)"
     std::vector<double> x, y;  // the regression's points (y: ln ratio, aerosol-corrected for water)
     std::vector<bool> kept;    // per point: kept by the objective rejection
     std::size_t used = 0;      // points of the final regression

@@ -39,13 +39,16 @@ struct AirMassRange {
 };
 
 // Water columns (cm) at which the model's water band law is sampled in
-// every channel: the water-vapour channel's air-mass exponent is taken at
-// kWaterGridCm[kReferenceWater], and the weak water absorption in the other channels'
-// bands (850-910 nm of the 880 nm window) is interpolated between them for
-// the half-day's column (langley_calibration.h). They span the model's
-// retrieval range of 0 to 6 cm.
-inline constexpr double kWaterGridCm[] = {0.1, 0.3, 1, 3, 6};
-inline constexpr std::size_t kReferenceWater = 2;  // kWaterGridCm[2] = 1 cm
+// every channel. The water-vapour channel's regression and the weak water
+// absorption in the other channels' bands (850-910 nm of the 880 nm window)
+// interpolate them as a power law for the half-day's column
+// (langley_calibration.h); the first pass takes the column
+// kWaterGridCm[kReferenceWater]. They span the model's retrieval range of 0
+// to 6 cm, at most a factor 1.5 apart above 0.3 cm: with 0.1, 0.3, 1, 3 and
+// 6 cm the interpolation alone biased the 880 nm factor by -0.15 % and the
+// 940 nm factor by -2 % at 4 cm.
+inline constexpr double kWaterGridCm[] = {0.1, 0.2, 0.3, 0.5, 0.75, 1, 1.5, 2, 2.5, 3, 3.5, 4, 5, 6};
+inline constexpr std::size_t kReferenceWater = 5;  // kWaterGridCm[5] = 1 cm
 
 // Positions in the instrument's channel list.
 struct ChannelRoles {

@@ -24,12 +24,17 @@
 //   VMET_Calibration_SN<serial>.json    the proposed calibration: the robust
 //                                       mean of the accepted factors of the
 //                                       period --from..--to (default: all),
-//                                       dated the period's last used day
+//                                       dated the period's last used day;
+//                                       only when the evidence rules
+//                                       (proposal_guards.h) pass, otherwise
+//                                       an earlier one there is removed
 //   plots/                              PNGs drawn with gnuplot (langley_plots.h)
+// and the console gets the run's summary (run_summary.h).
 //
-// Exit status 0 on success, 1 on a failure (reported on standard error; a raw
-// file that cannot be read is named and skipped, the calibration made from
-// the others, and the status is 1 at the end), 2 on a wrong command line.
+// Exit status 0 on success, 1 on a failure or when no calibration is
+// proposed (reported on standard error, the rules that failed in the
+// summary) or when a raw file could not be read (named and skipped, the
+// calibration made from the others), 2 on a wrong command line.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,7 +51,9 @@
 #include "langley_calibration.h"
 #include "langley_plots.h"
 #include "langley_point.h"
+#include "proposal_guards.h"
 #include "raw_file_input.h"
+#include "run_summary.h"
 #include "raw_input/raw_data_file.h"
 #include "records/date_time.h"
 #include "reference_data/reference_data.h"
@@ -211,31 +218,33 @@ int main(int argc, char** argv) {
     const auto historyPath = output / fmt::format("calibration_history_SN{:03}.csv", calibration.SerialNumber);
     if (auto e = file_safety::ReplaceFile(historyPath, langley::HistoryCsv(days))) return fail(e->text);
 
-    const auto proposal = langley::ProposeCalibration(days, calibration, period);
-    const auto proposalPath = output / found[0];
-    if (auto e = file_safety::ReplaceFile(proposalPath, langley::CalibrationJson(proposal.calibration))) {
-        return fail(e->text);
-    }
-
-    std::printf("varomet-langley: %zu raw files (%zu skipped), %zu half-days\n", files.size(), skipped, days.size());
-    std::printf("  channel  half-days  outliers  current    proposed   +- (standard error)  change\n");
-    for (std::size_t k = 0; k < proposal.factors.size(); ++k) {
-        const auto& f = proposal.factors[k];
-        const double now = calibration.CalibrationFactors[k];
-        std::printf("  %4.0f nm  %9zu  %8zu  %.6f   %.6f   %.6f            %+.3f %%%s\n", roles.wavelengths[k],
-                    f.halfDays, f.outliers, now, f.factor, f.uncertainty, (f.factor / now - 1) * 100,
-                    f.halfDays == 0 ? "  (no accepted half-day: kept)" : "");
-    }
-    std::printf("  history:  %s\n  proposed: %s\n", historyPath.c_str(), proposalPath.c_str());
-
     if (plots) {
         const auto plotFolder = output / "plots";
         fs::create_directories(plotFolder, ec);
         if (ec) return fail("cannot create " + plotFolder.string() + ": " + ec.message());
         auto drawn = langley::DrawPlots(days, plotFolder);
         if (auto* e = std::get_if<records::Error>(&drawn)) return fail(e->text);
-        std::printf("  plots:    %zu PNGs in %s\n", std::get<std::vector<fs::path>>(drawn).size(), plotFolder.c_str());
+        std::printf("plots:    %zu PNGs in %s\n", std::get<std::vector<fs::path>>(drawn).size(), plotFolder.c_str());
     }
+    std::printf("history:  %s\n", historyPath.c_str());
+
+    const auto proposal = langley::ProposeCalibration(days, calibration, period);
+    const auto check = langley::CheckEvidence(days, period, calibration.CalibrationFactors.size(), roles.water);
+    std::printf("varomet-langley: %zu raw files (%zu skipped)\n%s", files.size(), skipped,
+                langley::RunSummary(days, period, proposal, check, calibration.CalibrationFactors).c_str());
+    std::fflush(stdout);
+    const auto proposalPath = output / found[0];
+    if (!check.Passed()) {
+        // A proposal left from an earlier run would look like this run's.
+        fs::remove(proposalPath, ec);
+        if (ec) return fail("cannot remove the earlier proposal " + proposalPath.string() + ": " + ec.message());
+        return fail("no calibration proposed (" + std::to_string(check.failures.size()) +
+                    " evidence rule(s) failed, listed above); the history is written");
+    }
+    if (auto e = file_safety::ReplaceFile(proposalPath, langley::CalibrationJson(proposal.calibration))) {
+        return fail(e->text);
+    }
+    std::printf("proposed: %s\n", proposalPath.c_str());
     // A raw file that could not be read cost its own rows; the run says so.
     return skipped == 0 ? 0 : 1;
 }

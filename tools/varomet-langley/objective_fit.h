@@ -8,7 +8,7 @@
 // when the scatter falls below the limit with enough points left; it is
 // refused when too few points remain or when nothing more can be removed.
 // (The air-mass span of the points left is checked by the caller, whose
-// abscissa may be a power of the air mass.)
+// abscissa may be a scaled water path.)
 #pragma once
 
 #include <cstddef>

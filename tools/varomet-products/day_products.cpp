@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "angstrom_exponent.h"
 #include "cloud_screening.h"
@@ -21,6 +22,7 @@
 #include "records/version.h"
 #include "screened_csv.h"
 #include "spectrum_reader.h"
+#include "uncertainty_budget.h"
 
 namespace products {
 
@@ -77,22 +79,56 @@ DaySeries screenedRows(const DaySeries& day) {
         kept.angstrom.push_back(day.angstrom[i]);
         kept.airMass.push_back(day.airMass[i]);
         kept.flags.push_back(0);
+        kept.uncertainty.push_back(day.uncertainty[i]);
     }
     return kept;
 }
 
 // The inputs of a day as text, for the state (day_state.h): what was read
-// and the level asked for with the calibration of the day it reached.
+// the level asked for with the calibration of the day it reached, and the
+// uncertainty budget's inputs.
 std::string inputsText(const Station& station, const std::filesystem::path& summaryFile,
                        const std::string& summaryIdentity, const std::vector<std::filesystem::path>& spectra,
-                       const std::vector<std::string>& spectrumIdentities, const DaySeries& day) {
+                       const std::vector<std::string>& spectrumIdentities, const DaySeries& day,
+                       const UncertaintyInputs& inputs) {
     std::string text = fmt::format("varomet-products {}\nstation {} {} {} {}\nsummary {} {}\nlevel {}\ncalibration {}\n",
                                    records::VersionText(), station.serial, station.calibrationFile,
                                    station.calibrationDate, station.atmParamSha256, summaryFile.string(),
                                    summaryIdentity, day.processingLevel, day.calibrationOfDay);
+    text += fmt::format("uncertainty {:.17g} {:.17g}\n", fmt::join(inputs.calibration, " "), inputs.pressureKpa);
     for (std::size_t i = 0; i < spectra.size(); ++i)
         if (!spectra[i].empty()) text += "spectrum " + spectra[i].string() + " " + spectrumIdentities[i] + "\n";
     return text;
+}
+
+// The standard uncertainties of row i of the day from its summary values
+// and its spectrum file's columns (the direct columns: spectrum, AOD, ozone
+// and water-vapour transmittance).
+RowUncertainty rowUncertainty(const DaySeries& day, std::size_t i, const std::vector<std::vector<float>>& columns,
+                              const std::vector<double>& channels, const DayBudget& budget, bool direct) {
+    const auto& summary = day.summary;
+    const auto value = [&](const char* header) {
+        const std::size_t c = summary.Column(header);
+        const double v = c < summary.header.size() ? summary.rows[i].values[c] : NAN;
+        return v == -1 ? NAN : v;
+    };
+    if (!direct) return GlobalRowUncertainty(value("Global irradiance (W/m2)"), columns[0], channels, budget);
+    if (columns.size() < 4) return MissingUncertainty();
+    DirectRow row;
+    row.airMass = day.airMass[i];
+    row.pressureKpa = value("Ambient pressure (kPa)");
+    row.ozoneDu = value("O3 (DU)");
+    row.waterMm = value("H2O (mm)");
+    row.dni = value("DNI (W/m2)");
+    for (std::size_t w = 0; w < kAodWavelengths.size(); ++w) {
+        row.aod[w] = value(fmt::format("AOD {} nm", kAodWavelengths[w]).c_str());
+    }
+    row.angstrom = day.angstrom[i];
+    row.spectrum = columns[0];
+    row.aodSpectrum = columns[1];
+    row.ozoneTransmittance = columns[2];
+    row.waterTransmittance = columns[3];
+    return DirectRowUncertainty(row, channels, budget);
 }
 
 }  // namespace
@@ -109,7 +145,8 @@ std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& outputFolder)
 
 std::variant<DayWritten, records::Error> ProduceDay(const Station& station, const std::filesystem::path& summaryFile,
                                                       const std::filesystem::path& outputFolder,
-                                                      const DayLevel* level, bool force) {
+                                                      const DayLevel* level, bool force,
+                                                      const UncertaintyInputs& budgetInputs) {
     // The identity before the content: a summary rewritten while it is read
     // then differs from the recorded identity and is remade by the next run.
     const std::string summaryIdentity = IdentityText(summaryFile);
@@ -160,7 +197,7 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
     }
     const auto stateFile = StateFileOf(outputFolder, stem + suffix);
     const std::string inputs =
-        TextSha256(inputsText(station, summaryFile, summaryIdentity, spectra, spectrumIdentities, day));
+        TextSha256(inputsText(station, summaryFile, summaryIdentity, spectra, spectrumIdentities, day, budgetInputs));
     if (!force && UpToDate(stateFile, inputs, productFiles)) {
         written.unchanged = true;
         return written;
@@ -181,6 +218,10 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
                                             summaryFile.filename().string(), station.folder.string());
     std::optional<NetcdfDay> netcdf;
     if (!screenedOnly) netcdf.emplace(netcdfPath, station, day, spectrumHeader, sources, written.netcdf.string());
+
+    const auto& channels = station.instrument.channels;
+    const DayBudget budget = DayBudgetOf(day.summary, channels.size(), station.direct, budgetInputs);
+    day.uncertainty.assign(n, MissingUncertainty());
 
     std::vector<ScreeningRow> screening(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -225,6 +266,7 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
             day.angstrom[i] = s.rejectedByClearness ? NAN : AngstromExponent(columns.columns[1], kFirstWavelengthNm);
             s.angstrom = day.angstrom[i];
         }
+        day.uncertainty[i] = rowUncertainty(day, i, columns.columns, channels, budget, station.direct);
     }
     day.flags = station.direct ? ScreenDirectDay(screening) : ScreenGlobalDay(screening);
     for (auto f : day.flags) written.screened += f == 0;

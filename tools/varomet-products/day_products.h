@@ -26,6 +26,7 @@
 #include "data_level.h"
 #include "records/error.h"
 #include "station.h"
+#include "uncertainty_budget.h"
 
 namespace products {
 
@@ -37,9 +38,12 @@ struct DayWritten {
     std::vector<std::string> notes;     // rows without spectrum file, for the log
 };
 
+// inputs: the uncertainty budget's inputs from outside the day (calibration
+// uncertainty per channel, pressure uncertainty).
 std::variant<DayWritten, records::Error> ProduceDay(const Station& station, const std::filesystem::path& summaryFile,
                                                       const std::filesystem::path& outputFolder,
-                                                      const DayLevel* level = nullptr, bool force = false);
+                                                      const DayLevel* level = nullptr, bool force = false,
+                                                      const UncertaintyInputs& inputs = {});
 
 // Removes the temporary files that runs killed before they ended left in
 // outputFolder (only regular files of this program's naming patterns); the

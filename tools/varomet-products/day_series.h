@@ -1,6 +1,6 @@
 // One processed day of a station: quillon's daily summary with what the
 // products add per row (spectrum present, Angstrom exponent, air mass,
-// quality flags).
+// quality flags, standard uncertainties).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "daily_summary.h"
+#include "uncertainty_budget.h"
 
 namespace products {
 
@@ -18,6 +19,7 @@ struct DaySeries {
     std::vector<double> angstrom;  // NaN: none
     std::vector<double> airMass;   // NaN: sun not above the horizon
     std::vector<std::uint32_t> flags;
+    std::vector<RowUncertainty> uncertainty;  // standard uncertainties per row
     std::size_t spectrumFiles = 0;  // spectrum files read
     std::string processingLevel;    // the NetCDF processing_level (data_level.h)
     std::string calibrationOfDay;   // how a reprocessed day was calibrated; empty: the station's calibration

@@ -1,4 +1,5 @@
-// varomet-products STATION_FOLDER OUTPUT_FOLDER [--level 1.0|1.5|2.0] [--jobs N] [--force]
+// varomet-products STATION_FOLDER OUTPUT_FOLDER [--level 1.0|1.5|2.0] [--calibration-uncertainty R]
+//                  [--jobs N] [--force]
 //
 // Turns quillon's per-minute outputs of a station folder (the folder quillon
 // runs in: user_settings.ini, VMET_Calibration_SN<serial>.json,
@@ -10,6 +11,11 @@
 // only where the folder's daily_calibration_SN<serial>.csv (written by
 // varomet-reprocess) says it was interpolated, and stays at 1.5 otherwise.
 // The station folder is only read.
+//
+// Every value carries its standard uncertainty (uncertainty_budget.h). The
+// relative uncertainty of the calibration factors of a day comes from the
+// folder's daily_calibration_SN<serial>.csv where it holds the day (a
+// reprocessed folder), else from --calibration-uncertainty R, else 1 %.
 //
 // Days are made on N threads (--jobs; default: the CPUs the process may run
 // on). A day is remade only when its summary or spectrum files changed since
@@ -26,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -43,7 +50,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: varomet-products STATION_FOLDER OUTPUT_FOLDER [--level 1.0|1.5|2.0] [--jobs N] [--force]\n"
+    "usage: varomet-products STATION_FOLDER OUTPUT_FOLDER [--level 1.0|1.5|2.0] [--calibration-uncertainty R]\n"
+    "                        [--jobs N] [--force]\n"
     "       varomet-products --version\n";
 
 constexpr const char* kHelp =
@@ -52,6 +60,9 @@ constexpr const char* kHelp =
     "  STATION_FOLDER  the folder quillon runs in (only read)\n"
     "  OUTPUT_FOLDER   where <date>_VMET_SN<serial>.nc and ..._screened.csv go\n"
     "  --level L       the products of data level 1.0, 1.5 or 2.0, named <date>_VMET_SN<serial>_L<level>.nc/.csv\n"
+    "  --calibration-uncertainty R\n"
+    "                  relative standard uncertainty of every calibration factor where the folder's\n"
+    "                  daily_calibration_SN<serial>.csv does not give the day's (default 0.01)\n"
     "  --jobs N        days made at once (default: the CPUs this process may use)\n"
     "  --force         remake every day, also those whose inputs did not change\n"
     "\n"
@@ -93,6 +104,7 @@ int main(int argc, char** argv) {
     unsigned jobs = 0;
     bool force = false;
     std::optional<products::DataLevel> level;
+    products::UncertaintyInputs inputs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--version" && argc == 2) {
@@ -106,6 +118,17 @@ int main(int argc, char** argv) {
         }
         if (arg == "--force") {
             force = true;
+        } else if (arg == "--calibration-uncertainty" && i + 1 < argc) {
+            char* end = nullptr;
+            const double r = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !(r >= 0 && r < 1)) {
+                std::fprintf(stderr,
+                             "varomet-products: --calibration-uncertainty needs a relative uncertainty 0 <= R < 1, "
+                             "not %s\n",
+                             argv[i]);
+                return usage();
+            }
+            inputs.calibration.assign(64, r);  // more than any instrument's channels
         } else if (arg == "--level" && i + 1 < argc) {
             level = products::ParseLevel(argv[++i]);
             if (!level) {
@@ -142,11 +165,12 @@ int main(int argc, char** argv) {
     if (days.empty())
         return fail("no daily summary files of SN" + std::to_string(s.serial) + " under " +
                     (stationFolder / "Processed Data").string());
-    std::vector<calibration_history::DayRecord> dayRecords;
+    // The calibration of each day, where the folder was reprocessed: its
+    // level and the uncertainty of its factors.
+    auto readRecords = calibration_history::ReadDailyCalibration(stationFolder, s.serial);
+    if (auto* e = std::get_if<records::Error>(&readRecords)) return fail(e->text);
+    const auto dayRecords = std::move(std::get<std::vector<calibration_history::DayRecord>>(readRecords));
     if (level) {
-        auto read = calibration_history::ReadDailyCalibration(stationFolder, s.serial);
-        if (auto* e = std::get_if<records::Error>(&read)) return fail(e->text);
-        dayRecords = std::move(std::get<std::vector<calibration_history::DayRecord>>(read));
         if (*level == products::DataLevel::L20 && dayRecords.empty())
             std::fprintf(stderr,
                          "varomet-products: %s holds no %s (varomet-reprocess writes it): every day stays at level 1.5\n",
@@ -168,12 +192,14 @@ int main(int argc, char** argv) {
     auto worker = [&] {
         for (std::size_t d; (d = next.fetch_add(1)) < days.size();) {
             const auto& summary = days[d];
+            const std::string file = summary.filename().string();
+            const std::string date = file.substr(0, file.find('_'));
             std::optional<products::DayLevel> dayLevel;
-            if (level) {
-                const std::string file = summary.filename().string();
-                dayLevel = products::LevelOfDay(*level, file.substr(0, file.find('_')), dayRecords);
-            }
-            auto written = products::ProduceDay(s, summary, outputFolder, dayLevel ? &*dayLevel : nullptr, force);
+            if (level) dayLevel = products::LevelOfDay(*level, date, dayRecords);
+            products::UncertaintyInputs dayInputs = inputs;
+            if (auto u = calibration_history::CalibrationUncertaintyOfDay(dayRecords, date)) dayInputs.calibration = *u;
+            auto written = products::ProduceDay(s, summary, outputFolder, dayLevel ? &*dayLevel : nullptr, force,
+                                                dayInputs);
             std::lock_guard lock(print);
             if (auto* e = std::get_if<records::Error>(&written)) {
                 failed = true;

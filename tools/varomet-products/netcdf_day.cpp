@@ -137,6 +137,8 @@ NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, 
              "angstrom_exponent_of_ambient_aerosol_in_air", true});
     }
 
+    uncertainty_.Define(f, timeDim, header, summaryVars_, angstrom_, station.direct);
+
     flags_ = f.Var("quality_flags", NC_INT, {timeDim});
     f.Text(flags_, "long_name", "quality flags, one bit per test; 0: screened (no test failed)");
     std::vector<int> masks;
@@ -246,6 +248,7 @@ records::MaybeError NetcdfDay::Finish(const DaySeries& day) {
     if (angstrom_ >= 0) file_.Put(angstrom_, day.angstrom);
     std::vector<int> flags(day.flags.begin(), day.flags.end());
     file_.Put(flags_, flags);
+    uncertainty_.Put(file_, day.uncertainty);
     return file_.Close();
 }
 

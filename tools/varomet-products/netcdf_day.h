@@ -1,7 +1,8 @@
 // The daily NetCDF-4 product (CF-1.8, ACDD-1.3): dimensions time and
 // wavelength (280-4000 nm), every daily-summary column, the day's spectra as
 // (time, wavelength) float32 compressed by rows, the Angstrom exponent, the
-// quality flags and the provenance of the data.
+// quality flags, the standard uncertainties (uncertainty_outputs.h) and the
+// provenance of the data.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "day_series.h"
 #include "netcdf_file.h"
 #include "station.h"
+#include "uncertainty_outputs.h"
 
 namespace products {
 
@@ -42,6 +44,7 @@ private:
     int lat_ = -1, lon_ = -1, alt_ = -1;
     std::vector<std::pair<int, double>> aodWavelengths_;  // scalar coordinate, nm
     std::vector<float> scratch_;
+    UncertaintyVariables uncertainty_;
 };
 
 }  // namespace products

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "column_metadata.h"
+#include "uncertainty_outputs.h"
 
 namespace products {
 
@@ -23,7 +24,7 @@ std::string ScreenedCsvText(const DaySeries& day, bool direct) {
     std::string text =
         fmt::format("Time (UTC),Local time,Elevation (deg),Air mass,{},", direct ? "DNI (W/m2)" : "GHI (W/m2)");
     for (const auto& a : aods) text += a + ",";
-    text += "Angstrom exponent,O3 (DU),H2O (mm),Quality flags\n";
+    text += "Angstrom exponent,O3 (DU),H2O (mm),Quality flags" + UncertaintyCsvHeader(direct) + "\n";
 
     // A summary column's value, missing when the column is absent or holds
     // quillon's -1 for "not available".
@@ -41,7 +42,8 @@ std::string ScreenedCsvText(const DaySeries& day, bool direct) {
         for (const auto& a : aods) text += cell(value(row, a)) + ",";
         text += (std::isfinite(day.angstrom[i]) ? fmt::format("{:.4f}", day.angstrom[i]) : "") + ",";
         text += cell(value(row, "O3 (DU)")) + "," + cell(value(row, "H2O (mm)")) + ",";
-        text += std::to_string(day.flags[i]) + "\n";
+        text += std::to_string(day.flags[i]);
+        text += (i < day.uncertainty.size() ? UncertaintyCsvCells(day.uncertainty[i]) : UncertaintyCsvCells(MissingUncertainty())) + "\n";
     }
     return text;
 }
