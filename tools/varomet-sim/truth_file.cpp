@@ -38,7 +38,11 @@ std::variant<std::vector<Truth>, records::Error> ReadTruthFile(const std::filesy
     if (!in) return records::OsError("open", path, errno);
     std::vector<Truth> rows;
     std::string line;
-    std::getline(in, line);  // header
+    std::getline(in, line);
+    // The header is otherwise free text, but the water column may say its
+    // unit: "(mm)" as in quillon's outputs, else cm (the simulator's own).
+    const auto header = split(line);
+    const double waterPerCm = header.size() >= 8 && header[7].find("(mm)") != std::string_view::npos ? 10 : 1;
     for (std::size_t lineNumber = 2; std::getline(in, line); ++lineNumber) {
         if (trim(line).empty()) continue;
         const auto fields = split(line);
@@ -55,6 +59,7 @@ std::variant<std::vector<Truth>, records::Error> ReadTruthFile(const std::filesy
         for (std::size_t k = 1; k < fields.size(); ++k) {
             if (!number(fields[k], *targets[k - 1])) return fail("field " + std::to_string(k + 1) + " is not a number");
         }
+        t.water /= waterPerCm;
         rows.push_back(t);
     }
     return rows;
