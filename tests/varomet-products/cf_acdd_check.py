@@ -146,7 +146,8 @@ def check_time_series(ds, station_id, what):
             check("station_id" in v.encoding.get("coordinates", v.attrs.get("coordinates", "")).split()
                   or "station_id" in v.coords, "%s %s: station_id is not among its coordinates" % (what, name))
         for ancillary in v.attrs.get("ancillary_variables", "").split():
-            check(ancillary in ds.variables, "%s %s: ancillary variable %s is not in the file" % (what, name, ancillary))
+            check(ancillary in ds.variables,
+                  "%s %s: ancillary variable %s is not in the file" % (what, name, ancillary))
         if v.attrs.get("coverage_content_type") == "physicalMeasurement":
             check("quality_flags" in v.attrs.get("ancillary_variables", "").split(),
                   "%s %s: quality_flags is not among its ancillary_variables" % (what, name))
@@ -192,6 +193,7 @@ def check_file(path, table, absent_ok, metadata):
                                                                                metadata[key]))
         check(bool(ds.attrs.get("creator_email")) == ("creator_email" in metadata), "%s: creator_email" % what)
         check(ds.attrs["publisher_name"] == metadata["creator_name"], "%s: publisher defaults to creator" % what)
+        check(ds.attrs["id"] == metadata["station_id"] + "_" + what[:-3], "%s: id %s" % (what, ds.attrs["id"]))
     print("%s: CF and ACDD metadata complete" % what)
 
 

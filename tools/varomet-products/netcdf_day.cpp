@@ -66,6 +66,13 @@ double medianStep(const std::vector<SummaryRow>& rows) {
     return steps[steps.size() / 2];
 }
 
+// The product's name: its file name up to ".nc" (the file is written under a
+// temporary name first, e.g. "2021-06-15_VMET_SN120.nc.part").
+std::string productName(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    return name.substr(0, name.find(".nc"));
+}
+
 // The span (nm) of the channels that carry the aerosol spectrum: every
 // channel below the water vapour band.
 std::pair<double, double> aerosolChannelSpan(const instrument::Instrument& instrument) {
@@ -273,7 +280,8 @@ NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, 
     std::vector<Attribute> attributes{
         {"Conventions", "CF-1.8, ACDD-1.3"},
         {"featureType", "timeSeries"},
-        {"title", "Varomet " + kind + " solar spectral irradiance, " + stationName + ", SN" + serial + ", " + day.date},
+        {"title",
+         "Varomet " + kind + " solar spectral irradiance at " + stationName + " (SN" + serial + "), " + day.date},
         {"summary", station.direct
                         ? "One-minute direct normal solar spectra 280-4000 nm, spectral aerosol optical depth, "
                           "Angstrom exponent, total ozone, precipitable water and cloud-screening flags of one "
@@ -284,7 +292,7 @@ NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, 
         {"keywords", station.direct ? "solar spectral irradiance, direct normal irradiance, aerosol optical depth, "
                                       "Angstrom exponent, total column ozone, precipitable water vapour"
                                     : "solar spectral irradiance, global horizontal irradiance"},
-        {"id", meta.Get("station_id") + "_" + path.stem().string()},
+        {"id", meta.Get("station_id") + "_" + productName(path)},
         {"naming_authority", meta.Get("naming_authority")},
         {"institution", meta.Get("institution")},
         {"project", meta.Get("project")},
