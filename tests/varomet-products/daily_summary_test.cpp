@@ -80,7 +80,7 @@ TEST(DailySummary, MinusOneIsMissingOnlyWhereItCannotBeAValue) {
     const Case cases[] = {
         {"AOD 500 nm", true, "atmosphere_optical_thickness_due_to_ambient_aerosol_particles"},
         {"O3 (DU)", true, "atmosphere_mole_content_of_ozone"},
-        {"DNI (W/m2)", true, ""},
+        {"DNI (W/m2)", true, "surface_direct_along_beam_shortwave_flux_in_air"},
         {"I3 (uA)", true, ""},
         {"Ambient temperature (C)", false, "air_temperature"},
         {"Time zone (hr)", false, ""},

@@ -122,7 +122,8 @@ def check_station(bin_dir, work, serial, products):
                   ("angstrom_exponent", "SE Angstrom exponent")] if serial < 1000 else [("ghi", "SE GHI (W/m2)")]
         for value, column in linked:
             se = value + "_standard_error"
-            check(ds[value].attrs.get("ancillary_variables") == se, "%s: ancillary_variables" % value)
+            check(ds[value].attrs.get("ancillary_variables", "").split() == ["quality_flags", se],
+                  "%s: ancillary_variables" % value)
             standard = ds[value].attrs.get("standard_name")
             check(ds[se].attrs.get("standard_name") == (standard + " standard_error" if standard else None),
                   "%s: standard_name" % se)

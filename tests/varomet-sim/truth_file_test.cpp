@@ -1,5 +1,6 @@
 // The simulator's truth file: time zones no clock keeps and files that are
-// not regular files are refused in one line naming the file.
+// not regular files are refused in one line naming the file; the water
+// column is read in the unit its header names.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -34,6 +35,26 @@ TEST(TruthFile, ZonesOutOfRangeAndSpecialFilesAreRefused) {
         const auto& text = std::get<records::Error>(failed).text;
         EXPECT_NE(text.find(c.path.string()), std::string::npos) << text;
         EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+    }
+}
+
+// mm as in quillon's outputs, cm otherwise.
+TEST(TruthFile, WaterInTheUnitTheHeaderNames) {
+    struct Case {
+        const char* waterHeader;
+        const char* value;
+        double cm;
+    };
+    const Case cases[] = {{"Water (cm)", "1.4", 1.4}, {"Water (mm)", "14", 1.4}, {"water", "1.4", 1.4}};
+    testsupport::ScratchFolder scratch;
+    for (const auto& c : cases) {
+        const auto path = scratch.Write("truth.csv", std::string("Timestamp,Time zone (hr),Pressure (kPa),Temperature (C),"
+                                                                 "AOD 500 nm,Angstrom exponent,Ozone (DU),") +
+                                                         c.waterHeader + "\n2021-06-15 12:00:00,-7,83.2,20,0.08,1.3,320," +
+                                                         c.value + "\n");
+        const auto read = varometsim::ReadTruthFile(path);
+        ASSERT_TRUE(std::holds_alternative<std::vector<varometsim::Truth>>(read)) << c.waterHeader;
+        EXPECT_DOUBLE_EQ(std::get<std::vector<varometsim::Truth>>(read).at(0).water, c.cm) << c.waterHeader;
     }
 }
 

@@ -41,7 +41,8 @@ private:
     std::vector<int> spectrumVars_;
     std::vector<bool> spectrumMissing_;
     int time_ = -1, wavelength_ = -1, airMass_ = -1, angstrom_ = -1, flags_ = -1;
-    int lat_ = -1, lon_ = -1, alt_ = -1;
+    int lat_ = -1, lon_ = -1, alt_ = -1, station_ = -1;
+    std::string stationId_;
     std::vector<std::pair<int, double>> aodWavelengths_;  // scalar coordinate, nm
     std::vector<float> scratch_;
     UncertaintyVariables uncertainty_;

@@ -95,6 +95,10 @@ void NcFile::Put(int var, std::span<const int> values) {
     if (!error_ && !values.empty()) check(nc_put_var_int(id_, var, values.data()), "write");
 }
 
+void NcFile::PutText(int var, std::string_view value) {
+    if (!error_ && !value.empty()) check(nc_put_var_text(id_, var, value.data()), "write");
+}
+
 void NcFile::PutRow(int var, std::size_t row, std::span<const float> values) {
     std::lock_guard lock(libraryMutex());
     const std::size_t start[2] = {row, 0};

@@ -43,6 +43,8 @@ public:
 
     void Put(int var, std::span<const double> values);
     void Put(int var, std::span<const int> values);
+    // The whole of an NC_CHAR variable whose one dimension is value's length.
+    void PutText(int var, std::string_view value);
     // One row (index row of the first dimension) of a (time, wavelength) variable.
     void PutRow(int var, std::size_t row, std::span<const float> values);
 

@@ -69,6 +69,10 @@ std::variant<Station, records::Error> ReadStation(const std::filesystem::path& f
     auto sha = FileSha256(folder / "atmParam.data", reference_data::kMaxAtmParamBytes);
     if (auto* e = std::get_if<records::Error>(&sha)) return *e;
     station.atmParamSha256 = std::get<std::string>(sha);
+
+    auto metadata = ReadStationMetadata(folder, station.serial);
+    if (auto* e = std::get_if<records::Error>(&metadata)) return *e;
+    station.metadata = std::move(std::get<StationMetadata>(metadata));
     return station;
 }
 

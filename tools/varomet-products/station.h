@@ -11,6 +11,7 @@
 #include "instrument/instrument.h"
 #include "records/error.h"
 #include "station/user_settings.h"
+#include "station_metadata.h"
 
 namespace products {
 
@@ -23,10 +24,12 @@ struct Station {
     std::string calibrationFile;  // name, without folder
     std::string calibrationDate;  // "YYYY-MM-DDThh:mm:ssZ"
     std::string atmParamSha256;   // lower-case hex
+    StationMetadata metadata;     // station_metadata.ini, or its defaults
 };
 
-// Reads user_settings.ini, the one VMET_Calibration_SN*.json and the
-// SHA-256 of atmParam.data; each failure names its file.
+// Reads user_settings.ini, the one VMET_Calibration_SN*.json, the
+// SHA-256 of atmParam.data and the optional station_metadata.ini; each
+// failure names its file.
 std::variant<Station, records::Error> ReadStation(const std::filesystem::path& folder);
 
 // The daily summary files of the station's instrument, in name order.

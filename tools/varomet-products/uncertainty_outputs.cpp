@@ -56,8 +56,10 @@ void UncertaintyVariables::Define(NcFile& f, int timeDim, const std::vector<std:
                                    " (calibration, current noise, pressure, ozone and the retrieval's own error; "
                                    "docs/quality.md)");
         if (!p.meta.standardName.empty()) f.Text(v, "standard_name", p.meta.standardName + " standard_error");
-        f.Text(v, "coordinates", "lat lon alt");
-        f.Text(p.var, "ancillary_variables", name);
+        f.Text(v, "coverage_content_type", "qualityInformation");
+        f.Text(v, "coordinates", kSiteCoordinates);
+        // Its value's ancillary variables: the row's flags, then this.
+        f.Text(p.var, "ancillary_variables", std::string(kFlagsVariable) + " " + name);
         vars_.emplace_back(v, p.what);
     }
 }

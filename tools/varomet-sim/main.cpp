@@ -29,7 +29,8 @@
 // instrument: its calibration factors grow by RATE (relative) per year from
 // the first truth row, so each current is divided by 1 + RATE * years (a
 // filter losing transmission; varomet-langley recovers the drift). It also writes
-// simulated_truth_SN<serial>.csv: per row the timestamp, the elevation, the
+// simulated_truth_SN<serial>.csv: per row the timestamp (site clock), its
+// time zone (h, local = UTC + zone), the elevation, the
 // broadband (280-4000 nm, W/m2) direct normal irradiance of the truth (-1 at
 // night), its global horizontal irradiance (global instrument; -1 at night
 // and for a direct instrument), AOD 500 nm, ozone (DU) and water (mm), for
@@ -151,7 +152,10 @@ int main(int argc, char** argv) {
 
     std::mt19937_64 rng(seed);
     std::vector<records::RawData> rows;
-    std::string truthText = "Time stamp,Elevation (deg),DNI (W/m2),GHI (W/m2),AOD 500 nm,O3 (DU),H2O (mm)\n";
+    // The time stamp is the site clock's, as in the truth and quillon's daily
+    // summaries; the zone column says its offset from UTC (local = UTC + offset).
+    std::string truthText =
+        "Time stamp,Time zone (hr),Elevation (deg),DNI (W/m2),GHI (W/m2),AOD 500 nm,O3 (DU),H2O (mm)\n";
     const auto& truths = std::get<std::vector<varometsim::Truth>>(truthRows);
     for (const auto& truth : truths) {
         auto simulated = varometsim::SimulateRow(truth, context);
@@ -165,9 +169,9 @@ int main(int argc, char** argv) {
         }
         row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, calibration, instrument);
         rows.push_back(row.raw);
-        truthText += fmt::format("{},{:.3f},{:.2f},{:.2f},{:.4f},{:.1f},{:.2f}\n", truth.timestamp.Format(),
-                                 row.elevation, row.broadband, row.globalBroadband, truth.aod500, truth.ozone,
-                                 truth.water * 10);
+        truthText += fmt::format("{},{:g},{:.3f},{:.2f},{:.2f},{:.4f},{:.1f},{:.2f}\n", truth.timestamp.Format(),
+                                 truth.timezone, row.elevation, row.broadband, row.globalBroadband, truth.aod500,
+                                 truth.ozone, truth.water * 10);
     }
     // The station folder's lock: no quillon run reads or archives the raw
     // files while they are replaced.

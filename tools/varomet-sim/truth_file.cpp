@@ -40,7 +40,11 @@ std::variant<std::vector<Truth>, records::Error> ReadTruthFile(const std::filesy
     std::istringstream in(std::get<std::string>(text));
     std::vector<Truth> rows;
     std::string line;
-    std::getline(in, line);  // header
+    std::getline(in, line);
+    // The header is otherwise free text, but the water column may say its
+    // unit: "(mm)" as in quillon's outputs, else cm (the simulator's own).
+    const auto header = split(line);
+    const double waterPerCm = header.size() >= 8 && header[7].find("(mm)") != std::string_view::npos ? 10 : 1;
     for (std::size_t lineNumber = 2; std::getline(in, line); ++lineNumber) {
         if (trim(line).empty()) continue;
         const auto fields = split(line);
@@ -61,6 +65,7 @@ std::variant<std::vector<Truth>, records::Error> ReadTruthFile(const std::filesy
         // arithmetic of the simulation has no meaning (and NaN none at all).
         if (!(t.timezone >= kMinTimeZoneHours && t.timezone <= kMaxTimeZoneHours))
             return fail("time zone " + std::string(fields[1].substr(0, 40)) + " is outside -12..+14 h");
+        t.water /= waterPerCm;
         rows.push_back(t);
     }
     return rows;

@@ -2,8 +2,10 @@
 // measurement after a header line:
 //   timestamp (YYYY-MM-DD hh:mm:ss, site clock), time zone (h), pressure (kPa),
 //   ambient temperature (degC), AOD at 500 nm, Angstrom exponent, ozone (DU),
-//   precipitable water (cm) [, cloud transmittance at 500 nm, 1 when left out
+//   precipitable water [, cloud transmittance at 500 nm, 1 when left out
 //   [, cloud exponent a: cloud optical depth ~ lambda^-a, 0 (grey) when left out]]
+// The water is in cm unless the header's eighth field says "(mm)" (e.g.
+// "Water (mm)", the unit of quillon's outputs and the simulator's truth file).
 #pragma once
 
 #include <cstdint>
