@@ -154,7 +154,7 @@ def aggregate(ds, period="daily", day="local"):
             out[variable].attrs.update(
                 long_name="%s of the screened rows' %s" % (cf.replace("_", " "), attrs["long_name"]),
                 cell_methods="time: %s (interval: %s comment: screened rows only)" % (cf, interval))
-    clock_name = "site standard time (UTC%+g h)" % _zone(ds) if day == "local" else "UTC"
+    clock_name = "site standard time, UTC%+g h" % _zone(ds) if day == "local" else "UTC"
     out["time"].attrs.update(long_name="start of the %s, %s" % ("day" if period == "daily" else "month", clock_name))
     out.attrs.update({k: v for k, v in ds.attrs.items() if k in _CARRIED})
     out.attrs.update(aggregation_period=period, day_boundary=clock_name,

@@ -24,9 +24,8 @@ def _replace(path, write):
 def csv_text(agg):
     """The aggregate as CSV text: the period start, then one column per
     variable with its unit; empty cells where a value is missing."""
-    clock = "UTC" if agg.attrs.get("day_boundary") == "UTC" else "local"
     names = list(agg.data_vars)
-    header = ["Period start (%s)" % clock] + ["%s (%s)" % (n, agg[n].attrs.get("units", "1")) for n in names]
+    header = ["Period start (%s)" % agg.attrs.get("day_boundary", "UTC")] + ["%s (%s)" % (n, agg[n].attrs.get("units", "1")) for n in names]
     lines = [",".join(header)]
     for i, t in enumerate(agg["time"].values):
         cells = [np.datetime_as_string(t, unit="D")]

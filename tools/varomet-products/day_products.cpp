@@ -61,7 +61,7 @@ records::MaybeError moveInto(const std::filesystem::path& from, const std::files
 }  // namespace
 
 std::variant<DayWritten, records::Error> ProduceDay(const Station& station, const std::filesystem::path& summaryFile,
-                                                      const std::filesystem::path& outputFolder) {
+                                                      const std::filesystem::path& outputFolder, bool spectra) {
     auto read = ReadDailySummary(summaryFile);
     if (auto* e = std::get_if<records::Error>(&read)) return *e;
     DaySeries day;
@@ -96,7 +96,7 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
     PartFiles parts{{netcdfPart, csvPart}};
 
     const auto spectrumHeader = expectedSpectrumHeader(station.instrument);
-    NetcdfDay netcdf(netcdfPart, station, day, spectrumHeader,
+    NetcdfDay netcdf(netcdfPart, station, day, spectra ? spectrumHeader : std::vector<std::string>{},
                      fmt::format("from {} and the day's spectrum files of {}", summaryFile.filename().string(),
                                  station.folder.string()));
 

@@ -20,7 +20,9 @@ struct DayWritten {
     std::size_t rows = 0, screened = 0;
 };
 
+// spectra false leaves the (time, wavelength) spectra out of the NetCDF file
+// (the spectrum files are still read for the Angstrom exponent and the screening).
 std::variant<DayWritten, records::Error> ProduceDay(const Station& station, const std::filesystem::path& summaryFile,
-                                                      const std::filesystem::path& outputFolder);
+                                                      const std::filesystem::path& outputFolder, bool spectra = true);
 
 }  // namespace products

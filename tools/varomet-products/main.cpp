@@ -1,4 +1,4 @@
-// varomet-products STATION_FOLDER OUTPUT_FOLDER
+// varomet-products STATION_FOLDER OUTPUT_FOLDER [--no-spectra]
 //
 // Turns quillon's per-minute outputs of a station folder (the folder quillon
 // runs in: user_settings.ini, VMET_Calibration_SN<serial>.json,
@@ -6,10 +6,13 @@
 // every daily summary file, a CF-NetCDF-4 file with the day's series,
 // spectra, Angstrom exponent, cloud-screening flags and provenance, and a
 // screened CSV (see day_products.h). The station folder is only read.
+// --no-spectra leaves the spectra out of the NetCDF files (an AOD-only file of
+// a few hundred kB a day instead of about 23 MB).
 // Exits 0 when every day was written, 1 on a failure, 2 on bad usage.
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "day_products.h"
 #include "records/version.h"
@@ -18,7 +21,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: varomet-products STATION_FOLDER OUTPUT_FOLDER\n"
+    "usage: varomet-products STATION_FOLDER OUTPUT_FOLDER [--no-spectra]\n"
     "       varomet-products --version\n";
 
 int fail(const std::string& text) {
@@ -33,12 +36,14 @@ int main(int argc, char** argv) {
         std::printf("varomet-products %s\n", std::string(records::VersionText()).c_str());
         return 0;
     }
-    if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const bool spectra = std::erase(args, std::string("--no-spectra")) == 0;
+    if (args.size() != 2 || args[0][0] == '-' || args[1][0] == '-') {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    const std::filesystem::path stationFolder = argv[1];
-    const std::filesystem::path outputFolder = argv[2];
+    const std::filesystem::path stationFolder = args[0];
+    const std::filesystem::path outputFolder = args[1];
     std::error_code ec;
     if (!std::filesystem::is_directory(stationFolder, ec)) return fail(stationFolder.string() + " is not a folder");
     if (std::filesystem::exists(outputFolder, ec) && std::filesystem::equivalent(stationFolder, outputFolder, ec))
@@ -55,7 +60,7 @@ int main(int argc, char** argv) {
     if (ec) return fail("cannot create " + outputFolder.string() + ": " + ec.message());
 
     for (const auto& summary : days) {
-        auto written = products::ProduceDay(s, summary, outputFolder);
+        auto written = products::ProduceDay(s, summary, outputFolder, spectra);
         if (auto* e = std::get_if<records::Error>(&written)) return fail(e->text);
         const auto& w = std::get<products::DayWritten>(written);
         if (w.netcdf.empty()) {

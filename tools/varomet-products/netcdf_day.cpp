@@ -160,7 +160,10 @@ NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, 
     for (const Attribute& a : std::vector<Attribute>{
              {"Conventions", "CF-1.8, ACDD-1.3"},
              {"title", "Varomet " + kind + " solar spectral irradiance, SN" + serial + ", " + day.date},
-             {"summary", station.direct
+             {"summary", spectrumHeader.empty()
+                             ? "One-minute series of one day (irradiance, retrievals, quality flags) without the spectra "
+                               "(varomet-products --no-spectra)."
+                         : station.direct
                              ? "One-minute direct normal solar spectra 280-4000 nm, spectral aerosol optical depth, "
                                "total ozone, precipitable water and cloud-screening flags of one day."
                              : "One-minute global horizontal solar spectra 280-4000 nm of one day."},
