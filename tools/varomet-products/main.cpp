@@ -6,8 +6,8 @@
 // every daily summary file, a CF-NetCDF-4 file with the day's series,
 // spectra, Angstrom exponent, cloud-screening flags and provenance, and a
 // screened CSV (see day_products.h). The station folder is only read.
-// --no-spectra leaves the spectra out of the NetCDF files (an AOD-only file of
-// a few hundred kB a day instead of about 23 MB).
+// --no-spectra leaves the spectra out of the NetCDF files (0.25 MB instead of
+// 23 MB for a direct day of 896 rows).
 // Exits 0 when every day was written, 1 on a failure, 2 on bad usage.
 #include <cstdio>
 #include <filesystem>
