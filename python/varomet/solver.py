@@ -13,7 +13,7 @@ import numpy as np
 import xarray as xr
 
 from . import _core
-from ._core import Calibration, ReferenceTables, Site
+from ._core import Calibration, ReferenceTables, Site  # noqa: F401 (re-exported by the package)
 
 # nm: the AOD columns of quillon's daily summary and the products.
 SUMMARY_AOD_WAVELENGTHS = (368, 412, 500, 675, 862, 1024)
