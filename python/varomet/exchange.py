@@ -45,8 +45,9 @@ def write_aggregate(agg, stem, formats=("netcdf", "csv")):
     for form in formats:
         if form == "netcdf":
             path = stem + ".nc"
-            encoding = {n: {"zlib": True} for n in agg.data_vars}
-            _replace(path, lambda part: agg.to_netcdf(part, engine="netcdf4", format="NETCDF4", encoding=encoding))
+            # Contiguous, uncompressed: a few values per variable, where HDF5's
+            # chunk index of a deflated variable would cost some kB each.
+            _replace(path, lambda part: agg.to_netcdf(part, engine="netcdf4", format="NETCDF4"))
         elif form == "csv":
             path = stem + ".csv"
             text = csv_text(agg)
