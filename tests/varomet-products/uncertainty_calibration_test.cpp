@@ -127,8 +127,10 @@ TEST(UncertaintyCalibration, OneChannelOffByItsUncertaintyMovesItsValueByAboutOn
         const auto summaries = products::DailySummaryFiles(std::get<products::Station>(read));
         ASSERT_EQ(summaries.size(), 1u);
         fs::create_directories(scratch.path() / "out");
+        products::DayOptions options;
+        options.uncertainty = inputs;
         auto written = products::ProduceDay(std::get<products::Station>(read), summaries[0], scratch.path() / "out",
-                                            nullptr, false, inputs);
+                                            options);
         ASSERT_TRUE(std::holds_alternative<products::DayWritten>(written));
 
         const auto csv = testsupport::Lines(scratch.Read("out/2021-06-15_VMET_SN120_screened.csv"));

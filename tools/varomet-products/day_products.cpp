@@ -85,17 +85,19 @@ DaySeries screenedRows(const DaySeries& day) {
 }
 
 // The inputs of a day as text, for the state (day_state.h): what was read
-// the level asked for with the calibration of the day it reached, and the
-// uncertainty budget's inputs.
+// the level asked for with the calibration of the day it reached, the
+// uncertainty budget's inputs and whether the spectra are written.
 std::string inputsText(const Station& station, const std::filesystem::path& summaryFile,
                        const std::string& summaryIdentity, const std::vector<std::filesystem::path>& spectra,
                        const std::vector<std::string>& spectrumIdentities, const DaySeries& day,
-                       const UncertaintyInputs& inputs) {
+                       const DayOptions& options) {
+    const UncertaintyInputs& inputs = options.uncertainty;
     std::string text = fmt::format("varomet-products {}\nstation {} {} {} {}\nsummary {} {}\nlevel {}\ncalibration {}\n",
                                    records::VersionText(), station.serial, station.calibrationFile,
                                    station.calibrationDate, station.atmParamSha256, summaryFile.string(),
                                    summaryIdentity, day.processingLevel, day.calibrationOfDay);
-    text += fmt::format("uncertainty {:.17g} {:.17g}\n", fmt::join(inputs.calibration, " "), inputs.pressureKpa);
+    text += fmt::format("uncertainty {:.17g} {:.17g}\nspectra {}\n", fmt::join(inputs.calibration, " "),
+                        inputs.pressureKpa, options.spectra);
     for (std::size_t i = 0; i < spectra.size(); ++i)
         if (!spectra[i].empty()) text += "spectrum " + spectra[i].string() + " " + spectrumIdentities[i] + "\n";
     return text;
@@ -145,8 +147,8 @@ std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& outputFolder)
 
 std::variant<DayWritten, records::Error> ProduceDay(const Station& station, const std::filesystem::path& summaryFile,
                                                       const std::filesystem::path& outputFolder,
-                                                      const DayLevel* level, bool force,
-                                                      const UncertaintyInputs& budgetInputs) {
+                                                      const DayOptions& options) {
+    const DayLevel* level = options.level;
     // The identity before the content: a summary rewritten while it is read
     // then differs from the recorded identity and is remade by the next run.
     const std::string summaryIdentity = IdentityText(summaryFile);
@@ -197,8 +199,8 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
     }
     const auto stateFile = StateFileOf(outputFolder, stem + suffix);
     const std::string inputs =
-        TextSha256(inputsText(station, summaryFile, summaryIdentity, spectra, spectrumIdentities, day, budgetInputs));
-    if (!force && UpToDate(stateFile, inputs, productFiles)) {
+        TextSha256(inputsText(station, summaryFile, summaryIdentity, spectra, spectrumIdentities, day, options));
+    if (!options.force && UpToDate(stateFile, inputs, productFiles)) {
         written.unchanged = true;
         return written;
     }
@@ -217,10 +219,11 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
     const std::string sources = fmt::format("from {} and the day's spectrum files of {}",
                                             summaryFile.filename().string(), station.folder.string());
     std::optional<NetcdfDay> netcdf;
-    if (!screenedOnly) netcdf.emplace(netcdfPath, station, day, spectrumHeader, sources, written.netcdf.string());
+    const std::vector<std::string> netcdfSpectra = options.spectra ? spectrumHeader : std::vector<std::string>{};
+    if (!screenedOnly) netcdf.emplace(netcdfPath, station, day, netcdfSpectra, sources, written.netcdf.string());
 
     const auto& channels = station.instrument.channels;
-    const DayBudget budget = DayBudgetOf(day.summary, channels.size(), station.direct, budgetInputs);
+    const DayBudget budget = DayBudgetOf(day.summary, channels.size(), station.direct, options.uncertainty);
     day.uncertainty.assign(n, MissingUncertainty());
 
     std::vector<ScreeningRow> screening(n);
@@ -278,7 +281,7 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
             written.csv.clear();
             return written;
         }
-        netcdf.emplace(netcdfPath, station, kept, spectrumHeader, sources, written.netcdf.string());
+        netcdf.emplace(netcdfPath, station, kept, netcdfSpectra, sources, written.netcdf.string());
         for (std::size_t i = 0, k = 0; i < n; ++i) {
             if (day.flags[i] != 0) continue;
             if (kept.hasSpectrum[k]) {

@@ -38,12 +38,22 @@ struct DayWritten {
     std::vector<std::string> notes;     // rows without spectrum file, for the log
 };
 
-// inputs: the uncertainty budget's inputs from outside the day (calibration
-// uncertainty per channel, pressure uncertainty).
+// How a day is made: its data level (null: the products without level), whether
+// products whose inputs did not change are made again, the uncertainty
+// budget's inputs from outside the day (calibration uncertainty per channel,
+// pressure uncertainty), and whether the (time, wavelength) spectra go into
+// the NetCDF file (without them the spectrum files are still read for the
+// Angstrom exponent and the screening).
+struct DayOptions {
+    const DayLevel* level = nullptr;
+    bool force = false;
+    UncertaintyInputs uncertainty;
+    bool spectra = true;
+};
+
 std::variant<DayWritten, records::Error> ProduceDay(const Station& station, const std::filesystem::path& summaryFile,
                                                       const std::filesystem::path& outputFolder,
-                                                      const DayLevel* level = nullptr, bool force = false,
-                                                      const UncertaintyInputs& inputs = {});
+                                                      const DayOptions& options = {});
 
 // Removes the temporary files that runs killed before they ended left in
 // outputFolder (only regular files of this program's naming patterns); the

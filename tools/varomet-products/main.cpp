@@ -1,5 +1,5 @@
 // varomet-products STATION_FOLDER OUTPUT_FOLDER [--level 1.0|1.5|2.0] [--calibration-uncertainty R]
-//                  [--jobs N] [--force]
+//                  [--jobs N] [--force] [--no-spectra]
 //
 // Turns quillon's per-minute outputs of a station folder (the folder quillon
 // runs in: user_settings.ini, VMET_Calibration_SN<serial>.json,
@@ -10,7 +10,8 @@
 // level instead, named after it (data_level.h); at 2.0 a day reaches 2.0
 // only where the folder's daily_calibration_SN<serial>.csv (written by
 // varomet-reprocess) says it was interpolated, and stays at 1.5 otherwise.
-// The station folder is only read.
+// The station folder is only read. --no-spectra leaves the spectra out of
+// the NetCDF files (0.25 MB instead of 23 MB for a direct day of 896 rows).
 //
 // Every value carries its standard uncertainty (uncertainty_budget.h). The
 // relative uncertainty of the calibration factors of a day comes from the
@@ -51,7 +52,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: varomet-products STATION_FOLDER OUTPUT_FOLDER [--level 1.0|1.5|2.0] [--calibration-uncertainty R]\n"
-    "                        [--jobs N] [--force]\n"
+    "                        [--jobs N] [--force] [--no-spectra]\n"
     "       varomet-products --version\n";
 
 constexpr const char* kHelp =
@@ -63,6 +64,7 @@ constexpr const char* kHelp =
     "  --calibration-uncertainty R\n"
     "                  relative standard uncertainty of every calibration factor where the folder's\n"
     "                  daily_calibration_SN<serial>.csv does not give the day's (default 0.01)\n"
+    "  --no-spectra    leave the (time, wavelength) spectra out of the NetCDF files (a small file)\n"
     "  --jobs N        days made at once (default: the CPUs this process may use)\n"
     "  --force         remake every day, also those whose inputs did not change\n"
     "\n"
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> positional;
     unsigned jobs = 0;
     bool force = false;
+    bool spectra = true;
     std::optional<products::DataLevel> level;
     products::UncertaintyInputs inputs;
     for (int i = 1; i < argc; ++i) {
@@ -118,6 +121,8 @@ int main(int argc, char** argv) {
         }
         if (arg == "--force") {
             force = true;
+        } else if (arg == "--no-spectra") {
+            spectra = false;
         } else if (arg == "--calibration-uncertainty" && i + 1 < argc) {
             char* end = nullptr;
             const double r = std::strtod(argv[++i], &end);
@@ -198,8 +203,12 @@ int main(int argc, char** argv) {
             if (level) dayLevel = products::LevelOfDay(*level, date, dayRecords);
             products::UncertaintyInputs dayInputs = inputs;
             if (auto u = calibration_history::CalibrationUncertaintyOfDay(dayRecords, date)) dayInputs.calibration = *u;
-            auto written = products::ProduceDay(s, summary, outputFolder, dayLevel ? &*dayLevel : nullptr, force,
-                                                dayInputs);
+            products::DayOptions options;
+            options.level = dayLevel ? &*dayLevel : nullptr;
+            options.force = force;
+            options.uncertainty = std::move(dayInputs);
+            options.spectra = spectra;
+            auto written = products::ProduceDay(s, summary, outputFolder, options);
             std::lock_guard lock(print);
             if (auto* e = std::get_if<records::Error>(&written)) {
                 failed = true;

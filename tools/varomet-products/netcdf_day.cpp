@@ -293,7 +293,10 @@ NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, 
         {"featureType", "timeSeries"},
         {"title",
          "Varomet " + kind + " solar spectral irradiance at " + stationName + " (SN" + serial + "), " + day.date},
-        {"summary", station.direct
+        {"summary", spectrumHeader.empty()
+                        ? "One-minute series of one day at a ground station (irradiance, retrievals, quality "
+                          "flags) without the spectra (varomet-products --no-spectra)."
+                    : station.direct
                         ? "One-minute direct normal solar spectra 280-4000 nm, spectral aerosol optical depth, "
                           "Angstrom exponent, total ozone, precipitable water and cloud-screening flags of one "
                           "day at a ground station."

@@ -1,0 +1,87 @@
+"""The aggregates on small hand-made datasets, where every expected number is
+known: AOD of a power law, flagged rows, days cut at local or UTC midnight."""
+import numpy as np
+import pytest
+import xarray as xr
+
+import varomet
+
+RETRIEVED = (368, 412, 500, 675, 862, 1024)
+
+
+def rows(local_times, aod500, alpha, flags, zone=-7.0):
+    """Rows whose AOD follows tau = aod500 (lambda / 500)^-alpha, at site clock times."""
+    local = np.array(local_times, dtype="datetime64[ns]")
+    utc = local - np.timedelta64(int(zone * 3600), "s")
+    n = len(local)
+    ds = xr.Dataset(coords={"time": utc})
+    ds["time_zone"] = ("time", np.full(n, zone))
+    aod500, alpha = np.broadcast_to(aod500, n), np.broadcast_to(alpha, n)
+    for w in RETRIEVED:
+        ds["aod_%d" % w] = ("time", aod500 * (w / 500.0) ** -alpha)
+    ds["ozone"] = ("time", np.linspace(300, 310, n), {"units": "DU"})
+    ds["water_vapour"] = ("time", np.linspace(10, 12, n), {"units": "mm"})
+    ds["quality_flags"] = ("time", np.array(flags, dtype=np.uint32))
+    return ds.assign_coords(local_time=("time", local))
+
+
+def test_aod_and_angstrom_exponent_of_a_power_law_are_exact():
+    ds = rows(["2021-06-15T10:00", "2021-06-15T10:01"], np.array([0.1, 0.3]), np.array([1.4, 0.2]), [0, 0])
+    for w in varomet.AGGREGATE_WAVELENGTHS:
+        np.testing.assert_allclose(varomet.aod_at(ds, w), [0.1 * (w / 500) ** -1.4, 0.3 * (w / 500) ** -0.2],
+                                   rtol=1e-12)
+    np.testing.assert_allclose(varomet.angstrom_exponent(ds), [1.4, 0.2], rtol=1e-12)
+
+
+def test_a_row_without_positive_aod_around_a_wavelength_has_none():
+    ds = rows(["2021-06-15T10:00", "2021-06-15T10:01"], 0.1, 1.0, [0, 0])
+    ds["aod_412"].values[0] = -0.01   # 440 lies between 412 and 500 nm
+    ds["aod_862"].values[1] = np.nan  # 870 between 862 and 1024 nm
+    assert np.isnan(varomet.aod_at(ds, 440)[0]) and np.isfinite(varomet.aod_at(ds, 440)[1])
+    assert np.isfinite(varomet.aod_at(ds, 870)[0]) and np.isnan(varomet.aod_at(ds, 870)[1])
+    assert np.isnan(varomet.angstrom_exponent(ds)).all()
+
+
+def test_statistics_count_only_screened_rows():
+    # Day 1: AOD(500) 0.1, 0.2, 0.6 screened and 5.0 flagged; day 2: one row, flagged.
+    ds = rows(["2021-06-15T09:00", "2021-06-15T10:00", "2021-06-15T11:00", "2021-06-15T12:00",
+               "2021-06-16T09:00"], np.array([0.1, 0.2, 0.6, 5.0, 0.3]), 1.0, [0, 0, 0, 2, 64])
+    daily = varomet.aggregate(ds, "daily")
+    assert list(daily["time"].values.astype("datetime64[D]").astype(str)) == ["2021-06-15", "2021-06-16"]
+    assert list(daily["rows"].values) == [4, 1] and list(daily["screened_rows"].values) == [3, 0]
+    np.testing.assert_allclose(daily["aod_500_mean"].values[0], 0.3)
+    np.testing.assert_allclose(daily["aod_500_median"].values[0], 0.2)
+    np.testing.assert_allclose(daily["aod_500_std"].values[0], np.std([0.1, 0.2, 0.6], ddof=1))
+    assert list(daily["aod_500_count"].values) == [3, 0]
+    for statistic in ("mean", "median", "std"):
+        assert np.isnan(daily["ozone_%s" % statistic].values[1])
+    assert daily["water_vapour_mean"].attrs["units"] == "mm" and daily["ozone_mean"].attrs["units"] == "DU"
+    assert daily["aod_1020_mean"].attrs["units"] == "1"
+
+
+@pytest.mark.parametrize("period, day, starts, counts", [
+    # 18:00 on June 30 at UTC-7 is 01:00 on July 1 UTC.
+    ("daily", "local", ["2021-06-29", "2021-06-30"], [1, 2]),
+    ("daily", "utc", ["2021-06-29", "2021-06-30", "2021-07-01"], [1, 1, 1]),
+    ("monthly", "local", ["2021-06-01"], [3]),
+    ("monthly", "utc", ["2021-06-01", "2021-07-01"], [2, 1]),
+])
+def test_periods_are_cut_at_local_or_utc_midnight(period, day, starts, counts):
+    ds = rows(["2021-06-29T12:00", "2021-06-30T12:00", "2021-06-30T18:00"], 0.1, 1.0, [0, 0, 0])
+    agg = varomet.aggregate(ds, period, day=day)
+    assert list(agg["time"].values.astype("datetime64[D]").astype(str)) == starts
+    assert list(agg["aod_500_count"].values) == counts
+    assert agg.attrs["day_boundary"] == ("UTC" if day == "utc" else "site standard time, UTC-7 h")
+
+
+def test_bad_arguments_and_inputs_are_refused():
+    ds = rows(["2021-06-15T10:00"], 0.1, 1.0, [0])
+    with pytest.raises(ValueError, match="period"):
+        varomet.aggregate(ds, "weekly")
+    with pytest.raises(ValueError, match="day"):
+        varomet.aggregate(ds, "daily", day="solar")
+    with pytest.raises(ValueError, match="local_time"):
+        varomet.aggregate(ds.drop_vars("local_time"), "daily")
+    ds["water_vapour"].attrs["units"] = "cm"
+    with pytest.raises(ValueError, match="mm"):
+        varomet.aggregate(ds, "daily", day="utc")

@@ -1,0 +1,34 @@
+"""varomet: the Varomet solar spectral irradiance meter's data in Python.
+
+Reading and aggregating the NetCDF day products of varomet-products:
+
+    open_station(folder, level=None)       one xarray Dataset over many days
+    aggregate(ds, "daily"|"monthly", day="local"|"utc")
+                                           mean, median, std and count of the
+                                           screened rows per day or month
+    write_aggregate(agg, stem)             the aggregate as NetCDF and CSV
+
+quillon's row solver and the instrument simulator on numpy arrays:
+
+    open_instrument(station_folder)        calibration, site, reference tables
+    read_raw_file(path, calibration)       a raw data file as a Dataset
+    solve_rows(rows, calibration, site, tables)
+    simulate_rows(truth, calibration, site, tables)
+
+Units throughout: AOD and Angstrom exponent 1, ozone DU, precipitable water
+mm, irradiance W m-2, spectral irradiance W m-2 nm-1, wavelength nm, pressure
+kPa, temperature degC, humidity %, angles degrees. `time` is UTC,
+`local_time` the site's standard (clock) time, time + timezone hours.
+"""
+from ._core import version as __version__
+from .aggregate import AGGREGATE_WAVELENGTHS, aggregate, aod_at, angstrom_exponent
+from .exchange import write_aggregate
+from .solver import (Calibration, ReferenceTables, Site, load_tables, open_instrument, read_calibration,
+                     read_raw_file, read_site, simulate_rows, solve_rows)
+from .station import open_station, screened
+
+__all__ = [
+    "AGGREGATE_WAVELENGTHS", "Calibration", "ReferenceTables", "Site", "aggregate", "angstrom_exponent", "aod_at",
+    "load_tables", "open_instrument", "open_station", "read_calibration", "read_raw_file", "read_site",
+    "screened", "simulate_rows", "solve_rows", "write_aggregate", "__version__",
+]
