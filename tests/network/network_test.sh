@@ -135,7 +135,7 @@ run_network 1 "$scratch/local.log" "$scratch/local$hostile" --local --jobs 3 --c
 echo "== network-run on a one-node Slurm cluster"
 start_local_slurm "$scratch/cluster"
 run_network 1 "$scratch/slurm.log" "$scratch/slurm$hostile" --cpus-per-task 2 --time 10 \
-  --quillon "$bin/quillon" --keep-station-program "${products_options[@]}" --sbatch-option='--comment=network test'
+  --array-limit 3 --quillon "$bin/quillon" --keep-station-program "${products_options[@]}" --sbatch-option='--comment=network test'
 # Slurm's own record of each task's end: the failed stations' tasks failed.
 tasks_ended() { grep ' Name=quillon-network ' "$scratch/cluster/jobcomp.txt" | grep -c "JobState=$1 " || true; }
 [ "$(tasks_ended FAILED)" = 2 ] && [ "$(tasks_ended COMPLETED)" = 4 ] ||
@@ -214,6 +214,35 @@ mv "$report/network_report.csv" "$scratch/local-report.csv"
 rm "$report/network_summary.txt"
 run_network 1 "$scratch/report-only.log" "$scratch/local$hostile" --report-only
 cmp -s "$report/network_report.csv" "$scratch/local-report.csv" || fail "--report-only wrote another report"
+
+echo "== one network run at a time"
+code=0
+(
+  flock 8
+  "$source_folder/scripts/network-run" "$scratch/local$hostile" --local --quillon "$bin/quillon" --no-products \
+    >"$scratch/locked.log" 2>&1
+) 8>>"$scratch/local$hostile/.network-run.lock" || code=$?
+[ "$code" -eq 1 ] && grep -q 'is active (it holds' "$scratch/locked.log" ||
+  fail "a second run (exit $code) did not say the first is active: $(cat "$scratch/locked.log")"
+
+echo "== a task stopped from outside (a time limit, scancel)"
+stopped=$scratch/stopped$hostile
+cp -a "$template/golden-direct" "$stopped"
+printf '#!/bin/sh\nexec sleep 60\n' >"$stopped/quillon"
+chmod +x "$stopped/quillon"
+"$source_folder/scripts/network-task" "$stopped" "$stopped-result" &
+task=$!
+for _ in $(seq 1 100); do
+  [ ! -e "$stopped-result/quillon.log" ] || break
+  sleep 0.1
+done
+sleep 0.5
+kill -TERM "$task"
+code=0
+wait "$task" || code=$?
+[ "$code" -eq 1 ] && grep -q '^status=killed$' "$stopped-result/result" &&
+  grep -q '^reason=the task was stopped by SIGTERM' "$stopped-result/result" ||
+  fail "a task stopped by SIGTERM exited $code with: $(cat "$stopped-result/result")"
 
 echo "== the failures mended, --resubmit-failed through a restart of the Slurm controller"
 network=$scratch/slurm$hostile
