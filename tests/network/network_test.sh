@@ -294,6 +294,7 @@ for _ in $(seq 1 120); do
 done
 grep -q '^Stations: 6, complete 0, empty 6, failed 0, running 0$' "$hup_report/network_summary.txt" 2>/dev/null ||
   fail "no report from the report job after the submitting shell was gone: $(cat "$hup_report/network_summary.txt" 2>&1)"
+[ ! -e "$network/.network-run.job" ] || fail "the ended array still holds off later runs"
 # The array's end, before the daemons stop.
 for _ in $(seq 1 60); do
   [ -n "$(squeue -h -o %i 2>/dev/null)" ] || break
@@ -301,6 +302,18 @@ for _ in $(seq 1 60); do
 done
 
 stop_local_slurm
+
+echo "== network-run --reprocess passes each station, its output folder and the options"
+fake=$scratch/fake-reprocess
+printf '#!/bin/sh\nmkdir -p "$2" && printf "%%s\\n" "$@" >"$2/arguments"\n' >"$fake"
+chmod +x "$fake"
+run_network 0 "$scratch/fake-reprocess.log" "$network" --reprocess --from 2021-06-01 --to 2021-06-30 --local \
+  --cpus-per-task 2 --quillon "$bin/quillon" --reprocess-program "$fake"
+printf '%s\n' "$network/golden-direct" "$report/reprocessed/golden-direct" --quillon "$bin/quillon" \
+  --from 2021-06-01 --to 2021-06-30 --jobs 2 >"$scratch/expected-arguments"
+cmp -s "$report/reprocessed/golden-direct/arguments" "$scratch/expected-arguments" ||
+  fail "varomet-reprocess was called with: $(cat "$report/reprocessed/golden-direct/arguments" 2>&1)"
+[ -f "$report/reprocessed/$odd_station/arguments" ] || fail "--reprocess left out the station with the odd name"
 
 if [ -x "$bin/varomet-reprocess" ]; then
   echo "== network-run --reprocess"
