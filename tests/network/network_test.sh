@@ -309,17 +309,28 @@ printf '#!/bin/sh\nmkdir -p "$2" && printf "%%s\\n" "$@" >"$2/arguments"\n' >"$f
 chmod +x "$fake"
 run_network 0 "$scratch/fake-reprocess.log" "$network" --reprocess --from 2021-06-01 --to 2021-06-30 --local \
   --cpus-per-task 2 --quillon "$bin/quillon" --reprocess-program "$fake"
-printf '%s\n' "$network/golden-direct" "$report/reprocessed/golden-direct" --quillon "$bin/quillon" \
+printf '%s\n' "$network/golden-direct" "$report/reprocessed/golden-direct" --quillon "$(readlink -f "$bin/quillon")" \
   --from 2021-06-01 --to 2021-06-30 --jobs 2 >"$scratch/expected-arguments"
 cmp -s "$report/reprocessed/golden-direct/arguments" "$scratch/expected-arguments" ||
   fail "varomet-reprocess was called with: $(cat "$report/reprocessed/golden-direct/arguments" 2>&1)"
 [ -f "$report/reprocessed/$odd_station/arguments" ] || fail "--reprocess left out the station with the odd name"
 
 if [ -x "$bin/varomet-reprocess" ]; then
+  # With the station's own calibration the archive reprocessed is what
+  # quillon wrote; the station without raw data has no archive: empty.
   echo "== network-run --reprocess"
+  reprocessed=$scratch/reprocess-report$hostile
   run_network 0 "$scratch/reprocess.log" "$network" --reprocess --local --quillon "$bin/quillon" \
-    --reprocess-program "$bin/varomet-reprocess"
-  [ -d "$report/reprocessed/golden-direct" ] || fail "--reprocess wrote nothing into $report/reprocessed/golden-direct"
+    --reprocess-program "$bin/varomet-reprocess" --report "$reprocessed"
+  grep -q '^Stations: 6, complete 5, empty 1, failed 0, running 0$' "$reprocessed/network_summary.txt" ||
+    fail "--reprocess: $(grep '^Stations' "$reprocessed/network_summary.txt" 2>&1)"
+  for name in golden-direct golden-global "$odd_station"; do
+    for kind in Direct Global; do
+      [ -d "$network/$name/Processed Data/$kind" ] || continue
+      diff -r "$network/$name/Processed Data/$kind" "$reprocessed/reprocessed/$name/Processed Data/$kind" >/dev/null ||
+        fail "--reprocess of $name did not write what quillon wrote"
+    done
+  done
 else
   run_network 2 "$scratch/reprocess.log" "$network" --reprocess --local --quillon "$bin/quillon" \
     --reprocess-program "$bin/varomet-reprocess"
