@@ -244,6 +244,17 @@ wait "$task" || code=$?
   grep -q '^reason=the task was stopped by SIGTERM' "$stopped-result/result" ||
   fail "a task stopped by SIGTERM exited $code with: $(cat "$stopped-result/result")"
 
+echo "== a quillon that cannot start (a missing library or interpreter on the node)"
+unstartable=$scratch/unstartable$hostile
+cp -a "$template/golden-direct" "$unstartable"
+printf '#!/nonexistent/interpreter\n' >"$unstartable/quillon"
+chmod +x "$unstartable/quillon"
+code=0
+"$source_folder/scripts/network-task" "$unstartable" "$unstartable-result" || code=$?
+[ "$code" -eq 1 ] && grep -q '^status=failed$' "$unstartable-result/result" &&
+  grep -q '^quillon_end=exit 127$' "$unstartable-result/result" ||
+  fail "a quillon that cannot start: exit $code with: $(cat "$unstartable-result/result")"
+
 echo "== the failures mended, --resubmit-failed through a restart of the Slurm controller"
 network=$scratch/slurm$hostile
 report=$network/network-report
