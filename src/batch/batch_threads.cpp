@@ -6,9 +6,9 @@
 
 namespace batch {
 
-BatchThreadSetting BatchThreads(const char* value, unsigned hardwareThreads) {
+BatchThreadSetting BatchThreads(const char* value, std::size_t usableCpus) {
     BatchThreadSetting setting;
-    setting.threads = std::clamp<std::size_t>(hardwareThreads, 1, kMaxBatchThreads);
+    setting.threads = std::clamp<std::size_t>(usableCpus, 1, kMaxBatchThreads);
     if (value == nullptr) return setting;
     const std::string_view text(value);
     std::size_t threads = 0;

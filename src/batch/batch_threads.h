@@ -17,11 +17,11 @@ struct BatchThreadSetting {
     std::optional<std::string> notice;
 };
 
-// From the value of QUILLON_THREADS (null when it is not set) and the
-// machine's hardware threads (0 when unknown): a whole number from 1 to
-// kMaxBatchThreads is used as given (1 solves row after row on the batch's
+// From the value of QUILLON_THREADS (null when it is not set) and the CPUs
+// the process may use (usable_cpus.h; 0 when unknown): a whole number from 1
+// to kMaxBatchThreads is used as given (1 solves row after row on the batch's
 // own thread); without the variable, or with a value that is not such a
-// number (ignored with a notice), the hardware threads, at most kMaxBatchThreads.
-BatchThreadSetting BatchThreads(const char* value, unsigned hardwareThreads);
+// number (ignored with a notice), the usable CPUs, at most kMaxBatchThreads.
+BatchThreadSetting BatchThreads(const char* value, std::size_t usableCpus);
 
 }  // namespace batch

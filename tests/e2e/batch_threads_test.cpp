@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <future>
 #include <map>
 
 #include "e2e/installation.h"
@@ -121,6 +123,42 @@ TEST(BatchThreads, SeveralThreadsWriteWhatOneWrites) {
                 EXPECT_TRUE(found->second == bytes) << name << " differs";
             }
         }
+    }
+}
+
+// Without QUILLON_THREADS the batch starts a thread per CPU the process may
+// use, not per CPU of the machine: under taskset -c 0 rows are solved on the
+// batch's own thread, under taskset -c 0,1 on two workers. The threads are
+// counted from /proc while the run goes on: the main thread and the progress
+// bar's, and the workers.
+TEST(BatchThreads, DefaultFollowsTheAffinityMask) {
+    if (std::system("taskset -c 0 true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no taskset";
+    const std::string count =
+        "taskset -c \"$1\" ./quillon </dev/null >/dev/null 2>&1 & pid=$!\n"
+        "most=0\n"
+        "while [ -r /proc/$pid/status ] && ! grep -q '^State:[[:space:]]*Z' /proc/$pid/status 2>/dev/null; do\n"
+        "  n=$(ls /proc/$pid/task 2>/dev/null | wc -l); [ \"$n\" -le \"$most\" ] || most=$n; sleep 0.02\n"
+        "done\n"
+        "wait $pid; echo \"$most\"\n";
+    const std::pair<std::string, std::string> cpuSets[] = {{"0", "2"}, {"0,1", "4"}};
+    std::vector<std::unique_ptr<Installation>> installs;
+    std::vector<std::future<testsupport::ProgramRun>> runs;
+    for (std::size_t i = 0; i < std::size(cpuSets); ++i) {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (int day = 15; day <= 18; ++day) files.push_back({rawName(107, day), rawFile(107, day)});
+        installs.push_back(std::make_unique<Installation>(107, files));
+    }
+    // Every program copied before any run starts: a copy still open for
+    // writing in this process would make another run's exec fail (ETXTBSY).
+    for (std::size_t i = 0; i < installs.size(); ++i) {
+        runs.push_back(std::async(std::launch::async, [install = installs[i].get(), cpus = cpuSets[i].first, count] {
+            return testsupport::RunProgram("/bin/sh", {"-c", count, "sh", cpus}, install->folder, "", {});
+        }));
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const auto run = runs[i].get();
+        EXPECT_EQ(run.output, cpuSets[i].second + "\n") << "taskset -c " << cpuSets[i].first;
+        EXPECT_TRUE(installs[i]->Files("").size() > 20u) << "the run wrote nothing";
     }
 }
 
