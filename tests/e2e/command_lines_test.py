@@ -33,11 +33,19 @@ PROGRAMS = ([(name, os.path.join(BIN, name), bad, True) for name, bad in BUILT] 
             [(os.path.basename(path), os.path.join(SOURCE, path), 2, False) for path in SOURCES])
 
 
+# The programs that load the Python package's extension; in the sanitizer
+# build they get its runtimes first (QUILLON_PYTHON_PRELOAD).
+PYTHON_EXTENSION = {"varomet-aggregate"}
+
+
 def run(path, argument):
     # A scratch working folder: stationconv writes there, and nothing may be
     # started from the caller's.
+    environment = dict(os.environ)
+    if os.path.basename(path) in PYTHON_EXTENSION and os.environ.get("QUILLON_PYTHON_PRELOAD"):
+        environment.update(LD_PRELOAD=os.environ["QUILLON_PYTHON_PRELOAD"], ASAN_OPTIONS="detect_leaks=0")
     return subprocess.run([path, argument], capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL,
-                          cwd=os.environ.get("TMPDIR", "/tmp"))
+                          cwd=os.environ.get("TMPDIR", "/tmp"), env=environment)
 
 
 def main():
