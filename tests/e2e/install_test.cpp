@@ -43,10 +43,15 @@ TEST(Install, InstalledQuillonProcessesASimulatedStation) {
         testsupport::RunProgram(CMAKE_PROGRAM, {"--install", BUILD_FOLDER, "--prefix", prefix.string()}, scratch.path());
     ASSERT_EQ(install.exit_status, 0) << install.output;
     const fs::path bin = prefix / INSTALL_BINDIR;
-    for (const char* program : {"quillon", "stationconv", "quicklook", "atmparam-build", "varomet-sim",
-                                "varomet-products", "varomet-langley"}) {
+    for (const char* program : {"quillon", "stationconv", "quicklook", "quicklook-flags", "atmparam-build",
+                                "varomet-sim", "varomet-products", "varomet-langley"}) {
         EXPECT_TRUE(isExecutableFile(bin / program)) << program << " is not installed in " << bin;
     }
+    // The installed scripts print the version of the quillon beside them.
+    const auto version = testsupport::RunProgram(bin / "quillon", {"--version"}, scratch.path()).output;
+    for (const char* script : {"quicklook", "quicklook-flags"})
+        EXPECT_EQ(testsupport::RunProgram(bin / script, {"--version"}, scratch.path()).output,
+                  script + version.substr(version.find(' ')));
 
     const fs::path station = scratch.path() / "station";
     scratch.Write("station/user_settings.ini",

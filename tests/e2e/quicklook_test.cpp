@@ -118,7 +118,59 @@ TEST(Quicklook, DrawsTheDayAndItsSpectraFromSummaryTruthAndProducts) {
     }
 }
 
-// Folder names reach gnuplot only as quoted strings: a quote, gnuplot's
+// The daily NetCDF file of a day, as varomet-products writes its flags
+// (ncgen's text form): 12 rows five minutes apart from 17:00 UTC, the site
+// at UTC-7, every third row flagged and without an Angstrom exponent.
+std::string netcdfText() {
+    std::string times, flags, alpha;
+    for (int i = 0; i < 12; ++i) {
+        const char* sep = i ? ", " : "";
+        times += sep + std::to_string(1623776400 + 300 * i);
+        flags += sep + std::to_string(i % 3 == 0 ? 8 : 0);
+        alpha += sep + std::string(i % 3 == 0 ? "_" : "1.25");
+    }
+    return "netcdf day {\ndimensions:\n time = 12 ;\nvariables:\n double time(time) ;\n"
+           "  time:units = \"seconds since 1970-01-01 00:00:00\" ;\n double time_zone(time) ;\n"
+           " int quality_flags(time) ;\n double angstrom_exponent(time) ;\n  angstrom_exponent:_FillValue = -999. ;\n"
+           "data:\n time = " + times + " ;\n time_zone = -7, -7, -7, -7, -7, -7, -7, -7, -7, -7, -7, -7 ;\n"
+           " quality_flags = " + flags + " ;\n angstrom_exponent = " + alpha + " ;\n}\n";
+}
+
+// Without --products the station's own products folder is looked in, and a
+// day with only its NetCDF file (no screened CSV) has its flags and Angstrom
+// exponent read from it, on the station clock.
+TEST(Quicklook, FlagsComeFromTheStationsNetcdfWithoutProducts) {
+    if (std::system("command -v gnuplot >/dev/null 2>&1 && command -v ncgen >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gnuplot or ncgen (netcdf-bin) is not installed";
+    testsupport::ScratchFolder folder;
+    folder.Write("station/Processed Data/Direct/daily summary files/2021-06-15_VMET_Data_SN120.csv", summary(true, 12));
+    folder.Write("station/user_settings.ini", "Altitude <1650> m\nLongitude <-105.18> degrees\nLatitude <39.74> degrees\n");
+    folder.Write("day.cdl", netcdfText());
+    std::filesystem::create_directories(folder.path() / "station/products");
+    ASSERT_EQ(testsupport::RunProgram("/usr/bin/ncgen", {"-o", "station/products/2021-06-15_VMET_SN120.nc", "day.cdl"},
+                                      folder.path())
+                  .exit_status,
+              0);
+    const auto flags = testsupport::RunProgram(std::filesystem::path(QUICKLOOK_SCRIPT).parent_path() / "quicklook-flags",
+                                               {"station/products/2021-06-15_VMET_SN120.nc"}, folder.path());
+    EXPECT_EQ(flags.exit_status, 0) << flags.output;
+    EXPECT_EQ(flags.output.substr(0, flags.output.find("2021-06-15 10:10:00")),
+              "Local time,Angstrom exponent,Quality flags\n2021-06-15 10:00:00,,8\n2021-06-15 10:05:00,1.25,0\n");
+    const auto run = testsupport::RunProgram(QUICKLOOK_SCRIPT, {"station/Processed Data/Direct"}, folder.path());
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    const std::string plots = (folder.path() / "station/Processed Data/Direct/quicklook").string();
+    EXPECT_EQ(run.output, plots + "/2021-06-15_VMET_Data_SN120.png\n");
+    EXPECT_TRUE(isPng(folder, "station/Processed Data/Direct/quicklook/2021-06-15_VMET_Data_SN120.png"));
+
+    // That file is the one read: a damaged one is named, and the day drawn without flags.
+    folder.Write("station/products/2021-06-15_VMET_SN120.nc", "not a NetCDF file");
+    const auto damaged = testsupport::RunProgram(QUICKLOOK_SCRIPT, {"station/Processed Data/Direct"}, folder.path());
+    EXPECT_EQ(damaged.exit_status, 0) << damaged.output;
+    EXPECT_NE(damaged.output.find("/station/products/2021-06-15_VMET_SN120.nc: "), std::string::npos)
+        << damaged.output;
+}
+
+// Folder and station names reach gnuplot only as quoted strings: a quote, gnuplot's
 // system(), a backquote, $(...), a comma and a backslash in them run nothing
 // and the plots are drawn.
 TEST(Quicklook, HostileFolderNamesRunNothing) {
@@ -130,12 +182,14 @@ TEST(Quicklook, HostileFolderNamesRunNothing) {
                  summary(true, 12));
     folder.Write(station + "/Processed Data/Direct/spectra/20210615/2021-06-15_10-00-00_VMET_Spectrum_SN120.csv",
                  spectrum());
+    // The station's name goes into the titles.
+    folder.Write(station + "/station_metadata.ini", "station_name = roof'; system('touch name-ran'); y='\n");
     const auto run = testsupport::RunProgram(
         QUICKLOOK_SCRIPT, {"./" + station + "/Processed Data/Direct", "--out", "./" + out}, folder.path());
     EXPECT_EQ(run.exit_status, 0) << run.output;
     EXPECT_TRUE(isPng(folder, out + "/2021-06-15_VMET_Data_SN120.png")) << run.output;
     EXPECT_TRUE(isPng(folder, out + "/2021-06-15_VMET_Data_SN120_spectra.png")) << run.output;
-    for (const char* ran : {"quote-ran", "bq-ran", "dollar-ran"}) EXPECT_FALSE(std::filesystem::exists(folder.path() / ran)) << ran;
+    for (const char* ran : {"quote-ran", "bq-ran", "dollar-ran", "name-ran"}) EXPECT_FALSE(std::filesystem::exists(folder.path() / ran)) << ran;
 }
 
 }  // namespace

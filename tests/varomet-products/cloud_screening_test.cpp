@@ -221,11 +221,18 @@ TEST(CloudScreening, RowsWithoutRetrievalsAtLowSunOrInTooShortADayAreFlaggedAndN
     flags = ScreenDirectDay(rows);
     EXPECT_EQ(countWith(flags, kTooFewPoints), rows.size() - 1) << "all but the row without spectrum";
 
-    // The global instrument has no aerosol: only the missing spectrum counts.
+    // The global instrument has no aerosol: only the missing spectrum and
+    // the low sun count (5 degrees itself is not low; a missing elevation is).
+    for (auto& r : rows) r.elevationDeg = 30;
     rows[5].airMass = 9;
+    rows[4].elevationDeg = 0.06;
+    rows[6].elevationDeg = 4.99;
+    rows[7].elevationDeg = 5;
+    rows[8].elevationDeg = NAN;
     flags = ScreenGlobalDay(rows);
     EXPECT_EQ(flags[3], static_cast<std::uint32_t>(kNoSpectrum));
-    EXPECT_EQ(countWith(flags, ~0u), 1u);
+    for (std::size_t i : {4u, 6u, 8u}) EXPECT_EQ(flags[i], static_cast<std::uint32_t>(kLowSun)) << "row " << i;
+    EXPECT_EQ(countWith(flags, ~0u), 4u);
 }
 
 TEST(CloudScreening, FlatOffsetAndAngstromExponentRecoverTheirLaws) {

@@ -68,10 +68,12 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "file_safety/input_file.h"
 #include "numeric/math.h"
+#include "records/version.h"
 #include "reference_data/atm_param_writer.h"
 #include "spectrl2.h"
 
@@ -244,8 +246,22 @@ Table CloudTable(const std::vector<Band>& absorption) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: atmparam-build OUTPUT [E490_FILE]\n");
+    constexpr const char* kUsage = "usage: atmparam-build OUTPUT [E490_FILE]\n       atmparam-build --version\n";
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("atmparam-build %s\n", std::string(records::VersionText()).c_str());
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::fputs(kUsage, stdout);
+        std::fputs("Writes a synthetic, deterministic demonstration atmParam.data to OUTPUT (the reference tables\n"
+                   "built from ASTM E-490 and SPECTRL2; E490_FILE defaults to python3-pyspectral's e490_00a.dat).\n"
+                   "\n"
+                   "Exit status: 0 written, 1 failure (named on standard error), 2 bad usage.\n",
+                   stdout);
+        return 0;
+    }
+    if (argc < 2 || argc > 3 || argv[1][0] == '-' || (argc == 3 && argv[2][0] == '-')) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const std::string e490 = argc == 3 ? argv[2] : "/usr/lib/python3/dist-packages/pyspectral/data/e490_00a.dat";

@@ -57,6 +57,7 @@
 #include "raw_input/raw_data_file.h"
 #include "records/date_time.h"
 #include "reference_data/reference_data.h"
+#include "records/version.h"
 #include "station/calibration_file.h"
 #include "station/user_settings.h"
 
@@ -66,7 +67,23 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: varomet-langley STATION OUTPUT [--archive] [--airmass LOW HIGH] [--from YYYY-MM-DD] [--to YYYY-MM-DD] "
-    "[--no-plots]\n";
+    "[--no-plots]\n"
+    "       varomet-langley --version\n";
+
+constexpr const char* kHelp =
+    "Objective Langley calibration (Harrison and Michalsky 1994) of a direct instrument from its own raw data.\n"
+    "\n"
+    "  STATION          a station folder as quillon reads it (only read)\n"
+    "  OUTPUT           a folder outside STATION for calibration_history_SN<serial>.csv, the proposed\n"
+    "                   VMET_Calibration_SN<serial>.json and plots/\n"
+    "  --archive        also the raw files in STATION/archive (where quillon moves them after processing)\n"
+    "  --airmass LOW HIGH\n"
+    "                   the aerosol air masses regressed (default 2 6)\n"
+    "  --from, --to     the days of the proposed calibration (local dates, both included; default all)\n"
+    "  --no-plots       no gnuplot PNGs\n"
+    "\n"
+    "Exit status: 0 calibration proposed, 1 failure or no calibration proposed (the reasons on standard error\n"
+    "and in the summary), 2 bad usage.\n";
 
 int fail(const std::string& text) {
     std::fprintf(stderr, "varomet-langley: %s\n", text.c_str());
@@ -76,6 +93,11 @@ int fail(const std::string& text) {
 int usage() {
     std::fputs(kUsage, stderr);
     return 2;
+}
+
+int badUsage(const std::string& text) {
+    std::fprintf(stderr, "varomet-langley: %s\n", text.c_str());
+    return usage();
 }
 
 // yyyymmdd of a "YYYY-MM-DD" text; 0 when it is not one.
@@ -130,6 +152,15 @@ int main(int argc, char** argv) {
     langley::Period period;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--version" && argc == 2) {
+            std::printf("varomet-langley %s\n", std::string(records::VersionText()).c_str());
+            return 0;
+        }
+        if (arg == "--help" && argc == 2) {
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
         if (arg == "--archive") {
             archive = true;
         } else if (arg == "--no-plots") {
@@ -137,12 +168,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--airmass" && i + 2 < argc) {
             if (!positiveNumber(argv[i + 1], range.low) || !positiveNumber(argv[i + 2], range.high) ||
                 !(range.low < range.high)) {
-                return fail("--airmass needs two positive numbers LOW < HIGH");
+                return badUsage("--airmass needs two positive numbers LOW < HIGH");
             }
             i += 2;
         } else if ((arg == "--from" || arg == "--to") && i + 1 < argc) {
             const std::int64_t d = dateNumber(argv[++i]);
-            if (d == 0) return fail(arg + " needs a date YYYY-MM-DD, not " + argv[i]);
+            if (d == 0) return badUsage(arg + " needs a date YYYY-MM-DD, not " + argv[i]);
             (arg == "--from" ? period.first : period.last) = d;
         } else if (!arg.empty() && arg[0] == '-') {
             return usage();

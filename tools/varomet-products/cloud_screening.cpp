@@ -647,8 +647,10 @@ std::vector<std::uint32_t> ScreenDirectDay(const std::vector<ScreeningRow>& rows
 
 std::vector<std::uint32_t> ScreenGlobalDay(const std::vector<ScreeningRow>& rows) {
     std::vector<std::uint32_t> flags(rows.size(), 0);
-    for (std::size_t i = 0; i < rows.size(); ++i)
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         if (!rows[i].hasSpectrum) flags[i] |= kNoSpectrum;
+        if (!(rows[i].elevationDeg >= kMinGlobalElevationDeg)) flags[i] |= kLowSun;
+    }
     return flags;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct ScreeningRow {
     double angstrom = 0;          // least squares over 412-862 nm
     bool hasSpectrum = false;
     bool rejectedByClearness = false;  // quillon's clearness screen: the retrievals are -1
+    double elevationDeg = NAN;         // solar elevation of the row, degrees (the summary's column)
 };
 
 // --- Thresholds -------------------------------------------------------------
@@ -197,8 +199,20 @@ double PowerLawResidual(const std::vector<double>& wavelengths, const std::vecto
 std::vector<std::uint32_t> ScreenDirectDay(const std::vector<ScreeningRow>& rows,
                                            ScreeningLimits* applied = nullptr);
 
+// Global rows below this solar elevation (degrees) carry kLowSun. Near the
+// horizon quillon's global irradiance comes from the model's low-sun branch:
+// below 1 degree the horizontal extraterrestrial irradiance is divided by
+// the Rayleigh air mass instead of multiplied by sin(elevation), a step that
+// gives about 90 W/m2 at 0.06 degrees. That behaviour stays (it is the
+// processing's own); the flag keeps such rows, and the first degrees above
+// the step, where a horizontal diffuser's cosine error is also largest, out
+// of the screened series. The direct instrument's low-sun rows are flagged
+// by the air-mass limit already (air mass 5 is near 11 degrees).
+inline constexpr double kMinGlobalElevationDeg = 5;
+
 // The global instrument retrieves no aerosol optical depth, so none of the
-// aerosol tests applies: its rows carry only kNoSpectrum.
+// aerosol tests applies: its rows carry kNoSpectrum and kLowSun (a missing
+// elevation counts as low).
 std::vector<std::uint32_t> ScreenGlobalDay(const std::vector<ScreeningRow>& rows);
 
 }  // namespace products

@@ -236,6 +236,7 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
         auto& s = screening[i];
         s.utcSeconds = row.utcSeconds;
         s.airMass = day.airMass[i];
+        s.elevationDeg = elv;
         s.angstrom = NAN;
         for (std::size_t w = 0; w < kAodWavelengths.size(); ++w) {
             const std::size_t c = day.summary.Column(fmt::format("AOD {} nm", kAodWavelengths[w]));

@@ -88,8 +88,11 @@ std::string flagMeanings() {
 
 std::string screeningComment(bool direct) {
     if (!direct)
-        return "The global instrument retrieves no aerosol optical depth, so the aerosol cloud-screening tests do not "
-               "apply: only no_spectrum is set.";
+        return fmt::format(
+            "The global instrument retrieves no aerosol optical depth, so the aerosol cloud-screening tests do not "
+            "apply: only no_spectrum and low_sun (solar elevation below {} degrees, where the global irradiance "
+            "comes from the model's low-sun branch and its step at 1 degree) are set. 0 = screened.",
+            kMinGlobalElevationDeg);
     return fmt::format(
         "Cloud screening after Smirnov et al. (2000, Remote Sens. Environ. 73) and Giles et al. (2019, Atmos. Meas. "
         "Tech. 12) on one-minute rows: AOD positive; air mass <= {}; triplet of consecutive rows (<= {} s apart) with "

@@ -21,6 +21,7 @@ enum QualityBit : std::uint32_t {
     kAerosolNotPositive = 1u << 8,   // retrievals kept, but AOD not positive: no Angstrom exponent
     kAngstromImplausible = 1u << 9,  // Angstrom exponent outside the range of clear-sky aerosol
     kFlatIncrement = 1u << 10,       // AOD rose flatly against the clear sky hours away: grey layer or coarse aerosol
+    kLowSun = 1u << 11,              // global instrument: solar elevation below kMinGlobalElevationDeg
 };
 
 struct FlagMeaning {
@@ -29,7 +30,7 @@ struct FlagMeaning {
 };
 
 // In bit order; the NetCDF flag_masks/flag_meanings and the documentation follow it.
-inline constexpr std::array<FlagMeaning, 11> kFlagMeanings{{
+inline constexpr std::array<FlagMeaning, 12> kFlagMeanings{{
     {kNoSpectrum, "no_spectrum"},
     {kRejectedByClearness, "retrievals_rejected_by_clearness_screen"},
     {kAirMassLimit, "air_mass_above_limit"},
@@ -41,6 +42,7 @@ inline constexpr std::array<FlagMeaning, 11> kFlagMeanings{{
     {kAerosolNotPositive, "aod_not_positive"},
     {kAngstromImplausible, "angstrom_exponent_implausible"},
     {kFlatIncrement, "flat_aod_increment"},
+    {kLowSun, "low_sun"},
 }};
 
 }  // namespace products

@@ -64,7 +64,22 @@ namespace ch = calibration_history;
 
 constexpr const char* kUsage =
     "usage: varomet-reprocess STATION OUTPUT [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--calibrations DIR]\n"
-    "                         [--quillon PROGRAM] [--jobs N]\n";
+    "                         [--quillon PROGRAM] [--jobs N]\n"
+    "       varomet-reprocess --version\n";
+
+constexpr const char* kHelp =
+    "Reprocesses a station's archive into a separate output tree with the calibration that held on each day.\n"
+    "\n"
+    "  STATION          a station folder with archive/ (only read)\n"
+    "  OUTPUT           the new tree, apart from STATION; it reads as a station for varomet-products\n"
+    "  --from, --to     the days reprocessed (both included; default all)\n"
+    "  --calibrations DIR\n"
+    "                   the dated calibrations (default STATION/calibrations)\n"
+    "  --quillon PROGRAM\n"
+    "                   the quillon that processes the days (default the one beside this program)\n"
+    "  --jobs N         scratch stations processed at once (default the hardware threads)\n"
+    "\n"
+    "Exit status: 0 every selected file reprocessed, 1 failure (named on standard error), 2 bad usage.\n";
 
 // A raw data file of a day is a few megabytes; the reference data some ten.
 constexpr std::uintmax_t kMaxRawFileBytes = 1ull << 30;
@@ -134,7 +149,7 @@ int parseArguments(int argc, char** argv, Options& o) {
         if (valued && i + 1 >= argc) return usage();
         if (arg == "--from" || arg == "--to") {
             auto day = ch::ParseDay(argv[++i]);
-            if (auto* e = std::get_if<records::Error>(&day)) return fail(arg + ": " + e->text), 2;
+            if (auto* e = std::get_if<records::Error>(&day)) return fail(arg + ": " + e->text), usage();
             (arg == "--from" ? o.from : o.to) = std::get<ch::DayNumber>(day);
         } else if (arg == "--calibrations") {
             o.calibrations = argv[++i];
@@ -143,7 +158,7 @@ int parseArguments(int argc, char** argv, Options& o) {
         } else if (arg == "--jobs") {
             char* end = nullptr;
             const long n = std::strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || n < 1 || n > 1024) return fail("--jobs needs a whole number from 1 to 1024"), 2;
+            if (end == argv[i] || *end != '\0' || n < 1 || n > 1024) return fail("--jobs needs a whole number from 1 to 1024"), usage();
             o.jobs = static_cast<unsigned>(n);
         } else if (!arg.empty() && arg[0] == '-') {
             return usage();
@@ -167,6 +182,11 @@ int parseArguments(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--version") {
         std::printf("varomet-reprocess %s\n", std::string(records::VersionText()).c_str());
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
         return 0;
     }
     Options o;

@@ -52,6 +52,7 @@
 #include "file_safety/station_lock.h"
 #include "forward_simulation.h"
 #include "raw_file_writer.h"
+#include "records/version.h"
 #include "reference_data/reference_data.h"
 #include "station/calibration_file.h"
 #include "station/user_settings.h"
@@ -60,7 +61,24 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: varomet-sim FOLDER TRUTH.csv [--noise RELATIVE] [--seed N] [--daylight] [--factor-drift RATE]\n";
+    "usage: varomet-sim FOLDER TRUTH.csv [--noise RELATIVE] [--seed N] [--daylight] [--factor-drift RATE]\n"
+    "       varomet-sim --version\n";
+
+constexpr const char* kHelp =
+    "Forward simulator: writes the raw data files an instrument would record under the atmosphere of TRUTH.csv.\n"
+    "\n"
+    "  FOLDER       a station folder (user_settings.ini, one VMET_Calibration_SN<serial>.json, atmParam.data);\n"
+    "               the raw files and simulated_truth_SN<serial>.csv are written into it\n"
+    "  TRUTH.csv    one row per measurement: timestamp, time zone (h), pressure (kPa), temperature (C),\n"
+    "               AOD 500 nm, Angstrom exponent, ozone (DU), water (cm, or mm when the header says so)\n"
+    "               [, cloud transmittance [, cloud exponent]]\n"
+    "  --noise R    relative standard deviation of the channel currents' noise (default 0)\n"
+    "  --seed N     seed of the noise generator (default 1)\n"
+    "  --daylight   leave the night rows out\n"
+    "  --factor-drift RATE\n"
+    "               the calibration factors grow by RATE (relative) per year from the first row\n"
+    "\n"
+    "Exit status: 0 written, 1 failure (named on standard error), 2 bad usage.\n";
 
 int fail(const std::string& text) {
     std::fprintf(stderr, "varomet-sim: %s\n", text.c_str());
@@ -101,6 +119,15 @@ int main(int argc, char** argv) {
     double drift = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--version" && argc == 2) {
+            std::printf("varomet-sim %s\n", std::string(records::VersionText()).c_str());
+            return 0;
+        }
+        if (arg == "--help" && argc == 2) {
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
         if (arg == "--noise" && i + 1 < argc) {
             const auto value = nonNegativeNumber(argv[++i]);
             if (!value) return badArgument(arg, argv[i], "a relative noise of 0 or more");
@@ -112,7 +139,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--factor-drift" && i + 1 < argc) {
             char* end = nullptr;
             drift = std::strtod(argv[++i], &end);
-            if (end == argv[i] || *end != '\0' || !std::isfinite(drift)) return fail("--factor-drift needs a number");
+            if (end == argv[i] || *end != '\0' || !std::isfinite(drift)) return badArgument(arg, argv[i], "a number");
         } else if (arg == "--daylight") {
             daylight = true;
         } else if (!arg.empty() && arg[0] == '-') {
