@@ -21,6 +21,8 @@ import fcntl
 import datetime
 import glob
 import os
+import resource
+import signal
 import subprocess
 import sys
 import tempfile
@@ -197,6 +199,21 @@ def check_failures(bin_dir, work):
 
     check_incremental(program, station, again)
     check_hostile_inputs(program, station, work)
+    check_full_disk(program, station, work)
+
+
+def check_full_disk(program, station, work):
+    """Writes that fail as on a full disk (a file-size limit, SIGXFSZ
+    ignored): the day is named as failed, exit 1, no crash in the NetCDF
+    library's exit handler, no temporary file left."""
+    def small_files():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (500_000, 500_000))
+    out = os.path.join(work, "full")
+    full = subprocess.run([program, station, out], capture_output=True, text=True, timeout=120,
+                          preexec_fn=small_files)
+    check(full.returncode == 1 and "the day is skipped" in full.stderr, "full disk: exit %d" % full.returncode)
+    check(sorted(os.listdir(out)) == [".varomet-products.lock"], "full disk left %r" % sorted(os.listdir(out)))
 
 
 def run(program, station, out, *options):

@@ -45,6 +45,7 @@
 #include "data_level.h"
 #include "day_products.h"
 #include "file_safety/output_lock.h"
+#include "netcdf_file.h"
 #include "records/version.h"
 #include "station.h"
 
@@ -99,9 +100,8 @@ std::optional<unsigned> jobsOf(const std::string& text) {
     return n;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program; main below ends it.
+int run(int argc, char** argv) {
     std::vector<std::string> positional;
     unsigned jobs = 0;
     bool force = false;
@@ -239,4 +239,18 @@ int main(int argc, char** argv) {
     worker();
     for (auto& t : pool) t.join();
     return failed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = run(argc, argv);
+    if (products::NetcdfCloseFailed()) {
+        // Every day's outcome is reported and every lock and temporary file
+        // released by now; only the NetCDF library's exit handler is left,
+        // which crashes on the file whose close failed.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -1,5 +1,6 @@
 #include "netcdf_file.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace products {
@@ -11,10 +12,17 @@ std::mutex& libraryMutex() {
     return mutex;
 }
 
+std::atomic<bool>& closeFailed() {
+    static std::atomic<bool> failed{false};
+    return failed;
+}
+
 // Deflate level 4: most of the size gain of level 9 at a fraction of the time
 // for spectra of four significant digits.
 constexpr int kDeflateLevel = 4;
 }  // namespace
+
+bool NetcdfCloseFailed() { return closeFailed(); }
 
 NcFile::NcFile(const std::filesystem::path& createAt, std::string name)
     : path_(name.empty() ? createAt.string() : std::move(name)) {
@@ -96,6 +104,7 @@ void NcFile::Put(int var, std::span<const int> values) {
 }
 
 void NcFile::PutText(int var, std::string_view value) {
+    std::lock_guard lock(libraryMutex());
     if (!error_ && !value.empty()) check(nc_put_var_text(id_, var, value.data()), "write");
 }
 
@@ -109,7 +118,9 @@ void NcFile::PutRow(int var, std::size_t row, std::span<const float> values) {
 records::MaybeError NcFile::Close() {
     std::lock_guard lock(libraryMutex());
     if (id_ >= 0) {
-        check(nc_close(id_), "close");
+        const int status = nc_close(id_);
+        check(status, "close");
+        if (status != NC_NOERR) closeFailed() = true;
         id_ = -1;
     }
     return error_;

@@ -21,6 +21,12 @@
 
 namespace products {
 
+// Whether a file's close failed in this process (a full disk): the HDF5
+// library then keeps the file in its tables and, closing it again in its
+// exit handler, crashes (HDF5 1.10 under netCDF 4.9). The program ends
+// without the exit handlers then, having reported the failure.
+bool NetcdfCloseFailed();
+
 class NcFile {
 public:
     // Creates (replacing) a NetCDF-4 file in define mode at createAt (e.g.
