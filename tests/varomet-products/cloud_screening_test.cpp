@@ -182,6 +182,39 @@ TEST(CloudScreening, ACloudSpikeFailsItsTripletsButItsNeighboursKeepTheirClearOn
     EXPECT_EQ(countWith(flags, ~0u), 1u);
 }
 
+// A row that only its triplets flag is released when the instability is not
+// cloud in the row: noise at 368 nm alone, or cloudy neighbours on both sides.
+// It stays flagged when its triplets break at 412-1024 nm without a cloudy
+// neighbour, or when its own flat offset is more than half the row limit.
+TEST(CloudScreening, TripletFailuresThatAreNotCloudInTheRowAreReleased) {
+    struct Case {
+        const char* what;
+        double uvSpike;      // added to AOD(368) of row 60
+        double cloud;        // flat optical depth of row 60
+        double aerosolStep;  // added to AOD(500) of row 60, same exponent
+        bool cloudyNeighbours;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"noise at 368 nm alone", 0.03, 0, 0, false, 0},
+        {"a clear row between two cloudy rows", 0, 0, 0, true, 0},
+        {"a jump at every wavelength without a cloudy neighbour", 0, 0, 0.025, false, kTripletUnstable},
+        {"thin cloud in the row itself (c m 0.0096)", 0.03, 0.008, 0, false, kTripletUnstable},
+    };
+    for (const auto& c : cases) {
+        auto rows = clearDay(120, 0.1, 0.1);
+        rows[60] = row(60, 0.1 + c.aerosolStep, 1.35, c.cloud);
+        rows[60].aod[0] += c.uvSpike;
+        if (c.cloudyNeighbours)
+            for (int i : {59, 61}) rows[i] = row(i, 0.1, 1.35, 0.05);
+        const auto flags = ScreenDirectDay(rows);
+        EXPECT_EQ(flags[60], c.expected) << c.what;
+        if (c.cloudyNeighbours) {
+            EXPECT_TRUE((flags[59] & kSpectrallyFlat) && (flags[61] & kSpectrallyFlat));
+        }
+    }
+}
+
 // A step of 0.012 in aerosol (not cloud: the same exponent) passes the
 // triplet test; the smoothness test removes it unless the day is stable
 // (standard deviation of AOD(500) below 0.015), when it is exempt.

@@ -466,8 +466,12 @@ void growEpisodes(const std::vector<ScreeningRow>& rows, const std::vector<std::
 // loses its anchors from its edges inward and its baseline comes from the
 // clear sky around it, until a pass changes nothing (at most
 // kBaselinePasses).
-void spectralTest(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& withAerosol,
-                  const std::vector<std::size_t>& clear, std::vector<std::uint32_t>& flags, ScreeningLimits& limits) {
+// Returns the anchors of the last pass without the rows it found flat or
+// inside an episode: the day's clear sky.
+std::vector<std::size_t> spectralTest(const std::vector<ScreeningRow>& rows,
+                                      const std::vector<std::size_t>& withAerosol,
+                                      const std::vector<std::size_t>& clear, std::vector<std::uint32_t>& flags,
+                                      ScreeningLimits& limits) {
     std::vector<std::size_t> anchors = clear;
     std::vector<bool> flat;
     for (int pass = 0; pass < kBaselinePasses; ++pass) {
@@ -496,6 +500,68 @@ void spectralTest(const std::vector<ScreeningRow>& rows, const std::vector<std::
         if (flat[k]) flags[withAerosol[k]] |= kSpectrallyFlat;
         if (increment[k]) flags[withAerosol[k]] |= kFlatIncrement;
     }
+    return anchors;
+}
+
+// The bits by which a row is cloud in its own right (not through a triplet).
+constexpr std::uint32_t kOwnCloudBits = kSpectrallyFlat | kFlatIncrement | kAngstromImplausible;
+
+// Whether the AOD of rows `at` varies by less than the triplet limits at the
+// wavelengths from `firstWavelength` on (a single row: trivially).
+bool withinTripletLimits(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& at,
+                         std::size_t firstWavelength) {
+    for (std::size_t w = firstWavelength; w < kAodWavelengths.size(); ++w) {
+        double lo = INFINITY, hi = -INFINITY, sum = 0;
+        for (std::size_t i : at) {
+            const double v = rows[i].aod[w];
+            if (!valid(v)) return false;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+            sum += v;
+        }
+        const double limit = std::max(kTripletAbsolute, kTripletRelative * sum / static_cast<double>(at.size()));
+        if (hi - lo >= limit) return false;
+    }
+    return true;
+}
+
+// Releases the rows that only the triplet test flagged (candidates: the rows
+// it tested, time order) whose own slant flat offset against the clear
+// baseline of the anchors is within kTripletReleaseShare of the row limit and
+// one of whose triplets is stable at 412-1024 nm, or stable without the rows
+// found cloudy by their own tests (kOwnCloudBits): noise at 368 nm, or a
+// cloudy neighbour, not cloud in the row. They stay out of the smoothness and
+// 3-sigma statistics, which ran on the rows that passed. Returns them.
+std::vector<std::size_t> releaseTriplets(const std::vector<ScreeningRow>& rows,
+                                         const std::vector<std::size_t>& candidates,
+                                         const std::vector<std::size_t>& anchors, const ScreeningLimits& limits,
+                                         std::vector<std::uint32_t>& flags) {
+    const std::size_t n = candidates.size();
+    std::vector<std::size_t> released;
+    for (std::size_t p = 0; p < n; ++p) {
+        const std::size_t i = candidates[p];
+        if ((flags[i] & ~(kNoSpectrum | kRejectedByClearness | kAirMassLimit)) != kTripletUnstable) continue;
+        const double own = slantOffset(rows[i], clearBaseline(rows, anchors, rows[i].utcSeconds)).first;
+        if (!(std::fabs(own) <= kTripletReleaseShare * limits.slantLimit)) continue;
+        bool explained = false;
+        for (std::size_t first = p >= 2 ? p - 2 : 0; !explained && first <= p && first + 2 < n; ++first) {
+            bool close = true;
+            for (std::size_t k = first; k + 1 < first + 3; ++k)
+                close = close && rows[candidates[k + 1]].utcSeconds - rows[candidates[k]].utcSeconds <=
+                                     kMaxTripletGapSeconds;
+            if (!close) continue;
+            std::vector<std::size_t> all, notCloud;
+            for (std::size_t k = first; k < first + 3; ++k) {
+                all.push_back(candidates[k]);
+                if (!(flags[candidates[k]] & kOwnCloudBits)) notCloud.push_back(candidates[k]);
+            }
+            explained = (notCloud.size() < 3 && withinTripletLimits(rows, notCloud, 0)) ||
+                        withinTripletLimits(rows, all, kTripletReleaseFirstWavelength);
+        }
+        if (explained) released.push_back(i);
+    }
+    for (std::size_t i : released) flags[i] &= ~kTripletUnstable;
+    return released;
 }
 
 // Exponents outside the range clear aerosol shows, widened by
@@ -631,13 +697,16 @@ std::vector<std::uint32_t> ScreenDirectDay(const std::vector<ScreeningRow>& rows
 
     plausibilityTest(rows, inAirMass, flags, limits);
     std::erase_if(remaining, [&](std::size_t i) { return (flags[i] & kAngstromImplausible) != 0; });
-    spectralTest(rows, withAerosol, remaining, flags, limits);
+    const std::vector<std::size_t> anchors = spectralTest(rows, withAerosol, remaining, flags, limits);
     std::erase_if(remaining, [&](std::size_t i) { return (flags[i] & (kSpectrallyFlat | kFlatIncrement)) != 0; });
 
     if (!stableDay) {
         smoothnessTest(rows, remaining, flags);
         threeSigmaTest(rows, remaining, flags);
     }
+
+    // Released rows are screened rows of the day too.
+    for (std::size_t i : releaseTriplets(rows, inAirMass, anchors, limits, flags)) remaining.push_back(i);
 
     if (remaining.size() < kMinPointsPerDay)
         for (std::size_t i : remaining) flags[i] |= kTooFewPoints;

@@ -47,6 +47,21 @@ inline constexpr double kTripletAbsolute = 0.02;
 inline constexpr double kTripletRelative = 0.03;
 inline constexpr double kMaxTripletGapSeconds = 90;
 
+// Triplet release (ours; the published limits above are kept): at 0.3 %
+// current noise the 368 nm channel's one-row AOD noise (about 0.01) alone
+// breaks triplets far from any cloud, and a clear row between two clouds has
+// a cloudy row in every triplet. A row that only the triplet test flagged is
+// released when its own slant flat offset c m against the clear baseline is
+// at most half the day's row limit (a cloud of T < 0.98 adds 0.0202) and one
+// of its triplets is stable at 412-1024 nm (grey cloud changes every
+// wavelength alike, so an instability at 368 nm alone is noise) or is stable
+// without the rows the spectral, flat-increment or plausibility test found
+// cloudy. Measured on the validation set: the clear rows of broken cumulus
+// at 0.3 % noise flagged 0.6-1.5 % instead of 2.7-3.6 %, every row with
+// T < 0.98 still flagged.
+inline constexpr double kTripletReleaseShare = 0.5;
+inline constexpr std::size_t kTripletReleaseFirstWavelength = 1;  // 412 nm
+
 // Smirnov et al. (2000), diurnal stability: when the standard deviation of
 // AOD(500) over the day's remaining rows is below 0.015, the day counts as
 // stable and the smoothness and 3-sigma tests are not applied.

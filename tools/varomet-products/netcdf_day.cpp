@@ -107,16 +107,18 @@ std::string screeningComment(bool direct) {
         "clear rows within {} h before and after it, unless one Angstrom law fits most of the run better; "
         "flat_aod_increment: over the {} rows around a row the AOD rose against the clear rows {}-{} h before or "
         "after it (at least {}) by a mean times air mass above the run limit, 412 and 1024 nm within {} of that "
-        "mean, unless one Angstrom law fits most of them better, on days whose c m noise <= {}; AOD(500) within {} "
-        "per minute of its neighbours' line; AOD(500) and Angstrom exponent within mean +- {} sigma; at least {} "
+        "mean, unless one Angstrom law fits most of them better, on days whose c m noise <= {}; a row that only "
+        "the triplet test flagged is released when its own c m <= {} of the row limit and one of its triplets has "
+        "that range at 412-1024 nm, or without the rows flagged spectrally_flat_extinction, flat_aod_increment or "
+        "angstrom_exponent_implausible; AOD(500) within {} per minute of its neighbours' line; AOD(500) and Angstrom exponent within mean +- {} sigma; at least {} "
         "screened rows per day. 0 = screened.",
         kMaxAirMass, kMaxTripletGapSeconds, kTripletAbsolute, kTripletRelative, kMinPlausibleAngstrom,
         kMaxPlausibleAngstrom, kPlausibleNoiseSigmas, kDiurnalStableSd, kBaselineHalfWindowSeconds / 3600,
         kMinBaselineRows, kMaxSlantFlatOffset, kFlatNoiseSigmas, kRunRows, kMaxSlantFlatOffset, kFlatNoiseSigmas,
         kRunRows, kRunOwnShare, kBaselineUncertaintyFactor, kBaselineExponentUncertainty, kPowerLawPreference,
         kEpisodeReferenceSeconds / 3600, kRunRows, kIncrementGapSeconds / 3600, kIncrementReferenceSeconds / 3600,
-        kIncrementReferenceRows, kIncrementFlatness, kIncrementMaxSlantNoise, kMaxAodChangePerMinute, kSigmaLimit,
-        kMinPointsPerDay);
+        kIncrementReferenceRows, kIncrementFlatness, kIncrementMaxSlantNoise, kTripletReleaseShare,
+        kMaxAodChangePerMinute, kSigmaLimit, kMinPointsPerDay);
 }
 
 void describe(NcFile& f, int var, const ColumnMetadata& m) {
