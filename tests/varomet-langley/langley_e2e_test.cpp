@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "calibration_history.h"
+#include "calibration_history/calibration_json.h"
 #include "e2e/installation.h"
 #include "forward_simulation.h"
 #include "langley_cases.h"
@@ -84,7 +85,7 @@ protected:
         fs::create_directories(station);
         fs::copy_file(testsupport::DemoReferenceData(), station / "atmParam.data");
         scratch.Write("station/user_settings.ini", siteSettings());
-        scratch.Write(std::string("station/") + kCalibrationName, langley::CalibrationJson(outdatedCalibration()));
+        scratch.Write(std::string("station/") + kCalibrationName, calibration_history::CalibrationJson(outdatedCalibration()));
     }
 
     testsupport::ProgramRun langley(const std::vector<std::string>& args) const {
@@ -138,7 +139,7 @@ TEST_F(LangleyProgram, ProposedCalibrationBringsQuillonBackToTheTruth) {
     }
     const e2e::Installation adopted(0, {{kCalibrationName, scratch.Read("calibration/VMET_Calibration_SN120.json")}},
                                     siteSettings());
-    const e2e::Installation outdated(0, {{kCalibrationName, langley::CalibrationJson(outdatedCalibration())}},
+    const e2e::Installation outdated(0, {{kCalibrationName, calibration_history::CalibrationJson(outdatedCalibration())}},
                                      siteSettings());
     writeRawData(adopted.folder, day);
     writeRawData(outdated.folder, day);

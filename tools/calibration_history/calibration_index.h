@@ -37,7 +37,10 @@ namespace calibration_history {
 // gives none (own choice): twice the upper end of the 0.2-0.5 % that
 // aerosol networks quote for Langley-calibrated reference instruments
 // (Holben et al. 1998, Remote Sens. Environ. 66, 1-16), because a station
-// instrument is calibrated at its own, less stable site.
+// instrument is calibrated at its own, less stable site. Field instruments
+// calibrated by transfer from a Langley-calibrated reference are quoted at
+// 0.01-0.02 in AOD at air mass 1 (Eck et al. 1999, J. Geophys. Res. 104,
+// 31333), i.e. 1-2 % in the factor.
 inline constexpr double kDefaultCalibrationUncertainty = 0.01;
 
 inline constexpr const char* kIndexHeader = "Date,File,Status,Uncertainty (%)";

@@ -62,8 +62,4 @@ struct Proposal {
 Proposal ProposeCalibration(const std::vector<HalfDay>& days, const records::Calibration& current,
                             const Period& period);
 
-// The calibration as the instrument's JSON file (numbers in their shortest
-// exact decimal form).
-std::string CalibrationJson(const records::Calibration& calibration);
-
 }  // namespace langley

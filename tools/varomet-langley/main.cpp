@@ -45,6 +45,7 @@
 
 #include "batch/process_data.h"
 #include "calibration_history.h"
+#include "calibration_history/calibration_json.h"
 #include "file_safety/folder_search.h"
 #include "file_safety/output_lock.h"
 #include "file_safety/replace_file.h"
@@ -272,7 +273,7 @@ int main(int argc, char** argv) {
         return fail("no calibration proposed (" + std::to_string(check.failures.size()) +
                     " evidence rule(s) failed, listed above); the history is written");
     }
-    if (auto e = file_safety::ReplaceFile(proposalPath, langley::CalibrationJson(proposal.calibration))) {
+    if (auto e = file_safety::ReplaceFile(proposalPath, calibration_history::CalibrationJson(proposal.calibration))) {
         return fail(e->text);
     }
     std::printf("proposed: %s\n", proposalPath.c_str());

@@ -38,16 +38,15 @@
 #include <span>
 #include <vector>
 
+#include "calibration_history/calibration_index.h"
 #include "cloud_screening.h"
 #include "daily_summary.h"
 
 namespace products {
 
 // Relative standard uncertainty of a calibration factor where no calibration
-// history gives one: 1 %. Field instruments calibrated by transfer from a
-// Langley-calibrated reference are quoted at 0.01-0.02 in AOD at air mass 1
-// (Eck et al. 1999, J. Geophys. Res. 104, 31333), i.e. 1-2 % in the factor.
-inline constexpr double kDefaultCalibrationUncertainty = 0.01;
+// history gives one: the history's own default, 1 %.
+using calibration_history::kDefaultCalibrationUncertainty;
 // Standard uncertainty of the station pressure, kPa (own choice: the
 // accuracy class of a station barometer, 1 hPa).
 inline constexpr double kPressureUncertaintyKpa = 0.1;
