@@ -139,4 +139,15 @@ std::variant<std::vector<std::string>, records::Error> FindOtherEntries(const st
     return findEntries(folder, pattern, false);
 }
 
+bool IsWithin(const std::filesystem::path& inner, const std::filesystem::path& folder) {
+    const auto a = std::filesystem::weakly_canonical(std::filesystem::absolute(inner));
+    const auto b = std::filesystem::weakly_canonical(std::filesystem::absolute(folder));
+    auto ai = a.begin();
+    for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
+        if (bi->empty()) continue;  // trailing separator
+        if (ai == a.end() || *ai != *bi) return false;
+    }
+    return true;
+}
+
 }  // namespace file_safety

@@ -30,4 +30,9 @@ std::variant<std::vector<std::string>, records::Error> FindFiles(const std::file
 std::variant<std::vector<std::string>, records::Error> FindOtherEntries(const std::filesystem::path& folder,
                                                                           std::string_view pattern);
 
+// True when inner is folder or lies below it, both made absolute and
+// resolved first (links, "..", a trailing separator): the tools refuse an
+// output folder inside the station they only read.
+bool IsWithin(const std::filesystem::path& inner, const std::filesystem::path& folder);
+
 }  // namespace file_safety

@@ -114,18 +114,6 @@ bool positiveNumber(const char* text, double& value) {
     return end != text && *end == '\0' && value > 0;
 }
 
-// True when inner is folder or lies below it (both made absolute first).
-bool isWithin(const fs::path& inner, const fs::path& folder) {
-    const auto a = fs::weakly_canonical(fs::absolute(inner));
-    const auto b = fs::weakly_canonical(fs::absolute(folder));
-    auto ai = a.begin();
-    for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
-        if (bi->empty()) continue;  // trailing separator
-        if (ai == a.end() || *ai != *bi) return false;
-    }
-    return true;
-}
-
 // The raw data files of the instrument in a folder (full paths, name
 // order); in the archive also the earlier files of a same name that
 // archiving kept as <name>.<n>.csv.
@@ -186,7 +174,7 @@ int main(int argc, char** argv) {
     const fs::path station = positional[0];
     const fs::path output = positional[1];
     if (!fs::is_directory(station)) return fail(station.string() + " is not a folder");
-    if (isWithin(output, station)) {
+    if (file_safety::IsWithin(output, station)) {
         return fail("the output folder " + output.string() + " lies in the station folder " + station.string() +
                     "; choose a folder outside it (a second calibration file there would stop quillon)");
     }

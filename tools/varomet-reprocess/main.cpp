@@ -98,18 +98,6 @@ int usage() {
     return 2;
 }
 
-// True when inner is folder or lies below it (both made absolute first).
-bool isWithin(const fs::path& inner, const fs::path& folder) {
-    const auto a = fs::weakly_canonical(fs::absolute(inner));
-    const auto b = fs::weakly_canonical(fs::absolute(folder));
-    auto ai = a.begin();
-    for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
-        if (bi->empty()) continue;  // trailing separator
-        if (ai == a.end() || *ai != *bi) return false;
-    }
-    return true;
-}
-
 records::MaybeError copyFile(const fs::path& from, const fs::path& to) {
     auto text = file_safety::ReadRegularFile(from, kMaxStationFileBytes, "a station file");
     if (auto* e = std::get_if<records::Error>(&text)) return *e;
@@ -193,7 +181,7 @@ int main(int argc, char** argv) {
     if (int status = parseArguments(argc, argv, o)) return status;
     std::error_code ec;
     if (!fs::is_directory(o.station, ec)) return fail(o.station.string() + " is not a folder");
-    if (isWithin(o.output, o.station) || isWithin(o.station, o.output))
+    if (file_safety::IsWithin(o.output, o.station) || file_safety::IsWithin(o.station, o.output))
         return fail("the output folder " + o.output.string() + " and the station folder " + o.station.string() +
                     " must lie apart; choose an output outside the station");
     if (!fs::is_regular_file(o.quillon, ec)) return fail(o.quillon.string() + " is not the built quillon (--quillon PROGRAM)");
