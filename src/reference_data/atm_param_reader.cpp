@@ -1,5 +1,6 @@
 #include "reference_data/atm_param_reader.h"
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -240,6 +241,11 @@ DecodedData DecodeAtmParam(std::string_view stream, std::string_view source) {
         std::int64_t id = 0;
         if (!message.Int(id)) return fail(message.error());
         if (id < 0) {
+            // -id must be representable: a type id of -2^63 is no gob type.
+            if (id == std::numeric_limits<std::int64_t>::min()) {
+                message.Fail("type id out of range");
+                return fail(message.error());
+            }
             WireType type;
             if (!ReadWireType(message, type)) return fail(message.error());
             if (message.Left() != 0) {

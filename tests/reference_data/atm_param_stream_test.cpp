@@ -85,6 +85,8 @@ TEST(AtmParamStream, MalformedStreamsFailWithTheirCause) {
         {std::string("\x02\x80\x00", 3), "invalid unsigned integer length"},
         {definitions + std::string("\x03\xFF\x84\x00", 4), "is not a defined record"},  // a value of the row type
         {definitions + definitions + value, "defined twice"},
+        // A type id of -2^63, whose negation has no 64-bit value.
+        {std::string("\x09\xF8\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 10), "type id out of range"},
         // A field number one past the 54 fields.
         {definitions + std::string("\x06\xFF\x82\x37\x01\x00\x00", 7), "field number out of range"},
         // A row count larger than the bytes that follow.
