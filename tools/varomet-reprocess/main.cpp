@@ -19,9 +19,9 @@
 //
 // Files sharing a calibration are laid out together in a scratch station
 // under OUTPUT/.scratch and processed by the built quillon (PROGRAM, default
-// the quillon beside this program) in batch mode, N scratch stations at a
-// time (default: the machine's hardware threads; fewer stations than N get
-// the spare threads through QUILLON_THREADS). OUTPUT then holds
+// the quillon beside this program) in batch mode on N cores (default: the
+// CPUs this process may use: affinity mask and cgroup quota), largest station first, each with its share
+// of the cores through QUILLON_THREADS (quillon_runs.h). OUTPUT then holds
 //   Processed Data/...                  quillon's outputs, as in a station
 //   user_settings.ini, atmParam.data,   copies of the station's, so that
 //   VMET_Calibration_SN<serial>.json    varomet-products reads OUTPUT as a station
@@ -31,18 +31,19 @@
 // Rerunning over the same range writes the same bytes. One run at a time per
 // OUTPUT (its .quillon.lock). Exit status 0 when every selected file was
 // reprocessed, 1 on a failure, 2 on a wrong command line.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "archived_raw_files.h"
 #include "batch/process_data.h"
+#include "batch/usable_cpus.h"
 #include "calibration_history/calibration_index.h"
 #include "calibration_history/calibration_json.h"
 #include "calibration_history/daily_calibration_file.h"
@@ -77,7 +78,7 @@ constexpr const char* kHelp =
     "                   the dated calibrations (default STATION/calibrations)\n"
     "  --quillon PROGRAM\n"
     "                   the quillon that processes the days (default the one beside this program)\n"
-    "  --jobs N         scratch stations processed at once (default the hardware threads)\n"
+    "  --jobs N         cores the scratch stations share (default the CPUs this process may use)\n"
     "\n"
     "Exit status: 0 every selected file reprocessed, 1 failure (named on standard error), 2 bad usage.\n";
 
@@ -159,7 +160,7 @@ int parseArguments(int argc, char** argv, Options& o) {
     o.output = positional[1];
     if (o.calibrations.empty()) o.calibrations = o.station / "calibrations";
     if (o.quillon.empty()) o.quillon = file_safety::ExecutableFolder() / "quillon";
-    if (o.jobs == 0) o.jobs = std::max(1u, std::thread::hardware_concurrency());
+    if (o.jobs == 0) o.jobs = static_cast<unsigned>(std::clamp<std::size_t>(batch::UsableCpusOfThisProcess(), 1, 1024));
     // The scratch stations' programs start in their own folders.
     for (fs::path* p : {&o.station, &o.output, &o.calibrations, &o.quillon}) *p = fs::absolute(*p);
     return 0;
@@ -301,15 +302,14 @@ int main(int argc, char** argv) {
             for (const auto& row : m.rows) text += row + "\n";
             if (auto e = file_safety::ReplaceFile(run.folder / m.name, text)) return fail(e->text);
             run.rawFiles.push_back(m.name);
+            run.rows += m.rows.size();
         }
         runs.push_back(std::move(run));
     }
-    const unsigned stations = static_cast<unsigned>(std::min<std::size_t>(runs.size(), o.jobs));
-    const unsigned threads = std::max(1u, o.jobs / stations);
-    std::printf("varomet-reprocess: %zu raw files in %zu calibration groups, %u stations at a time, %u threads each\n",
-                planned.size(), groups.size(), stations, threads);
+    std::printf("varomet-reprocess: %zu raw files in %zu calibration groups, largest first on %u cores\n",
+                planned.size(), groups.size(), o.jobs);
     std::fflush(stdout);
-    if (auto e = reprocess::RunAll(runs, o.jobs, threads)) return fail(e->text);
+    if (auto e = reprocess::RunAll(runs, o.jobs)) return fail(e->text);
 
     for (const auto& run : runs)
         if (auto e = moveTree(run.folder / "Processed Data", o.output / "Processed Data")) return fail(e->text);

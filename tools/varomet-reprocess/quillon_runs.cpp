@@ -1,6 +1,7 @@
 #include "quillon_runs.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include <variant>
 
 #include <fmt/format.h>
+
+#include "run_schedule.h"
 
 extern char** environ;
 
@@ -30,7 +33,8 @@ constexpr auto kPollInterval = std::chrono::milliseconds(20);
 struct Active {
     pid_t pid = -1;
     std::size_t run = 0;
-    bool working = true;
+    unsigned threads = 1;
+    bool working = true;  // raw files left
 };
 
 bool rawFilesLeft(const ScratchRun& run) {
@@ -67,6 +71,27 @@ std::string firstErrorLine(const fs::path& log) {
     return "no ERROR line; see " + log.string();
 }
 
+// Whether the log's last line is quillon's closing line: the run is in its
+// closing pause. Only the end of the log is read.
+bool inClosingPause(const fs::path& log) {
+    std::ifstream in(log, std::ios::binary);
+    if (!in) return false;
+    const std::string expected = std::string(kClosingLine) + "\n";
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < static_cast<std::streamoff>(expected.size())) return false;
+    in.seekg(size - static_cast<std::streamoff>(expected.size()));
+    std::string tail(expected.size(), '\0');
+    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    return in && tail == expected;
+}
+
+std::vector<std::string> environmentWithThreads(const std::vector<std::string>& base, unsigned threads) {
+    auto environment = base;
+    environment.push_back(fmt::format("QUILLON_THREADS={}", threads));
+    return environment;
+}
+
 }  // namespace
 
 records::MaybeError PlaceProgram(const fs::path& program, const fs::path& folder) {
@@ -81,30 +106,40 @@ records::MaybeError PlaceProgram(const fs::path& program, const fs::path& folder
     return std::nullopt;
 }
 
-records::MaybeError RunAll(const std::vector<ScratchRun>& runs, unsigned jobs, unsigned threads) {
+records::MaybeError RunAll(const std::vector<ScratchRun>& runs, unsigned jobs) {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e)
         if (std::strncmp(*e, "QUILLON_THREADS=", 16) != 0) environment.emplace_back(*e);
-    environment.push_back(fmt::format("QUILLON_THREADS={}", threads));
+
+    std::vector<std::size_t> rows;
+    for (const auto& run : runs) rows.push_back(run.rows);
+    std::size_t totalRows = 0;
+    for (std::size_t r : rows) totalRows += r;
+    const std::vector<std::size_t> order = LargestFirst(rows);
 
     std::vector<Active> active;
-    std::size_t next = 0;
+    std::size_t next = 0;  // into order
     std::optional<records::Error> failure;
     std::vector<bool> exitedBadly(runs.size(), false);
-    while (next < runs.size() || !active.empty()) {
-        std::size_t working = 0;
-        for (const auto& a : active) working += a.working;
-        while (!failure && next < runs.size() && working < jobs) {
-            auto started = spawn(runs[next], environment);
+    while (next < order.size() || !active.empty()) {
+        unsigned busy = 0;
+        for (const auto& a : active) busy += a.working ? a.threads : 0;
+        while (!failure && next < order.size()) {
+            const std::size_t r = order[next];
+            const unsigned threads = ThreadsOfShare(runs[r].rows, totalRows, jobs);
+            if (busy > 0 && busy + threads > jobs) break;
+            auto started = spawn(runs[r], environmentWithThreads(environment, threads));
             if (auto* e = std::get_if<records::Error>(&started)) {
                 failure = *e;
                 break;
             }
-            active.push_back({std::get<pid_t>(started), next++, true});
-            ++working;
+            active.push_back({std::get<pid_t>(started), r, threads, true});
+            busy += threads;
+            ++next;
         }
         if (failure && active.empty()) break;
         std::this_thread::sleep_for(kPollInterval);
+        bool allPausing = !failure && next == order.size();
         for (std::size_t i = 0; i < active.size();) {
             int status = 0;
             const pid_t done = waitpid(active[i].pid, &status, WNOHANG);
@@ -115,7 +150,14 @@ records::MaybeError RunAll(const std::vector<ScratchRun>& runs, unsigned jobs, u
                 continue;
             }
             if (active[i].working && !rawFilesLeft(runs[active[i].run])) active[i].working = false;
+            allPausing = allPausing && !active[i].working && inClosingPause(runs[active[i].run].log);
             ++i;
+        }
+        // Nothing left to do but the closing pauses: end them.
+        if (allPausing && !active.empty()) {
+            for (const auto& a : active) kill(a.pid, SIGTERM);
+            for (const auto& a : active) waitpid(a.pid, nullptr, 0);
+            active.clear();
         }
     }
     if (failure) return failure;
