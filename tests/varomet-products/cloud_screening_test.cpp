@@ -157,6 +157,55 @@ TEST(CloudScreening, AGreyLayerThatComesInSlowlyAndStaysIsAFlatIncrementOverTheC
     EXPECT_EQ(countWith(flags, ~0u, 0, 180), 0u);
 }
 
+// The same day as above and a coarse event on a clear day, with noise of
+// the size of 0.3 % current noise (about 0.0025 per channel at air mass
+// 1.2, independent between channels): one row's spectral residuals are noise,
+// so only the mean spectrum of a longer window shows the grey layer's bend
+// on fine aerosol, and that a coarse aerosol is one Angstrom law.
+TEST(CloudScreening, OnANoisyDayTheFlatIncrementTellsAGreyLayerFromCoarseDustByTheMeanSpectrum) {
+    std::uint32_t state = 12345;  // a small linear congruential generator: uniform noise of sd 0.0025
+    auto noise = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return 0.0025 * std::sqrt(3.0) * (2.0 * (state >> 8) / 16777216.0 - 1);
+    };
+    const auto layer = [](int i) { return 0.035 * std::clamp((i - 180) / 240.0, 0.0, 1.0); };
+    const auto dust = [](int i) { return std::clamp((i - 180) / 240.0, 0.0, 1.0); };
+    struct Case {
+        const char* what;
+        bool grey;
+    };
+    const Case cases[] = {{"grey layer after a clear morning", true}, {"coarse dust after a clear morning", false}};
+    for (const Case& c : cases) {
+        std::vector<ScreeningRow> rows;
+        for (int i = 0; i < 600; ++i) {
+            rows.push_back(c.grey ? row(i, 0.10, 1.35, layer(i))
+                                  : row(i, 0.10 + 0.35 * dust(i), 1.35 - 1.1 * dust(i)));
+            auto& r = rows.back();
+            for (double& v : r.aod) v += noise();
+            // The exponent of the noisy row, least squares over 412-862 nm.
+            double sx = 0, sy = 0, sxx = 0, sxy = 0;
+            for (std::size_t w = 1; w <= 4; ++w) {
+                const double x = std::log(kAodWavelengths[w]), y = std::log(r.aod[w]);
+                sx += x, sy += y, sxx += x * x, sxy += x * y;
+            }
+            r.angstrom = -(4 * sxy - sx * sy) / (4 * sxx - sx * sx);
+        }
+        const auto flags = ScreenDirectDay(rows);
+        std::size_t layered = 0, found = 0;
+        for (int i = 180; i < 600; ++i)
+            if (layer(i) * 1.2 > 0.0202) {
+                ++layered;
+                found += (flags[i] & (kSpectrallyFlat | kFlatIncrement)) != 0;
+            }
+        if (c.grey) {
+            EXPECT_GE(found, 0.85 * layered) << c.what;
+        } else {
+            EXPECT_LE(countWith(flags, kSpectrallyFlat | kFlatIncrement), 12u) << c.what;  // 2 % of the day
+        }
+        EXPECT_LE(countWith(flags, kSpectrallyFlat | kFlatIncrement, 0, 180), 3u) << c.what;
+    }
+}
+
 // Exponents no clear aerosol shows (a cloud whose transmittance rises with
 // wavelength): flagged even on a steady day, where no temporal test runs.
 TEST(CloudScreening, ImplausibleAngstromExponentsAreFlaggedOnASteadyDay) {

@@ -310,10 +310,11 @@ bool singleLawFitsBetter(const ScreeningRow& r, double alpha) {
 // row's air mass, exceeds the run limit, the increments at 412 and 1024 nm
 // differ by less than kIncrementFlatness of their mean (a flat layer; a fine
 // aerosol's increment is steep), and one Angstrom law does not fit most of
-// the run much better (coarse dust, whose increment is nearly flat too).
-// That last check separates dust from a grey layer only on a quiet day: the
-// rule runs only while the day's one-row noise of c m is at most
-// kIncrementMaxSlantNoise. Direct sun cannot tell such a layer from coarse
+// the run much better (coarse dust, whose increment is nearly flat too), nor
+// the mean AOD spectrum of the window around the row whose noise of c m is
+// kIncrementMeanSlantNoise (at least the run): on a noisy day one row's
+// residuals are noise, while the mean of rows of a slowly drifting layer keeps
+// its bend. Direct sun cannot tell such a layer from coarse
 // aerosol arriving on a fine background (sea salt, dust mixed with smoke),
 // so these rows carry a bit of their own (kFlatIncrement).
 std::vector<bool> greyIncrement(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& withAerosol,
@@ -321,8 +322,33 @@ std::vector<bool> greyIncrement(const std::vector<ScreeningRow>& rows, const std
                                 const std::vector<bool>& flat) {
     const std::size_t n = withAerosol.size();
     std::vector<bool> found(n, false);
-    if (!(limits.slantNoise <= kIncrementMaxSlantNoise)) return found;
     const std::size_t half = kRunRows / 2;
+    // The half width (rows) of the window whose mean spectrum has the noise
+    // kIncrementMeanSlantNoise: the noise of a mean of N rows is sigma / sqrt(N).
+    const double meanRows = std::pow(limits.slantNoise / kIncrementMeanSlantNoise, 2);
+    const std::size_t meanHalf =
+        std::max(half, meanRows < static_cast<double>(n) ? static_cast<std::size_t>(std::ceil(meanRows)) / 2 : n);
+    // Whether one Angstrom law fits the mean AOD spectrum of the window
+    // around row k much better than fine aerosol of exponent alpha plus a
+    // flat offset; a window with half its rows or fewer (the day's end, rows
+    // without a value) counts as such: no evidence of a bend.
+    auto meanFitsOneLaw = [&](std::size_t k, double alpha) {
+        const double t = rows[withAerosol[k]].utcSeconds;
+        ScreeningRow meanRow;
+        std::size_t count = 0;
+        for (std::size_t j = k >= meanHalf ? k - meanHalf : 0; j < n && j <= k + meanHalf; ++j) {
+            const auto& near = rows[withAerosol[j]];
+            if (std::fabs(near.utcSeconds - t) > static_cast<double>(meanHalf) * kMaxTripletGapSeconds ||
+                !std::all_of(kSpectralTestAods.begin(), kSpectralTestAods.end(),
+                             [&](std::size_t w) { return valid(near.aod[w]); }))
+                continue;
+            for (std::size_t w : kSpectralTestAods) meanRow.aod[w] += near.aod[w];
+            ++count;
+        }
+        if (count <= meanHalf) return true;
+        for (std::size_t w : kSpectralTestAods) meanRow.aod[w] /= static_cast<double>(count);
+        return singleLawFitsBetter(meanRow, alpha);
+    };
     auto grey = [&](std::size_t k, double from, double to) {
         const auto& r = rows[withAerosol[k]];
         std::vector<std::pair<double, double>> points;
@@ -359,7 +385,8 @@ std::vector<bool> greyIncrement(const std::vector<ScreeningRow>& rows, const std
         const double mean = sum / static_cast<double>(kSpectralTestAods.size());
         return mean * r.airMass > limits.runLimit &&
                std::fabs(median[kSpectralTestAods.front()] - median[kSpectralTestAods.back()]) <
-                   kIncrementFlatness * mean;
+                   kIncrementFlatness * mean &&
+               !meanFitsOneLaw(k, envelope);
     };
     for (std::size_t k = 0; k < n; ++k) {
         if (flat[k]) continue;

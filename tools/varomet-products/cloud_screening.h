@@ -151,18 +151,30 @@ inline constexpr double kEpisodeReferenceSeconds = 3 * 3600;
 // increments of the 11 rows around it at 412 and 1024 nm differ by less than
 // 0.15 of their mean (a fine aerosol's increment is steep; a flat one differs
 // by its noise only), their mean times the air mass is above the run limit,
-// and one Angstrom law does not fit most of those rows much better (coarse
-// dust: its increment is nearly flat too, its spectrum one law). The clear
-// sky needs at least 30 anchors (half an hour). The single-law check tells
-// dust from a grey layer only on a quiet day, so the rule runs only while the
-// day's one-row noise of c m is at most 0.0035 (measured on the validation
-// set: 0.0017-0.0026 at 0.1 % current noise, 0.0046-0.0076 at 0.3 %); on a
-// noisier day such a layer is not found (docs/quality.md).
+// and one Angstrom law does not fit much better, neither most of those rows
+// nor the mean AOD spectrum of a window around the row (coarse dust: its
+// increment is nearly flat too, its spectrum one law). The clear sky needs at
+// least 30 anchors (half an hour). At 0.3 % current noise one row's
+// residuals are noise, so the single-law check also runs on the mean
+// spectrum of a window long enough that its noise of c m, sigma / sqrt(N), is
+// at most 0.0008: the RMS residual that one Angstrom law leaves on a fine
+// aerosol of AOD(500) 0.1 and exponent 1.4 under a grey layer of optical
+// depth 0.01 (T 0.99 at air mass 1), the bend the check has to see. A
+// slowly drifting layer keeps that bend over the window (a mean of fine
+// aerosol plus offsets is fine aerosol plus their mean offset); a window is
+// at least the 11 rows of the run (quiet days: sigma 0.0017-0.0026 at 0.1 %
+// noise), at 0.3 % noise (sigma 0.0046-0.0077) 33-93 rows. Measured on the
+// validation set at 0.3 % noise: the ratio of the two residuals on that mean
+// is at most 0.19 over the dust day's flat-increment candidates and at least
+// 0.34 on the haze that stays until sunset (the limit is 0.25); without the
+// mean, 16-17 % of the dust day's clear rows were flagged. This replaces a
+// fixed gate (the rule ran only while sigma <= 0.0035), under which a grey
+// layer was not found at 0.3 % noise.
 inline constexpr double kIncrementGapSeconds = 3600;
 inline constexpr double kIncrementReferenceSeconds = 9 * 3600;
 inline constexpr std::size_t kIncrementReferenceRows = 30;
 inline constexpr double kIncrementFlatness = 0.15;
-inline constexpr double kIncrementMaxSlantNoise = 0.0035;
+inline constexpr double kIncrementMeanSlantNoise = 0.0008;
 inline constexpr double kBaselineExponentUncertainty = 0.1;
 inline constexpr double kBaselineUncertaintyFactor = 2;
 

@@ -107,7 +107,8 @@ std::string screeningComment(bool direct) {
         "clear rows within {} h before and after it, unless one Angstrom law fits most of the run better; "
         "flat_aod_increment: over the {} rows around a row the AOD rose against the clear rows {}-{} h before or "
         "after it (at least {}) by a mean times air mass above the run limit, 412 and 1024 nm within {} of that "
-        "mean, unless one Angstrom law fits most of them better, on days whose c m noise <= {}; a row that only "
+        "mean, unless one Angstrom law fits most of them better or fits better the mean spectrum of the rows around it "
+        "whose c m noise (that of a row / sqrt(rows)) is {} (at least the {} rows); a row that only "
         "the triplet test flagged is released when its own c m <= {} of the row limit and one of its triplets has "
         "that range at 412-1024 nm, or without the rows flagged spectrally_flat_extinction, flat_aod_increment or "
         "angstrom_exponent_implausible; AOD(500) within {} per minute of its neighbours' line; AOD(500) and Angstrom exponent within mean +- {} sigma; at least {} "
@@ -117,7 +118,7 @@ std::string screeningComment(bool direct) {
         kMinBaselineRows, kMaxSlantFlatOffset, kFlatNoiseSigmas, kRunRows, kMaxSlantFlatOffset, kFlatNoiseSigmas,
         kRunRows, kRunOwnShare, kBaselineUncertaintyFactor, kBaselineExponentUncertainty, kPowerLawPreference,
         kEpisodeReferenceSeconds / 3600, kRunRows, kIncrementGapSeconds / 3600, kIncrementReferenceSeconds / 3600,
-        kIncrementReferenceRows, kIncrementFlatness, kIncrementMaxSlantNoise, kTripletReleaseShare,
+        kIncrementReferenceRows, kIncrementFlatness, kIncrementMeanSlantNoise, kRunRows, kTripletReleaseShare,
         kMaxAodChangePerMinute, kSigmaLimit, kMinPointsPerDay);
 }
 
