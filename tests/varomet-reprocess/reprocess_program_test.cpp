@@ -160,6 +160,18 @@ TEST_F(ReprocessProgram, InterpolatesBracketedDaysLeavesTheStationAndRepeatsItsB
     const auto flags = column(scratch.Read("products/2021-07-02_VMET_SN120_L2.0.csv"), "Quality flags");
     EXPECT_GE(flags.size(), 10u);
     for (const auto& f : flags) EXPECT_EQ(f, "0");
+
+    // The NetCDF names the calibrations the day was processed with, not the
+    // station's current file that the output folder holds a copy of.
+    const auto header = testsupport::RunProgram("/usr/bin/ncdump", {"-h", "products/2021-07-02_VMET_SN120_L2.0.nc"},
+                                                scratch.path());
+    ASSERT_EQ(header.exit_status, 0) << header.output;
+    EXPECT_NE(header.output.find(":calibration_file = \"a.json, b.json\""), std::string::npos) << header.output;
+    EXPECT_EQ(header.output.find(":calibration_date"), std::string::npos) << header.output;
+    EXPECT_NE(header.output.find(":calibration_of_day = \"2021-07-02_VMET_Raw_Data_SN120.csv: interpolated between "
+                                 "a.json and b.json"),
+              std::string::npos)
+        << header.output;
 }
 
 TEST_F(ReprocessProgram, RefusesOutputInTheStationAndWrongArguments) {

@@ -1,5 +1,7 @@
 #include "data_level.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 namespace products {
@@ -35,7 +37,7 @@ std::string LevelDescription(DataLevel level) {
 
 DayLevel LevelOfDay(DataLevel asked, const std::string& date,
                     const std::vector<calibration_history::DayRecord>& records) {
-    DayLevel out{asked, {}};
+    DayLevel out{asked, {}, {}};
     bool any = false, all = true;
     for (const auto& r : records) {
         if (r.date != date) continue;
@@ -46,6 +48,13 @@ DayLevel LevelOfDay(DataLevel asked, const std::string& date,
                                ? fmt::format("{}: {} ({})", r.rawFile, r.calibration, r.basis)
                                : fmt::format("{}: interpolated between {} and {} (weight {:.6f} of the later)",
                                              r.rawFile, r.calibration, r.after, r.weight);
+    }
+    for (const auto& r : records) {
+        if (r.date != date) continue;
+        for (const std::string* file : {&r.calibration, &r.after})
+            if (!file->empty() && std::find(out.calibrationFiles.begin(), out.calibrationFiles.end(), *file) ==
+                                      out.calibrationFiles.end())
+                out.calibrationFiles.push_back(*file);
     }
     if (asked == DataLevel::L20 && !(any && all)) out.level = DataLevel::L15;
     return out;

@@ -36,6 +36,7 @@ std::string LevelDescription(DataLevel level);
 struct DayLevel {
     DataLevel level = DataLevel::L10;
     std::string calibration;  // how the day was calibrated, empty when the folder holds no record of it
+    std::vector<std::string> calibrationFiles;  // the calibration files it used, each once, in record order
 };
 
 // The level a day reaches when level is asked for: 2.0 only when every

@@ -72,6 +72,7 @@ DaySeries screenedRows(const DaySeries& day) {
     kept.summary.header = day.summary.header;
     kept.processingLevel = day.processingLevel;
     kept.calibrationOfDay = day.calibrationOfDay;
+    kept.calibrationFilesOfDay = day.calibrationFilesOfDay;
     for (std::size_t i = 0; i < day.flags.size(); ++i) {
         if (day.flags[i] != 0) continue;
         kept.summary.rows.push_back(day.summary.rows[i]);
@@ -180,7 +181,10 @@ std::variant<DayWritten, records::Error> ProduceDay(const Station& station, cons
     written.netcdf = outputFolder / (stem + suffix + ".nc");
     written.csv = outputFolder / (stem + (level ? suffix + ".csv" : "_screened.csv"));
     day.processingLevel = LevelDescription(level ? level->level : DataLevel::L10);
-    if (level) day.calibrationOfDay = level->calibration;
+    if (level) {
+        day.calibrationOfDay = level->calibration;
+        day.calibrationFilesOfDay = level->calibrationFiles;
+    }
     // From level 1.5 on the file holds the screened rows only, known once the
     // whole day is screened: it is defined then, and their spectra read again.
     const bool screenedOnly = level && level->level != DataLevel::L10;

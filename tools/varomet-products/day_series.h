@@ -23,6 +23,7 @@ struct DaySeries {
     std::size_t spectrumFiles = 0;  // spectrum files read
     std::string processingLevel;    // the NetCDF processing_level (data_level.h)
     std::string calibrationOfDay;   // how a reprocessed day was calibrated; empty: the station's calibration
+    std::vector<std::string> calibrationFilesOfDay;  // the calibration files of a reprocessed day
 };
 
 }  // namespace products

@@ -6,6 +6,7 @@
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "cloud_screening.h"
 #include "column_metadata.h"
@@ -294,6 +295,7 @@ NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, 
     // CF-1.8 and ACDD-1.3 global attributes (docs/outputs.md lists them and
     // why the few left out are missing); the contacts and terms come from
     // station_metadata.ini.
+    const bool reprocessed = !day.calibrationFilesOfDay.empty();
     std::vector<Attribute> attributes{
         {"Conventions", "CF-1.8, ACDD-1.3"},
         {"featureType", "timeSeries"},
@@ -337,8 +339,11 @@ NetcdfDay::NetcdfDay(const std::filesystem::path& path, const Station& station, 
         {"instrument", "Varomet " + kind},
         {"instrument_kind", kind},
         {"instrument_serial_number", serial},
-        {"calibration_file", station.calibrationFile},
-        {"calibration_date", station.calibrationDate},
+        // A reprocessed day was calibrated with its own calibration files, not
+        // with the station's current one that the folder holds a copy of.
+        {"calibration_file", reprocessed ? fmt::format("{}", fmt::join(day.calibrationFilesOfDay, ", "))
+                                         : station.calibrationFile},
+        {"calibration_date", reprocessed ? std::string() : station.calibrationDate},
         {"atmparam_sha256", station.atmParamSha256},
         {"program_version", version},
         {"product_version", version},
