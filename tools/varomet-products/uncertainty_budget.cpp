@@ -172,7 +172,7 @@ RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<doub
     // mean of tau_i weighted by a_i exp(-tau_i) per relative change of u.
     // The retrieval matches the channel's current, so a_i exp(-tau_i) is the
     // spectrum times the channel's filter: the filter's peak sits on the
-    // band's deepest lines, and a flat window would take the response 7-9 %
+    // band's deepest lines, and a flat window would take the response 7-10 %
     // too small (and the water's uncertainty as much too large).
     const auto waterResponse = [&](double centre) {
         double weight = 0, depth = 0;
