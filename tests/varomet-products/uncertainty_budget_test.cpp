@@ -122,6 +122,20 @@ TEST_F(DirectRowBudget, OneChannelsErrorMovesWhatRestsOnIt) {
     EXPECT_NEAR(aboveFloor(v.irradiance / row.dni, products::kDniFloor), 21 * 0.5 * 0.01 / 0.5 / 3721, 1e-6)
         << "21 nm of the flat spectrum at depth 0.5, each moving by 1 % over 0.5 of depth";
 
+    // A band deeper at its centre (1.0 over 936-944 nm, 0.5 beside): the
+    // channel's filter (a triangle of 10 nm FWHM) weights its centre, so the
+    // band responds with 0.85 of depth (filter weights 7 at depth 1, 3 at
+    // 0.5, of 10), not the flat window's 0.71.
+    std::vector<float> deeper = water;
+    for (double nm = 936; nm <= 944; ++nm) {
+        deeper[static_cast<std::size_t>(nm - products::kFirstWavelengthNm)] = static_cast<float>(std::exp(-1.0));
+    }
+    row.waterTransmittance = deeper;
+    const auto d = products::DirectRowUncertainty(row, channels, only(5, 0.01));
+    EXPECT_NEAR(aboveFloor(d.waterMm, products::kWaterFloorMm), 15 * 0.01 / (products::kWaterPathExponent * 0.85),
+                1e-6);
+    row.waterTransmittance = water;
+
     // Missing values stay missing.
     row.aod[4] = NAN;
     row.angstrom = NAN;

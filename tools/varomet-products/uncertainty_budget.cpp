@@ -15,8 +15,11 @@ constexpr double kMadToSigma = 1.4826;  // 1 / Phi^-1(3/4)
 // Below this optical depth a channel's Angstrom law is ill-defined (a clean
 // sky's depth falls to the noise): the band's law is taken linear in tau.
 constexpr double kSmallAod = 1e-3;
-// The 940 nm band's window for its slant water depth (nm either side).
-constexpr double kWaterHalfBandNm = 10;
+// The water-vapour channel's filter: a triangle of 10 nm full width at half
+// maximum about the channel's wavelength, zero from 10 nm either side (the
+// reference tables' T940nm_10nm curve); the silicon detector's responsivity
+// changes by under 1 % across it and is taken as flat.
+constexpr double kWaterFilterHalfBaseNm = 10;
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -166,15 +169,19 @@ RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<doub
     // A channel band's response to the column: the model's slant water depth
     // at a wavelength grows as (m u)^kWaterPathExponent, so the band's depth
     // D = -ln(sum of a_i exp(-tau_i)) moves by kWaterPathExponent times the
-    // mean of tau_i weighted by a_i exp(-tau_i) (the spectrum itself) per
-    // relative change of u.
+    // mean of tau_i weighted by a_i exp(-tau_i) per relative change of u.
+    // The retrieval matches the channel's current, so a_i exp(-tau_i) is the
+    // spectrum times the channel's filter: the filter's peak sits on the
+    // band's deepest lines, and a flat window would take the response 7-10 %
+    // too small (and the water's uncertainty as much too large).
     const auto waterResponse = [&](double centre) {
         double weight = 0, depth = 0;
-        for (double nm = centre - kWaterHalfBandNm; nm <= centre + kWaterHalfBandNm; ++nm) {
+        for (double nm = centre - kWaterFilterHalfBaseNm; nm <= centre + kWaterFilterHalfBaseNm; ++nm) {
             const double e = at(row.spectrum, nm), t = at(row.waterTransmittance, nm);
-            if (e > 0 && t > 0) {
-                weight += e;
-                depth += e * -std::log(t);
+            const double filter = 1 - std::abs(nm - centre) / kWaterFilterHalfBaseNm;
+            if (e > 0 && t > 0 && filter > 0) {
+                weight += e * filter;
+                depth += e * filter * -std::log(t);
             }
         }
         return weight > 0 ? kWaterPathExponent * depth / weight : NAN;
