@@ -134,6 +134,15 @@ TEST_F(DirectRowBudget, OneChannelsErrorMovesWhatRestsOnIt) {
     const auto d = products::DirectRowUncertainty(row, channels, only(5, 0.01));
     EXPECT_NEAR(aboveFloor(d.waterMm, products::kWaterFloorMm), 15 * 0.01 / (products::kWaterPathExponent * 0.85),
                 1e-6);
+    // The station's own band, where it is given, in place of the triangle:
+    // a flat 930-950 nm window responds with the mean depth, 0.71 (9 nm at
+    // 1.0, 12 at 0.5, of 21).
+    products::DayBudget flat = only(5, 0.01);
+    flat.bands.resize(6);
+    for (double nm = 930; nm <= 950; ++nm) flat.bands[5].push_back({nm, 2.0});
+    const auto f = products::DirectRowUncertainty(row, channels, flat);
+    EXPECT_NEAR(aboveFloor(f.waterMm, products::kWaterFloorMm),
+                15 * 0.01 / (products::kWaterPathExponent * 15.0 / 21), 1e-6);
     row.waterTransmittance = water;
 
     // Missing values stay missing.

@@ -99,6 +99,7 @@ std::string inputsText(const Station& station, const std::filesystem::path& summ
                                    summaryIdentity, day.processingLevel, day.calibrationOfDay);
     text += fmt::format("uncertainty {:.17g} {:.17g}\nspectra {}\n", fmt::join(inputs.calibration, " "),
                         inputs.pressureKpa, options.spectra);
+    text += inputs.bands.empty() ? "bands triangle\n" : "bands station\n";
     for (std::size_t i = 0; i < spectra.size(); ++i)
         if (!spectra[i].empty()) text += "spectrum " + spectra[i].string() + " " + spectrumIdentities[i] + "\n";
     return text;

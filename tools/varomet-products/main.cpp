@@ -17,6 +17,9 @@
 // relative uncertainty of the calibration factors of a day comes from the
 // folder's daily_calibration_SN<serial>.csv where it holds the day (a
 // reprocessed folder), else from --calibration-uncertainty R, else 1 %.
+// The water's band is weighted by the channel's own filter and detector
+// from the folder's atmParam.data (channel_bands.h), read once per run;
+// where they cannot be built, a note on standard error and a 10 nm triangle.
 //
 // Days are made on N threads (--jobs; default: the CPUs the process may run
 // on). A day is remade only when its summary or spectrum files changed since
@@ -42,6 +45,7 @@
 #include <vector>
 
 #include "calibration_history/daily_calibration_file.h"
+#include "channel_bands.h"
 #include "data_level.h"
 #include "day_products.h"
 #include "file_safety/output_lock.h"
@@ -181,6 +185,17 @@ int run(int argc, char** argv) {
                          "varomet-products: %s holds no %s (varomet-reprocess writes it): every day stays at level 1.5\n",
                          stationFolder.string().c_str(),
                          calibration_history::DailyCalibrationFileName(s.serial).c_str());
+    }
+    // The channels' bands the budget weighs, once for the run; without them
+    // the day is still made, its water weighted by the triangle.
+    auto bands = products::ReadChannelBands(stationFolder / "atmParam.data", s.site, s.instrument, s.calibration);
+    if (auto* b = std::get_if<std::vector<products::ChannelBand>>(&bands)) {
+        inputs.bands = std::move(*b);
+    } else {
+        std::fprintf(stderr,
+                     "varomet-products: %s; the uncertainty of the water takes a triangle of 10 nm FWHM for its "
+                     "channel's band\n",
+                     std::get<records::Error>(bands).text.c_str());
     }
     std::filesystem::create_directories(outputFolder, ec);
     if (ec) return fail("cannot create " + outputFolder.string() + ": " + ec.message());

@@ -63,6 +63,7 @@ std::variant<Station, records::Error> ReadStation(const std::filesystem::path& f
     station.serial = station.instrument.serial;
     station.direct = station.instrument.kind == records::InstrumentKind::Direct;
     station.calibrationFile = found[0];
+    station.calibration = c;
     station.calibrationDate = fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}Z", c.Date.Year(), c.Date.Month(),
                                           c.Date.Day(), c.Date.Hour(), c.Date.Minute(), c.Date.Second());
 

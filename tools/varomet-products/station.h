@@ -10,6 +10,7 @@
 
 #include "instrument/instrument.h"
 #include "records/error.h"
+#include "records/records.h"
 #include "station/user_settings.h"
 #include "station_metadata.h"
 
@@ -23,6 +24,7 @@ struct Station {
     bool direct = true;
     std::string calibrationFile;  // name, without folder
     std::string calibrationDate;  // "YYYY-MM-DDThh:mm:ssZ"
+    records::Calibration calibration;  // the file's content
     std::string atmParamSha256;   // lower-case hex
     StationMetadata metadata;     // station_metadata.ini, or its defaults
 };

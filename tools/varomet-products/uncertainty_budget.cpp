@@ -15,12 +15,6 @@ constexpr double kMadToSigma = 1.4826;  // 1 / Phi^-1(3/4)
 // Below this optical depth a channel's Angstrom law is ill-defined (a clean
 // sky's depth falls to the noise): the band's law is taken linear in tau.
 constexpr double kSmallAod = 1e-3;
-// The water-vapour channel's filter: a triangle of 10 nm full width at half
-// maximum about the channel's wavelength, zero from 10 nm either side (the
-// reference tables' T940nm_10nm curve); the silicon detector's responsivity
-// changes by under 1 % across it and is taken as flat.
-constexpr double kWaterFilterHalfBaseNm = 10;
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
@@ -82,6 +76,15 @@ private:
 
 }  // namespace
 
+ChannelBand TriangleBand(double centreNm, double halfBaseNm) {
+    ChannelBand band;
+    for (double nm = centreNm - halfBaseNm; nm <= centreNm + halfBaseNm; ++nm) {
+        const double filter = 1 - std::abs(nm - centreNm) / halfBaseNm;
+        if (filter > 0) band.push_back({nm, filter});
+    }
+    return band;
+}
+
 std::vector<double> CurrentNoise(const std::vector<std::vector<double>>& currents, const std::vector<double>& abscissa,
                                  const std::vector<double>& utcSeconds) {
     const std::size_t channels = currents.empty() ? 0 : currents[0].size();
@@ -130,6 +133,7 @@ DayBudget DayBudgetOf(const DailySummary& summary, std::size_t channels, bool di
     budget.noise = CurrentNoise(currents, abscissa, utc);
     budget.noise.resize(channels, kDefaultCurrentNoise);
     budget.pressureKpa = inputs.pressureKpa;
+    budget.bands = inputs.bands;
     for (std::size_t k = 0; k < channels; ++k) {
         const double cal = k < inputs.calibration.size() ? inputs.calibration[k] : kDefaultCalibrationUncertainty;
         budget.channelError.push_back(std::hypot(cal, budget.noise[k]));
@@ -171,23 +175,27 @@ RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<doub
     // D = -ln(sum of a_i exp(-tau_i)) moves by kWaterPathExponent times the
     // mean of tau_i weighted by a_i exp(-tau_i) per relative change of u.
     // The retrieval matches the channel's current, so a_i exp(-tau_i) is the
-    // spectrum times the channel's filter: the filter's peak sits on the
-    // band's deepest lines, and a flat window would take the response 7-10 %
-    // too small (and the water's uncertainty as much too large).
-    const auto waterResponse = [&](double centre) {
+    // spectrum times the channel's responsivity: the filter's peak sits on
+    // the band's deepest lines, and a flat window would take the response
+    // 7-10 % too small (and the water's uncertainty as much too large).
+    const auto waterResponse = [&](const ChannelBand& band) {
         double weight = 0, depth = 0;
-        for (double nm = centre - kWaterFilterHalfBaseNm; nm <= centre + kWaterFilterHalfBaseNm; ++nm) {
-            const double e = at(row.spectrum, nm), t = at(row.waterTransmittance, nm);
-            const double filter = 1 - std::abs(nm - centre) / kWaterFilterHalfBaseNm;
-            if (e > 0 && t > 0 && filter > 0) {
-                weight += e * filter;
-                depth += e * filter * -std::log(t);
+        for (const BandWeight& b : band) {
+            const double e = at(row.spectrum, b.nm), t = at(row.waterTransmittance, b.nm);
+            if (e > 0 && t > 0 && b.weight > 0) {
+                weight += e * b.weight;
+                depth += e * b.weight * -std::log(t);
             }
         }
         return weight > 0 ? kWaterPathExponent * depth / weight : NAN;
     };
     const bool haveWater = roles.water != SIZE_MAX && row.waterTransmittance.size() >= kGridPoints;
-    const double bandResponse = haveWater ? waterResponse(channels[roles.water]) : NAN;  // dD / (du / u)
+    double bandResponse = NAN;  // dD / (du / u)
+    if (haveWater) {
+        const bool own = roles.water < budget.bands.size() && !budget.bands[roles.water].empty();
+        bandResponse = waterResponse(own ? budget.bands[roles.water]
+                                         : TriangleBand(channels[roles.water], kWaterFilterHalfBaseNm));
+    }
     const std::size_t n = aerosolNm.size();
     const bool haveOzone = roles.ozone != SIZE_MAX && row.ozoneTransmittance.size() >= kGridPoints && row.ozoneDu > 0;
     // Slant ozone depth per DU at nm.

@@ -28,7 +28,8 @@
 // is an optical-depth error e / m (m the air mass). The water the 940 nm
 // channel finds takes up whatever its band's slant depth D is left with:
 // d u / u = d D / (dD / d ln u), the band's response computed from the
-// row's spectrum and water transmittance; and every water band of the
+// row's spectrum and water transmittance weighted by the channel's band
+// (UncertaintyInputs::bands); and every water band of the
 // spectrum scales with it. DNI follows from the
 // changes of the spectrum's optical depths, weighted by the spectrum itself.
 #pragma once
@@ -69,6 +70,22 @@ inline constexpr double kWaterFloorMm = 0.006;
 inline constexpr double kDniFloor = 0.0011;  // relative
 inline constexpr double kGhiFloor = 0.009;   // relative
 
+// One wavelength (nm) of a channel's band and the channel's responsivity
+// there (filter transmittance x detector responsivity, any common scale).
+struct BandWeight {
+    double nm = 0;
+    double weight = 0;
+};
+using ChannelBand = std::vector<BandWeight>;
+
+// The water-vapour channel's band where the station's own is not known: a
+// triangle of 10 nm full width at half maximum about the channel's
+// wavelength, zero from kWaterFilterHalfBaseNm either side (the shape of the
+// demonstration reference tables' T940nm_10nm curve), the detector taken as
+// flat across it (the silicon responsivity changes by under 1 % there).
+inline constexpr double kWaterFilterHalfBaseNm = 10;
+ChannelBand TriangleBand(double centreNm, double halfBaseNm);
+
 // What the budget takes from outside the day's data.
 struct UncertaintyInputs {
     // Relative standard uncertainty of each channel's calibration factor,
@@ -76,6 +93,11 @@ struct UncertaintyInputs {
     // between two calibrations); empty: kDefaultCalibrationUncertainty.
     std::vector<double> calibration;
     double pressureKpa = kPressureUncertaintyKpa;
+    // Each channel's band, channel order, as the retrieval weighs the
+    // spectrum in its current (channel_bands.h builds them from the
+    // station's reference tables and calibration); a channel without one
+    // (or none at all): TriangleBand about its wavelength.
+    std::vector<ChannelBand> bands;
 };
 
 // Relative noise of each channel's current on this day: the robust scatter
@@ -97,6 +119,7 @@ struct DayBudget {
     std::vector<double> noise;         // per channel
     std::vector<double> channelError;  // per channel
     double pressureKpa = kPressureUncertaintyKpa;
+    std::vector<ChannelBand> bands;  // UncertaintyInputs::bands
 };
 DayBudget DayBudgetOf(const DailySummary& summary, std::size_t channels, bool direct, const UncertaintyInputs& inputs);
 
