@@ -122,9 +122,9 @@ TEST_F(DirectRowBudget, OneChannelsErrorMovesWhatRestsOnIt) {
     EXPECT_NEAR(aboveFloor(v.irradiance / row.dni, products::kDniFloor), 21 * 0.5 * 0.01 / 0.5 / 3721, 1e-6)
         << "21 nm of the flat spectrum at depth 0.5, each moving by 1 % over 0.5 of depth";
 
-    // A band deeper at its centre (1.0 over 936-944 nm, 0.5 beside): the
-    // channel's filter (a triangle of 10 nm FWHM) weights its centre, so the
-    // band responds with 0.85 of depth (filter weights 7 at depth 1, 3 at
+    // A band deeper at its centre (1.0 over 936-944 nm, 0.5 beside): given
+    // no band of the station's, the budget's triangle of 10 nm FWHM weights
+    // its centre, so the band responds with 0.85 of depth (filter weights 7 at depth 1, 3 at
     // 0.5, of 10), not the flat window's 0.71.
     std::vector<float> deeper = water;
     for (double nm = 936; nm <= 944; ++nm) {

@@ -11,8 +11,12 @@ namespace products {
 
 namespace {
 
-records::Error inFile(const std::filesystem::path& file, const std::string& text) {
+// The fault with the file's path in front (once: the reader's own faults
+// may name the file already, by path or by name).
+records::Error inFile(const std::filesystem::path& file, std::string text) {
     if (text.find(file.string()) != std::string::npos) return records::Error{text};
+    const std::string name = file.filename().string() + ": ";
+    if (text.starts_with(name)) text.erase(0, name.size());
     return records::Error{fmt::format("{}: {}", file.string(), text)};
 }
 

@@ -78,11 +78,13 @@ struct BandWeight {
 };
 using ChannelBand = std::vector<BandWeight>;
 
-// The water-vapour channel's band where the station's own is not known: a
-// triangle of 10 nm full width at half maximum about the channel's
-// wavelength, zero from kWaterFilterHalfBaseNm either side (the shape of the
-// demonstration reference tables' T940nm_10nm curve), the detector taken as
-// flat across it (the silicon responsivity changes by under 1 % there).
+// The water-vapour channel's band where the station's own cannot be built
+// (channel_bands.h): a triangle of 10 nm full width at half maximum about
+// the channel's wavelength, zero from kWaterFilterHalfBaseNm either side
+// (the demonstration reference tables' T940nm_10nm curve has that FWHM but
+// a flatter top, which makes the band's water response about 2 % larger on
+// the closure's days, docs/quality.md), the detector taken as flat across
+// it (the silicon responsivity changes by under 1 % there).
 inline constexpr double kWaterFilterHalfBaseNm = 10;
 ChannelBand TriangleBand(double centreNm, double halfBaseNm);
 
