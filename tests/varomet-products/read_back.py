@@ -249,7 +249,9 @@ def check_hostile_inputs(program, station, work):
     """Links planted at the products' names, and inputs the program did not
     write: a bad spectrum file costs its row (named, exit 1), the rest of the
     day is made; a FIFO at atmParam.data or a time zone out of range is
-    refused in one line naming the file; nothing hangs."""
+    refused in one line naming the file; an atmParam.data that does not
+    decode leaves the water's uncertainty with the triangle band, in one
+    line naming it; nothing hangs."""
     planted = os.path.join(work, "planted")
     os.makedirs(planted)
     victim = os.path.join(work, "victim")
@@ -314,6 +316,26 @@ def check_hostile_inputs(program, station, work):
         os.rename(atm + ".kept", atm)
     check(fifo.returncode == 1 and fifo.stderr.count("\n") == 1 and atm in fifo.stderr and "FIFO" in fifo.stderr,
           "FIFO at atmParam.data: %r" % (fifo,))
+
+    # An atmParam.data that reads but does not decode: the water channel's
+    # band cannot be built, so the water's uncertainty takes the triangle,
+    # said in one line naming the file; the day is made all the same, its
+    # water uncertainties other than with the station's own band.
+    os.rename(atm, atm + ".kept")
+    try:
+        with open(atm + ".kept", "rb") as f, open(atm, "wb") as g:
+            g.write(f.read(1000))
+        out = os.path.join(work, "undecodable")
+        cut = run(program, station, out)
+    finally:
+        os.remove(atm)
+        os.rename(atm + ".kept", atm)
+    check(cut.returncode == 0 and cut.stderr.count("\n") == 1 and atm in cut.stderr and "triangle" in cut.stderr,
+          "undecodable atmParam.data: %r" % (cut,))
+    name = "2021-06-15_VMET_SN120_screened.csv"
+    triangle = [r["SE H2O (mm)"] for r in read_csv(os.path.join(out, name))]
+    own = [r["SE H2O (mm)"] for r in read_csv(os.path.join(work, "again", name))]
+    check(len(triangle) == len(own) and triangle != own, "the water's uncertainty with and without the station's band")
 
     # A second day whose summary holds a time zone no clock keeps: that day
     # is named and skipped, the good day is made, the run ends with 1.

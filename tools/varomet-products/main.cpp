@@ -186,16 +186,19 @@ int run(int argc, char** argv) {
                          stationFolder.string().c_str(),
                          calibration_history::DailyCalibrationFileName(s.serial).c_str());
     }
-    // The channels' bands the budget weighs, once for the run; without them
-    // the day is still made, its water weighted by the triangle.
-    auto bands = products::ReadChannelBands(stationFolder / "atmParam.data", s.site, s.instrument, s.calibration);
-    if (auto* b = std::get_if<std::vector<products::ChannelBand>>(&bands)) {
-        inputs.bands = std::move(*b);
-    } else {
-        std::fprintf(stderr,
-                     "varomet-products: %s; the uncertainty of the water takes a triangle of 10 nm FWHM for its "
-                     "channel's band\n",
-                     std::get<records::Error>(bands).text.c_str());
+    // The channels' bands the direct budget weighs (the water's), once for
+    // the run; without them the day is still made, its water weighted by
+    // the triangle. The global budget weighs no band.
+    if (s.direct) {
+        auto bands = products::ReadChannelBands(stationFolder / "atmParam.data", s.site, s.instrument, s.calibration);
+        if (auto* b = std::get_if<std::vector<products::ChannelBand>>(&bands)) {
+            inputs.bands = std::move(*b);
+        } else {
+            std::fprintf(stderr,
+                         "varomet-products: %s; the uncertainty of the water takes a triangle of 10 nm FWHM for its "
+                         "channel's band\n",
+                         std::get<records::Error>(bands).text.c_str());
+        }
     }
     std::filesystem::create_directories(outputFolder, ec);
     if (ec) return fail("cannot create " + outputFolder.string() + ": " + ec.message());
