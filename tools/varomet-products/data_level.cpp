@@ -48,9 +48,6 @@ DayLevel LevelOfDay(DataLevel asked, const std::string& date,
                                ? fmt::format("{}: {} ({})", r.rawFile, r.calibration, r.basis)
                                : fmt::format("{}: interpolated between {} and {} (weight {:.6f} of the later)",
                                              r.rawFile, r.calibration, r.after, r.weight);
-    }
-    for (const auto& r : records) {
-        if (r.date != date) continue;
         for (const std::string* file : {&r.calibration, &r.after})
             if (!file->empty() && std::find(out.calibrationFiles.begin(), out.calibrationFiles.end(), *file) ==
                                       out.calibrationFiles.end())
