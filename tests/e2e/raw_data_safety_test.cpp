@@ -89,55 +89,6 @@ TEST(RawDataSafety, ASameNamedFileArchivedTwiceKeepsBoth) {
     EXPECT_FALSE(q.Exists(rawName("2021-06-15")));
 }
 
-// Rows appended while the run works on a file are never archived unread. To
-// catch quillon between the read and the archive, the spectrum file of the
-// first row is a FIFO: quillon blocks writing into it until the test, having
-// appended a row to the raw file, drains it.
-TEST(RawDataSafety, AFileChangedDuringTheRunStaysForTheNextRun) {
-    const std::string first = directFile({directRow("2021-06-14 12:00:00")});
-    const std::string appended = directRow("2021-06-14 12:00:10") + "\n";
-    const std::string second = directFile({directRow("2021-06-15 12:00:00")});
-    const Installation q(107, {{rawName("2021-06-14"), first}, {rawName("2021-06-15"), second}});
-    const auto fifo = q.folder / "Processed Data/Direct/spectra/20210614/2021-06-14_12-00-00_VMET_Spectrum_SN107.csv";
-    std::filesystem::create_directories(fifo.parent_path());
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-
-    auto run = std::async(std::launch::async, [&q] { return testsupport::RunProgram(q.program, {}, q.folder); });
-    // Stops at the writer's close, or when quillon has ended without writing.
-    bool appendedInTime = false;
-    std::string spectrum;
-    char buffer[65536];
-    for (;;) {
-        const bool ended = run.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
-        ssize_t n;
-        while ((n = ::read(reader, buffer, sizeof buffer)) > 0) {
-            if (!appendedInTime) {
-                std::ofstream(q.folder / rawName("2021-06-14"), std::ios::app) << appended;
-                appendedInTime = true;
-            }
-            spectrum.append(buffer, static_cast<std::size_t>(n));
-        }
-        if ((n == 0 && !spectrum.empty()) || ended) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::close(reader);
-    const auto result = run.get();
-    ASSERT_TRUE(appendedInTime) << result.output;
-    EXPECT_EQ(testsupport::Lines(spectrum).size(), 3722u);
-
-    EXPECT_EQ(LoggerMessages(result.output).size(), 0u) << result.output;
-    EXPECT_NE(result.output.find(rawName("2021-06-14") + " changed while it was processed (it grew from " +
-                                 std::to_string(first.size()) + " to " + std::to_string(first.size() + appended.size()) +
-                                 " bytes); it stays in place and the next run processes it whole.\n"),
-              std::string::npos)
-        << result.output;
-    EXPECT_NE(result.output.find("All data has been processed"), std::string::npos) << "the next file and the end";
-    EXPECT_EQ(q.Read(rawName("2021-06-14")), first + appended);
-    EXPECT_EQ(q.Files("archive"), std::vector<std::string>{rawName("2021-06-15")});
-}
-
 // Drains a FIFO opened without blocking until its writer closes it or the run
 // ends; `first` is called once, when the first bytes arrive (the run is then
 // held in its write).
@@ -162,6 +113,43 @@ std::string drainFifo(int reader, std::future<testsupport::ProgramRun>& run, Fir
     ::close(reader);
     return text;
 }
+
+// Rows appended while the run works on a file are never archived unread. To
+// catch quillon between the read and the archive, the spectrum file of the
+// first row is a FIFO: quillon blocks writing into it until the test, having
+// appended a row to the raw file, drains it.
+TEST(RawDataSafety, AFileChangedDuringTheRunStaysForTheNextRun) {
+    const std::string first = directFile({directRow("2021-06-14 12:00:00")});
+    const std::string appended = directRow("2021-06-14 12:00:10") + "\n";
+    const std::string second = directFile({directRow("2021-06-15 12:00:00")});
+    const Installation q(107, {{rawName("2021-06-14"), first}, {rawName("2021-06-15"), second}});
+    const auto fifo = q.folder / "Processed Data/Direct/spectra/20210614/2021-06-14_12-00-00_VMET_Spectrum_SN107.csv";
+    std::filesystem::create_directories(fifo.parent_path());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+
+    auto run = std::async(std::launch::async, [&q] { return testsupport::RunProgram(q.program, {}, q.folder); });
+    bool appendedInTime = false;
+    const std::string spectrum = drainFifo(reader, run, [&] {
+        std::ofstream(q.folder / rawName("2021-06-14"), std::ios::app) << appended;
+        appendedInTime = true;
+    });
+    const auto result = run.get();
+    ASSERT_TRUE(appendedInTime) << result.output;
+    EXPECT_EQ(testsupport::Lines(spectrum).size(), 3722u);
+
+    EXPECT_EQ(LoggerMessages(result.output).size(), 0u) << result.output;
+    EXPECT_NE(result.output.find(rawName("2021-06-14") + " changed while it was processed (it grew from " +
+                                 std::to_string(first.size()) + " to " + std::to_string(first.size() + appended.size()) +
+                                 " bytes); it stays in place and the next run processes it whole.\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("All data has been processed"), std::string::npos) << "the next file and the end";
+    EXPECT_EQ(q.Read(rawName("2021-06-14")), first + appended);
+    EXPECT_EQ(q.Files("archive"), std::vector<std::string>{rawName("2021-06-15")});
+}
+
 
 // A raw file larger than one 64 KiB read block, cut short or rewritten while
 // the run reads its rows: "changed while it was processed", it stays, and the
