@@ -98,32 +98,31 @@ def _veil(transmittance, start, end, ramp, exponent=0.0):
     return day
 
 
+def _drifting_haze(h, start, clears):
+    """A grey haze layer from `start` (hours): T 1 ramping to 0.99 within
+    15 minutes, drifting to 0.96 by start + 3 h; then clearing within half an
+    hour when `clears`, else staying at 0.96."""
+    if h < start or (clears and h > start + 3.5):
+        return 1.0
+    if h < start + 0.25:
+        return 1 - 0.01 * _ramp(h, start, start + 1, 0.25)
+    if h <= start + 3:
+        return 0.99 - 0.03 * (0.5 - 0.5 * math.cos(math.pi * (h - (start + 0.25)) / 2.75))
+    if clears:
+        return 1 - 0.04 * (0.5 + 0.5 * math.cos(math.pi * (h - (start + 3)) / 0.5))
+    return 0.96
+
+
 def haze_bracketed_day(h):
     """A grey haze layer from 10:00: T 0.99 drifting to 0.96 by 13:00, then
     clearing by 13:30; AOD(500) 0.10, Angstrom exponent 1.4."""
-    if h < 10 or h > 13.5:
-        cloud = 1.0
-    elif h < 10.25:
-        cloud = 1 - 0.01 * _ramp(h, 10, 11, 0.25)
-    elif h <= 13:
-        cloud = 0.99 - 0.03 * (0.5 - 0.5 * math.cos(math.pi * (h - 10.25) / 2.75))
-    else:
-        cloud = 1 - 0.04 * (0.5 + 0.5 * math.cos(math.pi * (h - 13) / 0.5))
-    return 0.10, 1.4, cloud
+    return 0.10, 1.4, _drifting_haze(h, 10, clears=True)
 
 
 def haze_until_sunset_day(h):
     """A clear morning; from 12:00 a grey haze layer: T 0.99 drifting to 0.96
     by 15:00 and staying until sunset; AOD(500) 0.10, Angstrom exponent 1.4."""
-    if h < 12:
-        cloud = 1.0
-    elif h < 12.25:
-        cloud = 1 - 0.01 * _ramp(h, 12, 13, 0.25)
-    elif h <= 15:
-        cloud = 0.99 - 0.03 * (0.5 - 0.5 * math.cos(math.pi * (h - 12.25) / 2.75))
-    else:
-        cloud = 0.96
-    return 0.10, 1.4, cloud
+    return 0.10, 1.4, _drifting_haze(h, 12, clears=False)
 
 
 def grey_all_day(h):
