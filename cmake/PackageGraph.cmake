@@ -10,6 +10,10 @@
 # checks it: a stray include fails the configure. The check runs again in
 # the build (target package_graph) whenever one of the files changed, so an
 # include added without a new configure fails the build.
+#
+# A header-only (INTERFACE) library owns the folder of the CMakeLists.txt
+# that made it, or the folder its property QUILLON_HEADER_FOLDER names (a
+# function that makes libraries for sub-folders sets it).
 function(quillon_package_graph)
   set(roots "")
   foreach(root ${ARGN})
@@ -134,7 +138,10 @@ function(quillon_graph_describe target entry_var files_var)
   if(type STREQUAL "INTERFACE_LIBRARY")
     set(prefix INTERFACE_)
     set(sources "")
-    set(folder ${dir})
+    get_target_property(folder ${target} QUILLON_HEADER_FOLDER)
+    if(NOT folder)
+      set(folder ${dir})
+    endif()
   else()
     set(prefix "")
     get_target_property(sources ${target} SOURCES)
