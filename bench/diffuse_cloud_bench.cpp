@@ -19,7 +19,7 @@ void BM_MultipleScattering(benchmark::State& state) {
     atmosphere::simulateAerosolExtinction(0.1, v, kElevation);
     for (auto _ : state) {
         atmosphere::multipleScattering(v, kElevation);
-        benchmark::DoNotOptimize(v.AM0_absorbed_irradiance.data());
+        benchmark::DoNotOptimize(v.results.AM0_absorbed_irradiance.data());
     }
 }
 BENCHMARK(BM_MultipleScattering);
@@ -43,10 +43,10 @@ void BM_CloudTransmissionCloudy(benchmark::State& state) {
     atm.IC.assign(51, numeric::Vector(901, 0.5));
     atm.WC.assign(51, numeric::Vector(901, 0.6));
     records::Vmet v;
-    v.N = records::kGridLength;
-    v.Aerosols_transmission = numeric::ArrayOf(1, v.N);
-    v.Aerosols_transmission_7ch = numeric::ArrayOf(1.25, v.N);  // ratio 0.8: cloudy
-    const numeric::Vector input = numeric::ArrayOf(1, v.N);
+    v.setup.N = records::kGridLength;
+    v.results.Aerosols_transmission = numeric::ArrayOf(1, v.setup.N);
+    v.results.Aerosols_transmission_7ch = numeric::ArrayOf(1.25, v.setup.N);  // ratio 0.8: cloudy
+    const numeric::Vector input = numeric::ArrayOf(1, v.setup.N);
     numeric::Vector s = input;
     for (auto _ : state) {
         s = input;

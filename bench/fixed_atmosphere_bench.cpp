@@ -27,13 +27,13 @@ struct Fixture {
 
     records::Vmet configured() const {
         records::Vmet v;
-        v.R = 0.99;
-        v.Si_responsivity = &responses.Si_responsivity_BPW20RF;
+        v.inputs.R = 0.99;
+        v.setup.Si_responsivity = &responses.Si_responsivity_BPW20RF;
         retrieval::configureInstrument(v, instrument::DescribeInstrument(120), filters);
-        v.Temperature = 5;
-        v.PressureRatio = 0.95;
-        v.TemperatureRatio = (20 + records::kIcePointKelvin) / records::kIcePointKelvin;
-        v.TemperatureKelvin = 20 + records::kIcePointKelvin;
+        v.inputs.Temperature = 5;
+        v.inputs.PressureRatio = 0.95;
+        v.inputs.TemperatureRatio = (20 + records::kIcePointKelvin) / records::kIcePointKelvin;
+        v.inputs.TemperatureKelvin = 20 + records::kIcePointKelvin;
         return v;
     }
 };
@@ -50,7 +50,7 @@ void BM_InitVmet(benchmark::State& state) {
         records::Vmet v = configured;
         retrieval::initVMET(v, f.atm.Am0_ref);
         retrieval::determineAerosolsChannelIndice(v);
-        benchmark::DoNotOptimize(v.Am0.data());
+        benchmark::DoNotOptimize(v.inputs.Am0.data());
     }
 }
 BENCHMARK(BM_InitVmet);
@@ -61,7 +61,7 @@ void BM_Rayleigh(benchmark::State& state) {
     retrieval::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
         atmosphere::RayleighScattering(v, 35);
-        benchmark::DoNotOptimize(v.Rayleigh_transmission.data());
+        benchmark::DoNotOptimize(v.results.Rayleigh_transmission.data());
     }
 }
 BENCHMARK(BM_Rayleigh);
@@ -72,7 +72,7 @@ void BM_MixedGases(benchmark::State& state) {
     retrieval::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
         atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
-        benchmark::DoNotOptimize(v.Mixed_gases_transmission.data());
+        benchmark::DoNotOptimize(v.results.Mixed_gases_transmission.data());
     }
 }
 BENCHMARK(BM_MixedGases);
@@ -83,7 +83,7 @@ void BM_TraceGases(benchmark::State& state) {
     retrieval::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
         atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
-        benchmark::DoNotOptimize(v.Trace_gases_transmission.data());
+        benchmark::DoNotOptimize(v.results.Trace_gases_transmission.data());
     }
 }
 BENCHMARK(BM_TraceGases);
@@ -100,7 +100,7 @@ void BM_FixedAtmosphereRow(benchmark::State& state) {
         atmosphere::RayleighScattering(v, 35);
         atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
         atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
-        benchmark::DoNotOptimize(v.Trace_gases_transmission.data());
+        benchmark::DoNotOptimize(v.results.Trace_gases_transmission.data());
     }
 }
 BENCHMARK(BM_FixedAtmosphereRow);

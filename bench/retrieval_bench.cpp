@@ -12,7 +12,7 @@ void BM_DirectRetrievals(benchmark::State& state) {
     const auto atm = testsupport::syntheticAtmosphere();
     const double elv = 40;
     auto prepared = testsupport::syntheticDirectVmet(atm, elv);
-    prepared.Channel_current = testsupport::forwardCurrents(prepared, atm, {1.3, 0.08, 0.3, 1.5}, elv);
+    prepared.inputs.Channel_current = testsupport::forwardCurrents(prepared, atm, {1.3, 0.08, 0.3, 1.5}, elv);
     for (auto _ : state) {
         auto v = prepared;
         testsupport::runDirectRetrievals(v, atm, elv, 6);

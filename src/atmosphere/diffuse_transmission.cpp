@@ -31,10 +31,10 @@ void DiffuseTransmission(records::Vmet& vmet, const records::AtmosphericData& at
     diffuseRayleighScattering(vmet, elv);
     diffuseIrradiance(vmet, elv);
 
-    const auto n = static_cast<std::size_t>(vmet.N);
+    const auto n = static_cast<std::size_t>(vmet.setup.N);
     numeric::Vector diffuse(n);
     for (std::size_t i = 0; i < n; ++i) {
-        diffuse[i] = (vmet.Diffuse_irradiance[i] + Irr_spectrum[i]) * 0.5;
+        diffuse[i] = (vmet.results.Diffuse_irradiance[i] + Irr_spectrum[i]) * 0.5;
     }
 
     const double a = calculateIrradiance(diffuse, {{normalisation_start, normalisation_end}})[0];

@@ -90,25 +90,25 @@ std::size_t shortest(const numeric::Vector& a, const numeric::Vector& b) { retur
 // mass, per gas (the tables above).
 void TraceGasesAbsorption(Beam beam_type, records::Vmet& vmet, const records::AtmosphericData& atmData,
                           double elv) {
-    const double p = vmet.PressureRatio;
-    const double t = vmet.TemperatureRatio;
-    const double tk = vmet.TemperatureKelvin;
-    const double l = vmet.Loschmidt_constant;
+    const double p = vmet.inputs.PressureRatio;
+    const double t = vmet.inputs.TemperatureRatio;
+    const double tk = vmet.inputs.TemperatureKelvin;
+    const double l = vmet.setup.Loschmidt_constant;
 
     // Each expression is evaluated left to right as written above.
     const AbundanceFit& hno3 = kHno3Abundance;
-    const double abu_hno3 = (hno3.a0 * std::pow(p, hno3.a1)) / std::pow(t, hno3.a2) + vmet.Apol_hno3;
-    const double abu_hno2 = vmet.Apol_hno2 + kHno2Abundance.a0;
+    const double abu_hno3 = (hno3.a0 * std::pow(p, hno3.a1)) / std::pow(t, hno3.a2) + vmet.setup.Apol_hno3;
+    const double abu_hno2 = vmet.setup.Apol_hno2 + kHno2Abundance.a0;
     const AbundanceFit& no = kNoAbundance;
-    const double abu_no = no.a0 * std::min(no.a1 + no.a2 * p, no.a3 * p) + vmet.Apol_no;
+    const double abu_no = no.a0 * std::min(no.a1 + no.a2 * p, no.a3 * p) + vmet.setup.Apol_no;
     const AbundanceFit& no2 = kNo2Abundance;
-    const double abu_no2 = no2.a0 * std::min(no2.a1 + no2.a2 * p, no2.a3 * p) + vmet.Apol_no2 + no2.a4;
-    const double abu_no3 = vmet.Apol_no3 + kNo3Abundance.a0;
+    const double abu_no2 = no2.a0 * std::min(no2.a1 + no2.a2 * p, no2.a3 * p) + vmet.setup.Apol_no2 + no2.a4;
+    const double abu_no3 = vmet.setup.Apol_no3 + kNo3Abundance.a0;
     const AbundanceFit& so2 = kSo2Abundance;
     const double abu_so2 =
         (so2.a0 * std::pow(p, so2.a1)) * std::exp((so2.a2 + so2.a3 * std::pow(p, 2.0)) - so2.a4 * std::pow(p, 3.0)) +
-        vmet.Apol_so2;
-    const double abu_ch2o = kCh2oAbundance.a0 + vmet.Apol_ch2o;
+        vmet.setup.Apol_so2;
+    const double abu_ch2o = kCh2oAbundance.a0 + vmet.setup.Apol_ch2o;
     const AbundanceFit& nh3 = kNh3Abundance;
     const double x = std::log10(p);
     const double abu_nh3 = std::exp(nh3.a0 + nh3.a1 * x - nh3.a2 * std::pow(x, 2.0) - nh3.a3 * std::pow(x, 3.0) -
@@ -116,16 +116,16 @@ void TraceGasesAbsorption(Beam beam_type, records::Vmet& vmet, const records::At
     const double abu_clno = kClnoAbundance.a0;
     const double abu_bro = kBroAbundance.a0;
 
-    const auto m = [&](Constituent c) { return beamAirmass(beam_type, c, elv, vmet.Product_type); };
+    const auto m = [&](Constituent c) { return beamAirmass(beam_type, c, elv, vmet.setup.Product_type); };
     const double m_hno3 = m(Constituent::HNO3), m_hno2 = m(Constituent::HNO2), m_no = m(Constituent::NO),
                  m_no2 = m(Constituent::NO2), m_no3 = m(Constituent::NO3), m_ch2o = m(Constituent::CH2O),
                  m_nh3 = m(Constituent::NH3), m_clno = m(Constituent::ClNO), m_bro = m(Constituent::BrO);
     // One SO2 profile for both bands.
     const double m_so2u = m(Constituent::SO2), m_so2i = m_so2u;
 
-    const std::size_t n = vmet.N > 0 ? static_cast<std::size_t>(vmet.N) : 0;
-    numeric::Vector& trans = vmet.Trace_gases_transmission;
-    numeric::Vector& depth = vmet.Trace_gases_optical_depth;
+    const std::size_t n = vmet.setup.N > 0 ? static_cast<std::size_t>(vmet.setup.N) : 0;
+    numeric::Vector& trans = vmet.results.Trace_gases_transmission;
+    numeric::Vector& depth = vmet.results.Trace_gases_optical_depth;
     trans.assign(n, 1.0);
     depth.assign(n, 0.0);
 

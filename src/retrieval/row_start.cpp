@@ -32,10 +32,10 @@ records::MaybeError setUpInstrument(records::Vmet& vmet, const records::RawData&
                                     const instrument::Instrument& instrument,
                                     const reference_data::ReferenceTables& tables) {
     if (auto fault = configureInstrument(vmet, instrument, tables.filter)) return fault;
-    vmet.Temperature = DetectorTemperature(instrument.temperatureLaw, rawData, calibration);
-    vmet.Si_responsivity = &(tables.Responsivity.*instrument.siliconDetector);
-    vmet.Altitude = loc.Altitude;
-    vmet.AmbientPressure_kpa = rawData.Pressure;
+    vmet.inputs.Temperature = DetectorTemperature(instrument.temperatureLaw, rawData, calibration);
+    vmet.setup.Si_responsivity = &(tables.Responsivity.*instrument.siliconDetector);
+    vmet.inputs.Altitude = loc.Altitude;
+    vmet.inputs.AmbientPressure_kpa = rawData.Pressure;
     initVMET(vmet, tables.atmosphericData.Am0_ref);
     determineAerosolsChannelIndice(vmet);
     return std::nullopt;

@@ -24,18 +24,18 @@ namespace {
 void aerosolsAndWaterVapour(records::Vmet& vmet, const records::AtmosphericData& atmosphericData, double elevation) {
     atmosphere::AerosolsExtinction(vmet, elevation);
     atmosphere::ExtractWaterVapourAbsorption(vmet, atmosphericData, elevation);
-    atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elevation, vmet.Ab_h2o, false, vmet);
+    atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elevation, vmet.results.Ab_h2o, false, vmet);
 }
 
 // Am0 times the six transmittances, multiplied left to right (W/m2/nm).
 numeric::Vector clearSkySpectrum(const records::Vmet& vmet) {
-    const std::size_t n = vmet.Rayleigh_transmission.size();
+    const std::size_t n = vmet.results.Rayleigh_transmission.size();
     numeric::Vector spectrum(n);
-    const numeric::Vector& am0 = vmet.Am0[1];
+    const numeric::Vector& am0 = vmet.inputs.Am0[1];
     for (std::size_t i = 0; i < n; ++i) {
-        spectrum[i] = am0[i] * vmet.Rayleigh_transmission[i] * vmet.Mixed_gases_transmission[i] *
-                      vmet.Trace_gases_transmission[i] * vmet.Aerosols_transmission[i] *
-                      vmet.Ozone_transmission[i] * vmet.Water_vapour_transmission[i];
+        spectrum[i] = am0[i] * vmet.results.Rayleigh_transmission[i] * vmet.results.Mixed_gases_transmission[i] *
+                      vmet.results.Trace_gases_transmission[i] * vmet.results.Aerosols_transmission[i] *
+                      vmet.results.Ozone_transmission[i] * vmet.results.Water_vapour_transmission[i];
     }
     return spectrum;
 }
@@ -45,9 +45,9 @@ numeric::Vector clearSkySpectrum(const records::Vmet& vmet) {
 void fixedAbsorbersAndScatterers(records::Vmet& vmet, const records::ProcessedData& processedData,
                                  const records::AtmosphericData& atmosphericData) {
     const double elevation = processedData.Elevation;
-    vmet.PressureRatio = processedData.Pressure / records::kStandardPressureKpa;
-    vmet.TemperatureRatio = (processedData.External_Temperature + records::kIcePointKelvin) / records::kIcePointKelvin;
-    vmet.TemperatureKelvin = processedData.External_Temperature + records::kIcePointKelvin;
+    vmet.inputs.PressureRatio = processedData.Pressure / records::kStandardPressureKpa;
+    vmet.inputs.TemperatureRatio = (processedData.External_Temperature + records::kIcePointKelvin) / records::kIcePointKelvin;
+    vmet.inputs.TemperatureKelvin = processedData.External_Temperature + records::kIcePointKelvin;
 
     atmosphere::RayleighScattering(vmet, elevation);
     // Both instruments take the gases along the direct beam here.
@@ -73,19 +73,19 @@ records::MaybeError getSpectrum(const reference_data::ReferenceTables& tables, r
         aerosolsAndWaterVapour(vmet, atmosphericData, elevation);
         processedData.Irr_spectrum = clearSkySpectrum(vmet);
         atmosphere::CloudFilter(vmet, processedData, atmosphericData, numVMET);
-        return vmet.Step_fault;
+        return vmet.results.Step_fault;
     }
     // The global instrument.
     atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::Global, vmet, elevation);
     aerosolsAndWaterVapour(vmet, atmosphericData, elevation);
     // The clear-sky spectrum times G_vmet_factor (last), then the diffuse
     // sky below 358 nm and the cloud correction in the near infrared.
-    processedData.Irr_spectrum = numeric::AmulNum(clearSkySpectrum(vmet), vmet.G_vmet_factor);
+    processedData.Irr_spectrum = numeric::AmulNum(clearSkySpectrum(vmet), vmet.setup.G_vmet_factor);
     atmosphere::DiffuseTransmission(vmet, atmosphericData, processedData.Irr_spectrum, elevation);
     atmosphere::CloudTransmission(vmet, atmosphericData, processedData.Irr_spectrum,
                                        processedData.External_Temperature);
-    processedData.Ratio_1550nm = vmet.Ratio_1550nm;
-    return vmet.Step_fault;
+    processedData.Ratio_1550nm = vmet.results.Ratio_1550nm;
+    return vmet.results.Step_fault;
 }
 
 }  // namespace retrieval

@@ -38,7 +38,7 @@ bool getSolarPosition(const records::GeoLocation& loc, records::Vmet& vmet, reco
     // zenith angle.
     data.Elevation = 90 - spa.Incidence;
     data.Azimuth = spa.Azimuth;
-    vmet.R = spa.R;
+    vmet.inputs.R = spa.R;
     data.Airmass = 1 / std::cos(numeric::Deg2Rad(90 - data.Elevation));
     return true;
 }

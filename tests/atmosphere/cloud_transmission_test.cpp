@@ -46,27 +46,27 @@ struct Row {
 };
 Row cloudRow(double r1250, double r1550) {
     Row row;
-    row.vmet.N = kN;
-    row.vmet.Aerosols_transmission = numeric::ArrayOf(1, kN);
-    row.vmet.Aerosols_transmission_7ch = numeric::ArrayOf(1, kN);
+    row.vmet.setup.N = kN;
+    row.vmet.results.Aerosols_transmission = numeric::ArrayOf(1, kN);
+    row.vmet.results.Aerosols_transmission_7ch = numeric::ArrayOf(1, kN);
     row.s = numeric::ArrayOf(1, kN);
-    row.s[k1250nm] = row.vmet.Aerosols_transmission[k1250nm] = r1250;
-    row.s[k1550nm] = row.vmet.Aerosols_transmission[k1550nm] = r1550;
+    row.s[k1250nm] = row.vmet.results.Aerosols_transmission[k1250nm] = r1250;
+    row.s[k1550nm] = row.vmet.results.Aerosols_transmission[k1550nm] = r1550;
     return row;
 }
 
 TEST(CloudTransmission, RatioOf1Point0001LeavesTheSpectrumUnchanged) {
     auto row = cloudRow(0.7, 1.0001);
-    row.vmet.Aerosols_transmission[2000] = 0.5;  // comparison spectrum differs above 880 nm
+    row.vmet.results.Aerosols_transmission[2000] = 0.5;  // comparison spectrum differs above 880 nm
     const numeric::Vector input = row.s;
     atmosphere::CloudTransmission(row.vmet, cloudTables(), row.s, 20);
     EXPECT_EQ(row.s, input);
-    EXPECT_EQ(row.vmet.Ratio_1550nm, 1.0001);
-    EXPECT_EQ(row.vmet.Ratio_1250nm, 0.7);
-    EXPECT_FALSE(row.vmet.Cloudy);
-    ASSERT_EQ(row.vmet.Vmet_spectrum_7ch.size(), kN);
-    EXPECT_EQ(row.vmet.Vmet_spectrum_7ch[600], input[600]);
-    EXPECT_EQ(row.vmet.Vmet_spectrum_7ch[2000], 2);
+    EXPECT_EQ(row.vmet.results.Ratio_1550nm, 1.0001);
+    EXPECT_EQ(row.vmet.results.Ratio_1250nm, 0.7);
+    EXPECT_FALSE(row.vmet.results.Cloudy);
+    ASSERT_EQ(row.vmet.results.Vmet_spectrum_7ch.size(), kN);
+    EXPECT_EQ(row.vmet.results.Vmet_spectrum_7ch[600], input[600]);
+    EXPECT_EQ(row.vmet.results.Vmet_spectrum_7ch[2000], 2);
 }
 
 TEST(CloudTransmission, ClassifiesByThe1250nmRatioAndTheCloudTemperature) {
@@ -89,7 +89,7 @@ TEST(CloudTransmission, ClassifiesByThe1250nmRatioAndTheCloudTemperature) {
     for (const auto& c : cases) {
         auto row = cloudRow(c.r1250, r1550);
         atmosphere::CloudTransmission(row.vmet, cloudTables(), row.s, c.ambient);
-        EXPECT_TRUE(row.vmet.Cloudy);
+        EXPECT_TRUE(row.vmet.results.Cloudy);
         const std::string type = c.type;
         const double shape = type == "ice" ? ice : type == "water" ? water : 0.5 * (ice + water);
         EXPECT_NEAR(row.s[1170], shape * r1550, 1e-12) << c.r1250 << " " << c.ambient << " " << type;
@@ -166,7 +166,7 @@ TEST(CloudTransmission, WithoutAMatchingTableRowTheSpectrumStays) {
         auto row = cloudRow(0.96, iceBase(4));
         const numeric::Vector input = row.s;
         atmosphere::CloudTransmission(row.vmet, *tables, row.s, 20);
-        EXPECT_TRUE(row.vmet.Cloudy);
+        EXPECT_TRUE(row.vmet.results.Cloudy);
         EXPECT_EQ(row.s, input);
     }
 }

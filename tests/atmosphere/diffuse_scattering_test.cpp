@@ -43,23 +43,23 @@ TEST(DiffuseRayleighScattering, LimitsTheZenithAngleTo75Degrees) {
 TEST(DiffuseRayleighScattering, ThinLayerGivesHalfAndTheScatteredAerosolIsFloored) {
     auto v = prepared(50);
     const std::size_t i = 3000;  // 3280 nm: Rayleigh optical depth far below epsir
-    ASSERT_LT(v.Rayleigh_optical_depth[i], 0.01);
-    v.Aerosols_transmission_scattered[i] = 0;
+    ASSERT_LT(v.results.Rayleigh_optical_depth[i], 0.01);
+    v.results.Aerosols_transmission_scattered[i] = 0;
     atmosphere::diffuseRayleighScattering(v, 50);
     atmosphere::diffuseAerosolScattering(v, 50);
-    EXPECT_DOUBLE_EQ(v.Diffuse_rayleigh_transmission[i],
-                     v.AM0_absorbed_irradiance[i] * 0.5 * (1 - v.Rayleigh_transmission[i]) * std::pow(1e-10, 0.167));
+    EXPECT_DOUBLE_EQ(v.results.Diffuse_rayleigh_transmission[i],
+                     v.results.AM0_absorbed_irradiance[i] * 0.5 * (1 - v.results.Rayleigh_transmission[i]) * std::pow(1e-10, 0.167));
     // A zero scattered transmittance scatters everything in the aerosol part.
-    const double g = v.Asymetric_factor[i];
+    const double g = v.results.Asymetric_factor[i];
     const double alg = std::log(1 - g);
     const double cz = std::cos(numeric::Deg2Rad(40));
     const double afs = ((0.4129 * alg + 0.1595) * alg + 1.459) * alg;
     const double bfs = ((-0.3824 - 0.5874 * alg) * alg + 0.0783) * alg;
     const double fa1 = 1 - 0.5 * std::exp((afs + bfs * cz) * cz);
-    EXPECT_NEAR(v.Diffuse_aerosols_transmission[i],
-                fa1 * v.AM0_absorbed_irradiance[i] * std::pow(v.Rayleigh_transmission[i], 0.167) * v.Fda00[i] *
-                    v.Fdazt[i],
-                1e-12 * v.AM0_absorbed_irradiance[i]);
+    EXPECT_NEAR(v.results.Diffuse_aerosols_transmission[i],
+                fa1 * v.results.AM0_absorbed_irradiance[i] * std::pow(v.results.Rayleigh_transmission[i], 0.167) * v.results.Fda00[i] *
+                    v.results.Fdazt[i],
+                1e-12 * v.results.AM0_absorbed_irradiance[i]);
 }
 
 TEST(DiffuseIrradiance, CorrectsOnly280To294nm) {
@@ -67,11 +67,11 @@ TEST(DiffuseIrradiance, CorrectsOnly280To294nm) {
         auto v = prepared(elv);
         runAll(v, elv);
         for (std::size_t i = 0; i < 3721; ++i) {
-            const double sum = v.Diffuse_rayleigh_transmission[i] + v.Diffuse_aerosols_transmission[i];
+            const double sum = v.results.Diffuse_rayleigh_transmission[i] + v.results.Diffuse_aerosols_transmission[i];
             if (i >= 15) {
-                ASSERT_EQ(v.Diffuse_irradiance[i], sum) << elv << " " << i;
+                ASSERT_EQ(v.results.Diffuse_irradiance[i], sum) << elv << " " << i;
             } else {
-                EXPECT_NE(v.Diffuse_irradiance[i], sum) << elv << " " << i;
+                EXPECT_NE(v.results.Diffuse_irradiance[i], sum) << elv << " " << i;
             }
         }
     }
@@ -81,7 +81,7 @@ TEST(DiffuseIrradiance, UltravioletCorrectionByElevationClass) {
     // From 45 deg on only Fdifz = lambda * fdifa1 / 1000 + fdifa0 applies; below
     // 45 deg the factor Fdiftz in air mass and t5 joins it. Checked at 280 nm.
     const auto correction = [](const records::Vmet& v, std::size_t i) {
-        return v.Diffuse_irradiance[i] / (v.Diffuse_rayleigh_transmission[i] + v.Diffuse_aerosols_transmission[i]);
+        return v.results.Diffuse_irradiance[i] / (v.results.Diffuse_rayleigh_transmission[i] + v.results.Diffuse_aerosols_transmission[i]);
     };
     {
         auto v = prepared(60);
@@ -98,7 +98,7 @@ TEST(DiffuseIrradiance, UltravioletCorrectionByElevationClass) {
         auto v = prepared(30);
         runAll(v, 30);
         const double m = atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, 30, records::InstrumentKind::Global);
-        const double t = v.Aerosols_optical_depth_simulated[270];
+        const double t = v.results.Aerosols_optical_depth_simulated[270];
         const double a0 = (-81.197 - 42.369 * m + 1.6385 * m * m + 117.14 * std::sqrt(m)) / (1 + 0.0048737 * m * m);
         const double a1 = (287.15 + 148.6 * m - 5.6994 * m * m - 410.8 * std::sqrt(m)) / (1 + 0.005139 * m * m);
         const double b0 = (3.1461 + 4.3549 * t - 0.023703 * t * t - 5.3845 * std::sqrt(t)) / (1 + 1.8418 * t * t);

@@ -13,12 +13,12 @@ constexpr double kK = 1e-4;  // every absorption coefficient of the synthetic ta
 
 records::Vmet stateAt(double pressure_ratio, double temperature_ratio, records::InstrumentKind kind = records::InstrumentKind::Direct) {
     records::Vmet v;
-    v.Product_type = kind;
-    v.N = 3721;
-    v.PressureRatio = pressure_ratio;
-    v.TemperatureRatio = temperature_ratio;
-    v.Co2_ppm = 400;
-    v.Loschmidt_constant = 1e19 * 2.6867775;
+    v.setup.Product_type = kind;
+    v.setup.N = 3721;
+    v.inputs.PressureRatio = pressure_ratio;
+    v.inputs.TemperatureRatio = temperature_ratio;
+    v.setup.Co2_ppm = 400;
+    v.setup.Loschmidt_constant = 1e19 * 2.6867775;
     return v;
 }
 
@@ -38,8 +38,8 @@ TEST(MixedGasesAbsorption, EachGasAbsorbsOnlyInItsBand) {
     const auto tables = testsupport::SyntheticAtmosphericData(kK);
     auto v = stateAt(1, 1);
     atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v, tables, 90);
-    ASSERT_EQ(v.Mixed_gases_optical_depth.size(), 3721u);
-    ASSERT_EQ(v.Mixed_gases_transmission.size(), 3721u);
+    ASSERT_EQ(v.results.Mixed_gases_optical_depth.size(), 3721u);
+    ASSERT_EQ(v.results.Mixed_gases_transmission.size(), 3721u);
     struct Case {
         int nm;
         double depth;
@@ -64,9 +64,9 @@ TEST(MixedGasesAbsorption, EachGasAbsorbsOnlyInItsBand) {
         {4000, kCh4 + kCo2 + kN2 + kN2o},
     };
     for (const auto& c : cases) {
-        const double depth = v.Mixed_gases_optical_depth[at(c.nm)];
+        const double depth = v.results.Mixed_gases_optical_depth[at(c.nm)];
         EXPECT_NEAR(depth, c.depth, c.depth * 1e-13) << c.nm;
-        EXPECT_NEAR(v.Mixed_gases_transmission[at(c.nm)], std::exp(-c.depth), 1e-13) << c.nm;
+        EXPECT_NEAR(v.results.Mixed_gases_transmission[at(c.nm)], std::exp(-c.depth), 1e-13) << c.nm;
     }
 }
 
@@ -74,8 +74,8 @@ TEST(MixedGasesAbsorption, WeightsEachGasByItsOwnAirmass) {
     const auto tables = testsupport::SyntheticAtmosphericData(kK);
     auto v = stateAt(1, 1);
     atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v, tables, 30);
-    EXPECT_EQ(v.Mixed_gases_optical_depth[at(1600)], kCo2 * atmosphere::calculateAirmass(atmosphere::Constituent::CO2, 30, records::InstrumentKind::Direct));
-    EXPECT_NEAR(v.Mixed_gases_optical_depth[at(500)], kO4 * atmosphere::calculateAirmass(atmosphere::Constituent::O4, 30, records::InstrumentKind::Direct),
+    EXPECT_EQ(v.results.Mixed_gases_optical_depth[at(1600)], kCo2 * atmosphere::calculateAirmass(atmosphere::Constituent::CO2, 30, records::InstrumentKind::Direct));
+    EXPECT_NEAR(v.results.Mixed_gases_optical_depth[at(500)], kO4 * atmosphere::calculateAirmass(atmosphere::Constituent::O4, 30, records::InstrumentKind::Direct),
                 1e-20);
 }
 
@@ -100,8 +100,8 @@ TEST(MixedGasesAbsorption, NoPressureMeansNoAbsorption) {
     const auto tables = testsupport::SyntheticAtmosphericData(kK);
     auto v = stateAt(0, 1.05);
     atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v, tables, 20);
-    EXPECT_EQ(v.Mixed_gases_transmission, numeric::ArrayOf(1, 3721));
-    EXPECT_EQ(v.Mixed_gases_optical_depth, numeric::ArrayOf(0, 3721));
+    EXPECT_EQ(v.results.Mixed_gases_transmission, numeric::ArrayOf(1, 3721));
+    EXPECT_EQ(v.results.Mixed_gases_optical_depth, numeric::ArrayOf(0, 3721));
 }
 
 TEST(MixedGasesAbsorption, CarbonDioxideEntersLinearly) {
@@ -124,9 +124,9 @@ TEST(MixedGasesAbsorption, ShortTablesAreNeverReadPast) {
 
     auto v = stateAt(1, 1);
     atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v, tables, 90);
-    EXPECT_EQ(v.Mixed_gases_optical_depth[at(300)], 0);
-    EXPECT_EQ(v.Mixed_gases_optical_depth[at(1600)], 0);
-    EXPECT_EQ(v.Mixed_gases_optical_depth[at(1100)], kO2 + kCo2);
+    EXPECT_EQ(v.results.Mixed_gases_optical_depth[at(300)], 0);
+    EXPECT_EQ(v.results.Mixed_gases_optical_depth[at(1600)], 0);
+    EXPECT_EQ(v.results.Mixed_gases_optical_depth[at(1100)], kO2 + kCo2);
 }
 
 }  // namespace

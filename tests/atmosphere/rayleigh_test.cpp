@@ -11,12 +11,12 @@ namespace {
 
 records::Vmet gridRecord(records::InstrumentKind kind, double pressure_ratio) {
     records::Vmet v;
-    v.Product_type = kind;
-    v.N = 3721;
-    v.Wavelength_array = numeric::Array(280, 4000, 1);
-    v.Rayleigh_optical_depth = numeric::ArrayOf(1, v.N);
-    v.Rayleigh_transmission = numeric::ArrayOf(1, v.N);
-    v.PressureRatio = pressure_ratio;
+    v.setup.Product_type = kind;
+    v.setup.N = 3721;
+    v.results.Wavelength_array = numeric::Array(280, 4000, 1);
+    v.results.Rayleigh_optical_depth = numeric::ArrayOf(1, v.setup.N);
+    v.results.Rayleigh_transmission = numeric::ArrayOf(1, v.setup.N);
+    v.inputs.PressureRatio = pressure_ratio;
     return v;
 }
 
@@ -26,13 +26,13 @@ TEST(RayleighScattering, GivesThePublishedOpticalDepthAndZenithTransmittance) {
     auto v = gridRecord(records::InstrumentKind::Direct, 1);
     atmosphere::RayleighScattering(v, 90);
     // 1 / (117.3405 * 0.5^4 - 1.5107 * 0.5^2 + 0.017535 - 8.7743e-4 * 0.5^-2), by hand.
-    EXPECT_NEAR(v.Rayleigh_optical_depth[k500nm], 0.1434693155639776, 1e-15);
-    for (std::size_t i = 0; i < v.Rayleigh_transmission.size(); i += 97) {
-        EXPECT_EQ(v.Rayleigh_transmission[i], std::exp(-v.Rayleigh_optical_depth[i]));
+    EXPECT_NEAR(v.results.Rayleigh_optical_depth[k500nm], 0.1434693155639776, 1e-15);
+    for (std::size_t i = 0; i < v.results.Rayleigh_transmission.size(); i += 97) {
+        EXPECT_EQ(v.results.Rayleigh_transmission[i], std::exp(-v.results.Rayleigh_optical_depth[i]));
     }
     // Falls with wavelength.
-    EXPECT_GT(v.Rayleigh_optical_depth[0], v.Rayleigh_optical_depth[k500nm]);
-    EXPECT_LT(v.Rayleigh_optical_depth[3720], 1e-3);
+    EXPECT_GT(v.results.Rayleigh_optical_depth[0], v.results.Rayleigh_optical_depth[k500nm]);
+    EXPECT_LT(v.results.Rayleigh_optical_depth[3720], 1e-3);
 }
 
 TEST(RayleighScattering, ScalesLinearlyWithPressureAndVanishesWithoutIt) {

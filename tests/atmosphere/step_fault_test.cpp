@@ -27,22 +27,22 @@ TEST(StepFault, StepsWithoutBandDataSaySo) {
     };
     for (const auto& c : cases) {
         auto v = testsupport::syntheticDirectVmet(atm);
-        v.Channel_current = testsupport::forwardCurrents(v, atm, testsupport::Truth{}, 45);
+        v.inputs.Channel_current = testsupport::forwardCurrents(v, atm, testsupport::Truth{}, 45);
         auto whole = v;
         c.step(whole, atm);
         EXPECT_FALSE(whole.Step_fault) << c.expected;
 
-        v.Channel_responsivity[c.channel].clear();
+        v.setup.Channel_responsivity[c.channel].clear();
         c.step(v, atm);
-        ASSERT_TRUE(v.Step_fault) << c.expected;
-        EXPECT_EQ(v.Step_fault->text, c.expected);
+        ASSERT_TRUE(v.results.Step_fault) << c.expected;
+        EXPECT_EQ(v.results.Step_fault->text, c.expected);
     }
 
     auto v = testsupport::syntheticDirectVmet(atm);
-    v.Channel_responsivity[5].clear();
+    v.setup.Channel_responsivity[5].clear();
     atmosphere::ExtractWaterVapourAbsorption(v, atm, 45);
-    records::NoteStepFault(v, "later");
-    EXPECT_EQ(v.Step_fault->text, "water-vapour retrieval: no band data for the 940 nm channel");
+    records::NoteStepFault(v.results, "later");
+    EXPECT_EQ(v.results.Step_fault->text, "water-vapour retrieval: no band data for the 940 nm channel");
 }
 
 }  // namespace

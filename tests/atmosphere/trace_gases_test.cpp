@@ -16,12 +16,12 @@ constexpr double kL = 1e19 * 2.6867775;
 
 records::Vmet stateAt(double pressure_ratio, double celsius, records::InstrumentKind kind = records::InstrumentKind::Direct) {
     records::Vmet v;
-    v.Product_type = kind;
-    v.N = 3721;
-    v.PressureRatio = pressure_ratio;
-    v.TemperatureKelvin = celsius + 273.15;
-    v.TemperatureRatio = (celsius + 273.15) / 273.15;
-    v.Loschmidt_constant = kL;
+    v.setup.Product_type = kind;
+    v.setup.N = 3721;
+    v.inputs.PressureRatio = pressure_ratio;
+    v.inputs.TemperatureKelvin = celsius + 273.15;
+    v.inputs.TemperatureRatio = (celsius + 273.15) / 273.15;
+    v.setup.Loschmidt_constant = kL;
     return v;
 }
 
@@ -67,8 +67,8 @@ TEST(TraceGasesAbsorption, FollowsEachGasFormula) {
         const auto tables = onlyGas(c.tables);
         auto v = stateAt(1, 20);
         atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, tables, 90);
-        EXPECT_NEAR(v.Trace_gases_optical_depth[at(c.nm)], c.depth, c.depth * 1e-12) << c.gas;
-        EXPECT_NEAR(v.Trace_gases_transmission[at(c.nm)], std::exp(-c.depth), 1e-14) << c.gas;
+        EXPECT_NEAR(v.results.Trace_gases_optical_depth[at(c.nm)], c.depth, c.depth * 1e-12) << c.gas;
+        EXPECT_NEAR(v.results.Trace_gases_transmission[at(c.nm)], std::exp(-c.depth), 1e-14) << c.gas;
     }
 }
 
@@ -76,7 +76,7 @@ TEST(TraceGasesAbsorption, NitricOxideSwitchesToThePressureProportionalColumnAtL
     const auto tables = onlyGas([](auto& d) { d.Abs_no = GasTable(2365, 101, {0.5}); });
     auto v = stateAt(0.01, 20);
     atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, tables, 90);
-    EXPECT_NEAR(v.Trace_gases_optical_depth[at(2700)], 0.5 * 1e-4 * 57.314 * 0.01, 1e-18);
+    EXPECT_NEAR(v.results.Trace_gases_optical_depth[at(2700)], 0.5 * 1e-4 * 57.314 * 0.01, 1e-18);
 }
 
 TEST(TraceGasesAbsorption, OnlyNitrogenOxidesAndFormaldehydeFollowTheAmbientTemperature) {
@@ -103,14 +103,14 @@ TEST(TraceGasesAbsorption, BandCoverage) {
     const double nh3 = 0.00017561789047092427;
     const double no = 0.000315579;
     const double so2 = 0.00011035497709546905;
-    EXPECT_NEAR(v.Trace_gases_optical_depth[at(2746)], nh3, 1e-17);
-    EXPECT_NEAR(v.Trace_gases_optical_depth[at(3954)], nh3, 1e-17);
-    EXPECT_NEAR(v.Trace_gases_optical_depth[at(2700)], no + nh3, 1e-17);
-    EXPECT_NEAR(v.Trace_gases_optical_depth[at(3955)], nh3 + so2, 1e-17);
-    EXPECT_EQ(v.Trace_gases_optical_depth[at(1000)], 0);
-    EXPECT_EQ(v.Trace_gases_transmission[at(1000)], 1);
-    EXPECT_NEAR(v.Trace_gases_optical_depth[at(1900)], nh3, 1e-17);
-    EXPECT_EQ(v.Trace_gases_optical_depth[at(1899)], 0);
+    EXPECT_NEAR(v.results.Trace_gases_optical_depth[at(2746)], nh3, 1e-17);
+    EXPECT_NEAR(v.results.Trace_gases_optical_depth[at(3954)], nh3, 1e-17);
+    EXPECT_NEAR(v.results.Trace_gases_optical_depth[at(2700)], no + nh3, 1e-17);
+    EXPECT_NEAR(v.results.Trace_gases_optical_depth[at(3955)], nh3 + so2, 1e-17);
+    EXPECT_EQ(v.results.Trace_gases_optical_depth[at(1000)], 0);
+    EXPECT_EQ(v.results.Trace_gases_transmission[at(1000)], 1);
+    EXPECT_NEAR(v.results.Trace_gases_optical_depth[at(1900)], nh3, 1e-17);
+    EXPECT_EQ(v.results.Trace_gases_optical_depth[at(1899)], 0);
 }
 
 TEST(TraceGasesAbsorption, DirectUsesEachGasAirmassDiffuseTheFixedOne) {
@@ -133,9 +133,9 @@ TEST(TraceGasesAbsorption, DirectUsesEachGasAirmassDiffuseTheFixedOne) {
 TEST(TraceGasesAbsorption, PollutionColumnsAddToTheBackground) {
     const auto tables = onlyGas([](auto& d) { d.Abs_hno2 = GasTable(20, 98, {3e-19}); });
     auto v = stateAt(1, 20);
-    v.Apol_hno2 = 1e-4;
+    v.setup.Apol_hno2 = 1e-4;
     atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, tables, 90);
-    EXPECT_NEAR(v.Trace_gases_optical_depth[at(350)], 3e-19 * 2e-4 * kL, 1e-15);
+    EXPECT_NEAR(v.results.Trace_gases_optical_depth[at(350)], 3e-19 * 2e-4 * kL, 1e-15);
 }
 
 // Short tables are refused when the reference data are loaded; the step
@@ -145,7 +145,7 @@ TEST(TraceGasesAbsorption, ShortTablesAreNeverReadPast) {
     tables.Abs_clno.resize(3);  // no row 3
     auto v = stateAt(1, 20);
     atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, tables, 90);
-    EXPECT_EQ(v.Trace_gases_optical_depth.size(), 3721u);
+    EXPECT_EQ(v.results.Trace_gases_optical_depth.size(), 3721u);
 }
 
 }  // namespace

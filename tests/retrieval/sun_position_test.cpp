@@ -58,22 +58,22 @@ TEST(GetSolarPosition, FillsElevationAzimuthAirmassAndDistance) {
     EXPECT_NEAR(data.Elevation, 39.89, 0.01);  // published example, delta T 67 s there
     EXPECT_EQ(data.Azimuth, spa.Azimuth);
     EXPECT_NEAR(data.Azimuth, 194.34, 0.01);
-    EXPECT_EQ(vmet.R, spa.R);
-    EXPECT_NEAR(vmet.R, 0.99654, 1e-5);
+    EXPECT_EQ(vmet.inputs.R, spa.R);
+    EXPECT_NEAR(vmet.inputs.R, 0.99654, 1e-5);
     EXPECT_EQ(data.Airmass, 1 / std::cos(numeric::Deg2Rad(90 - data.Elevation)));
     EXPECT_NEAR(data.Airmass, 1.5594, 1e-3);  // 1 / cos(50.11 deg)
 }
 
 TEST(GetSolarPosition, RejectedInputMarksNoSunAndKeepsTheRest) {
     records::Vmet vmet;
-    vmet.R = 0.5;
+    vmet.inputs.R = 0.5;
     auto data = Row(DateTime::FromFields(2003, 10, 17, 12, 30, 30), 20);  // |time zone| > 18 h
     data.Airmass = 3.25;  // from an earlier row
     retrieval::getSolarPosition(Golden(), vmet, data);
     EXPECT_EQ(data.Elevation, -1);
     EXPECT_EQ(data.Azimuth, -1);
     EXPECT_EQ(data.Airmass, 3.25);
-    EXPECT_EQ(vmet.R, 0.5);
+    EXPECT_EQ(vmet.inputs.R, 0.5);
 }
 
 TEST(GetSolarPosition, UsesWholeSecondsOfTheRowTime) {

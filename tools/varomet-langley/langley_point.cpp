@@ -49,18 +49,18 @@ std::variant<ChannelRoles, records::Error> ChannelRolesOf(const retrieval::RowCo
                                 " is a global instrument; Langley calibration needs the direct beam"};
     }
     records::Vmet vmet;
-    vmet.R = 1;
+    vmet.inputs.R = 1;
     records::RawData raw;
     if (auto fault = retrieval::setUpInstrument(vmet, raw, context.calibration, context.location, context.instrument,
                                                 context.tables)) {
         return *fault;
     }
     ChannelRoles roles;
-    roles.wavelengths.assign(vmet.Channels.begin(), vmet.Channels.end());
-    roles.ozone = static_cast<std::size_t>(vmet.Ozone_channel_index);
-    roles.water = static_cast<std::size_t>(vmet.Water_vapour_channel_index);
-    roles.ozoneBelow = static_cast<std::size_t>(vmet.Aerosols_channel_ozone_index_1);
-    roles.ozoneAbove = static_cast<std::size_t>(vmet.Aerosols_channel_ozone_index_2);
+    roles.wavelengths.assign(vmet.setup.Channels.begin(), vmet.setup.Channels.end());
+    roles.ozone = static_cast<std::size_t>(vmet.setup.Ozone_channel_index);
+    roles.water = static_cast<std::size_t>(vmet.setup.Water_vapour_channel_index);
+    roles.ozoneBelow = static_cast<std::size_t>(vmet.setup.Aerosols_channel_ozone_index_1);
+    roles.ozoneAbove = static_cast<std::size_t>(vmet.setup.Aerosols_channel_ozone_index_2);
     for (std::size_t k = 0; k < roles.wavelengths.size(); ++k) {
         if (k != roles.ozone && k != roles.water) roles.aerosol.push_back(k);
     }
@@ -89,7 +89,7 @@ std::variant<std::optional<LangleyPoint>, records::Error> LangleyPointOf(const r
                                                 context.tables)) {
         return *fault;
     }
-    if (!retrieval::IsUsableRow(measured, vmet.Current_threshold, elv)) return std::nullopt;
+    if (!retrieval::IsUsableRow(measured, vmet.setup.Current_threshold, elv)) return std::nullopt;
     if (auto fault = retrieval::channelBandResponsivity(vmet, unitFactors(calibration), context.tables.Responsivity)) {
         return *fault;
     }
@@ -97,7 +97,7 @@ std::variant<std::optional<LangleyPoint>, records::Error> LangleyPointOf(const r
     // The fixed absorbers and scatterers as the spectrum solver runs them.
     retrieval::fixedAbsorbersAndScatterers(vmet, processed, atmosphericData);
 
-    const auto ozoneChannel = static_cast<std::size_t>(vmet.Ozone_channel_index);
+    const auto ozoneChannel = static_cast<std::size_t>(vmet.setup.Ozone_channel_index);
     const double withoutOzone = retrieval::ModelledChannelCurrent(vmet, ozoneChannel);
 
     const auto ozone = climatologicalOzone(atmosphericData, processed.Timestamp.Month());
