@@ -16,9 +16,9 @@ constexpr double kElevation = 35;
 
 void BM_MultipleScattering(benchmark::State& state) {
     records::Vmet v = testsupport::GlobalDiffuseRecord(kElevation);
-    atmosphere::simulateAerosolExtinction(0.1, v, kElevation);
+    atmosphere::simulateAerosolExtinction(0.1, v.setup, kElevation, v.results);
     for (auto _ : state) {
-        atmosphere::multipleScattering(v, kElevation);
+        atmosphere::multipleScattering(v.setup, v.inputs, kElevation, v.results);
         benchmark::DoNotOptimize(v.results.AM0_absorbed_irradiance.data());
     }
 }
@@ -32,7 +32,7 @@ void BM_DiffuseTransmission(benchmark::State& state) {
     numeric::Vector s = clear;
     for (auto _ : state) {
         s = clear;
-        atmosphere::DiffuseTransmission(v, atm, s, kElevation);
+        atmosphere::DiffuseTransmission(v.setup, v.inputs, atm, s, kElevation, v.results);
         benchmark::DoNotOptimize(s.data());
     }
 }
@@ -50,7 +50,7 @@ void BM_CloudTransmissionCloudy(benchmark::State& state) {
     numeric::Vector s = input;
     for (auto _ : state) {
         s = input;
-        atmosphere::CloudTransmission(v, atm, s, 20);
+        atmosphere::CloudTransmission(v.setup, atm, s, 20, v.results);
         benchmark::DoNotOptimize(s.data());
     }
 }

@@ -7,6 +7,7 @@
 #include "atmosphere/rayleigh.h"
 #include "atmosphere/trace_gases.h"
 #include "records/constants.h"
+#include "records/vmet.h"
 #include "retrieval/band_responsivity.h"
 #include "retrieval/instrument_config.h"
 #include "support/synthetic_tables.h"
@@ -60,7 +61,7 @@ void BM_Rayleigh(benchmark::State& state) {
     records::Vmet v = f.configured();
     retrieval::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
-        atmosphere::RayleighScattering(v, 35);
+        atmosphere::RayleighScattering(v.results.Wavelength_array, v.inputs.PressureRatio, 35, v.setup.Product_type, v.results);
         benchmark::DoNotOptimize(v.results.Rayleigh_transmission.data());
     }
 }
@@ -71,7 +72,7 @@ void BM_MixedGases(benchmark::State& state) {
     records::Vmet v = f.configured();
     retrieval::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
-        atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
+        atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, f.atm, 35, v.results);
         benchmark::DoNotOptimize(v.results.Mixed_gases_transmission.data());
     }
 }
@@ -82,7 +83,7 @@ void BM_TraceGases(benchmark::State& state) {
     records::Vmet v = f.configured();
     retrieval::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
-        atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
+        atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, f.atm, 35, v.results);
         benchmark::DoNotOptimize(v.results.Trace_gases_transmission.data());
     }
 }
@@ -96,10 +97,10 @@ void BM_FixedAtmosphereRow(benchmark::State& state) {
         records::Vmet v = configured;
         retrieval::initVMET(v, f.atm.Am0_ref);
         retrieval::determineAerosolsChannelIndice(v);
-        retrieval::channelBandResponsivity(v, f.cal, f.responses);
-        atmosphere::RayleighScattering(v, 35);
-        atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
-        atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
+        retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, f.cal, f.responses);
+        atmosphere::RayleighScattering(v.results.Wavelength_array, v.inputs.PressureRatio, 35, v.setup.Product_type, v.results);
+        atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, f.atm, 35, v.results);
+        atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, f.atm, 35, v.results);
         benchmark::DoNotOptimize(v.results.Trace_gases_transmission.data());
     }
 }

@@ -19,8 +19,8 @@ void BM_DirectRetrievals(benchmark::State& state) {
         records::ProcessedData pd;
         pd.Elevation = elv;
         pd.Irr_spectrum = testsupport::directSpectrum(v);
-        atmosphere::CloudFilter(v, pd, atm, 0);
-        benchmark::DoNotOptimize(v.Ab_o3);
+        atmosphere::CloudFilter(v.setup, v.inputs, pd, v.results);
+        benchmark::DoNotOptimize(v.results.Ab_o3);
     }
 }
 BENCHMARK(BM_DirectRetrievals)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);

@@ -31,7 +31,7 @@ RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const RowConte
     const instrument::Instrument& instrument = context.instrument;
     const records::RawData& rawData = row.row;
     records::Vmet vmet;
-    startRow(row, context.location, instrument, vmet, processedData);
+    startRow(row, context.location, instrument, vmet.inputs, processedData);
 
     vmet.setup.Number_of_vmet_channels = static_cast<std::int64_t>(instrument.channelCount());
     vmet.inputs.Channel_current = ChannelCurrents(instrument, rawData.Channel_Voltage, context.calibration);

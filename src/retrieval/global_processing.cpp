@@ -12,7 +12,7 @@ RowOutcome ProcessGlobalRawData(const raw_input::CheckedRow& row, const RowConte
     const instrument::Instrument& instrument = context.instrument;
     const records::RawData& rawData = row.row;
     records::Vmet vmet;
-    startRow(row, context.location, instrument, vmet, processedData);
+    startRow(row, context.location, instrument, vmet.inputs, processedData);
 
     vmet.setup.Number_of_vmet_channels = static_cast<std::int64_t>(instrument.channelCount());
     vmet.setup.Current_threshold = instrument.currentThreshold;

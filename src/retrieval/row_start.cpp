@@ -8,7 +8,8 @@
 namespace retrieval {
 
 void startRow(const raw_input::CheckedRow& row, const records::GeoLocation& loc,
-              const instrument::Instrument& instrument, records::Vmet& vmet, records::ProcessedData& processedData) {
+              const instrument::Instrument& instrument, records::RowInputs& inputs,
+              records::ProcessedData& processedData) {
     const records::RawData& rawData = row.row;
     processedData.Timestamp = rawData.Timestamps;
     processedData.Timezone = rawData.Timezone;
@@ -24,7 +25,7 @@ void startRow(const raw_input::CheckedRow& row, const records::GeoLocation& loc,
         processedData.Azimuth = -1;
         return;
     }
-    getSolarPosition(loc, vmet, processedData);
+    getSolarPosition(loc, inputs, processedData);
 }
 
 records::MaybeError setUpInstrument(records::Vmet& vmet, const records::RawData& rawData,

@@ -26,14 +26,14 @@ TEST(AerosolsExtinction, DirectBandsCoverTheWholeGrid) {
     // Aerosol channels 420, 492, 676, 880 nm: boundaries at grid indices 212, 396.
     auto v = bandsRecord();
     v.results.Number_of_aerosols_channels = 3;
-    AerosolsExtinction(v, 45);
+    AerosolsExtinction(v.setup, 45, v.results);
     EXPECT_EQ(v.results.Aerosols_optical_depth[0], law(1.0, 0.1, 0));  // extrapolated to 280 nm
     EXPECT_EQ(v.results.Aerosols_optical_depth[211], law(1.0, 0.1, 211));
     EXPECT_EQ(v.results.Aerosols_optical_depth[212], law(1.5, 0.05, 212));  // 492 nm opens the upper band
     EXPECT_EQ(v.results.Aerosols_optical_depth[3720], law(1.5, 0.05, 3720));
 
     v.results.Number_of_aerosols_channels = 4;
-    AerosolsExtinction(v, 45);
+    AerosolsExtinction(v.setup, 45, v.results);
     EXPECT_EQ(v.results.Aerosols_optical_depth[395], law(1.5, 0.05, 395));
     EXPECT_EQ(v.results.Aerosols_optical_depth[396], law(2.0, 0.02, 396));
     EXPECT_EQ(v.results.Aerosols_optical_depth[3720], law(2.0, 0.02, 3720));
@@ -45,8 +45,8 @@ TEST(AerosolsExtinction, NegativeInfraredExponentFlattensAndBlends) {
     auto v = bandsRecord();
     v.results.Number_of_aerosols_channels = 4;
     v.results.Alpha_array_um[2] = -0.5;
-    ASSERT_TRUE(atmosphere::checkAerosolInfraredExtinction(v));
-    AerosolsExtinction(v, 45);
+    ASSERT_TRUE(atmosphere::checkAerosolInfraredExtinction(v.results));
+    AerosolsExtinction(v.setup, 45, v.results);
     EXPECT_EQ(v.results.Alpha_array_um[3], 0.01);
     EXPECT_EQ(v.results.Beta_array_um[3], 0.02);
     const double y1 = law(-0.5, 0.02, 700);
@@ -59,7 +59,7 @@ TEST(AerosolsExtinction, NegativeInfraredExponentFlattensAndBlends) {
     EXPECT_EQ(v.results.Aerosols_optical_depth[3720], law(0.01, 0.02, 3720));
 
     v.results.Alpha_array_um[2] = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_FALSE(atmosphere::checkAerosolInfraredExtinction(v));
+    EXPECT_FALSE(atmosphere::checkAerosolInfraredExtinction(v.results));
 }
 
 TEST(AerosolsExtinction, GlobalSevenChannelVariantContinuesTheVisibleLaw) {
@@ -71,7 +71,7 @@ TEST(AerosolsExtinction, GlobalSevenChannelVariantContinuesTheVisibleLaw) {
     v.setup.Aerosols_channels = {365, 420, 492, 676, 880, 1250, 1550};
     v.results.Alpha_array_um = {1, 1.1, 1.2, 1.3, 1.4, 1.5, 0};
     v.results.Beta_array_um = {0.1, 0.09, 0.08, 0.07, 0.06, 0.05, 0};
-    AerosolsExtinction(v, 45);
+    AerosolsExtinction(v.setup, 45, v.results);
     EXPECT_EQ(v.results.Aerosols_optical_depth[0], law(1, 0.1, 0));
     EXPECT_EQ(v.results.Aerosols_optical_depth[600], law(1.4, 0.06, 600));    // 880 nm
     EXPECT_EQ(v.results.Aerosols_optical_depth[3720], law(1.5, 0.05, 3720));  // from 1250 nm on
@@ -87,13 +87,13 @@ TEST(ExtractAerosolExtinction, PassesFitTheirBandsOnly) {
     auto v = testsupport::syntheticDirectVmet(atm);
     v.inputs.Channel_current = testsupport::forwardCurrents(v, atm, {1.1, 0.12, 0, 0}, 45);
     v.results.Wavelength_array[0] = 910;  // a borrowed grid is restored first
-    atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::Water, v, 45);
+    atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::Water, v.setup, v.inputs, 45, v.results);
     EXPECT_EQ(v.results.Wavelength_array, v.setup.Default_wavelength_array);
     EXPECT_EQ(v.results.Number_of_aerosols_channels, 3);
     EXPECT_NEAR(v.results.Alpha_array_um[0], 1.1, 0.01);
     EXPECT_NEAR(v.results.Alpha_array_um[1], 1.1, 0.01);
     EXPECT_EQ(v.results.Alpha_array_um[2], 0);
-    atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::IR, v, 45);
+    atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::IR, v.setup, v.inputs, 45, v.results);
     EXPECT_EQ(v.results.Number_of_aerosols_channels, 4);
     EXPECT_NEAR(v.results.Alpha_array_um[2], 1.1, 0.01);
     EXPECT_NEAR(v.results.Beta_array_um[2], 0.12, 0.001);
@@ -111,7 +111,7 @@ TEST(ExtractAerosolExtinction, GlobalPassPairsAerosolChannelsNotRawPositions) {
         auto v = testsupport::syntheticDirectVmet(atm);
         v.inputs.Channel_current = testsupport::forwardCurrents(v, atm, testsupport::Truth{}, 45);
         v.inputs.Channel_current[2] *= ozoneChannelFactor;
-        atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::Global, v, 45);
+        atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::Global, v.setup, v.inputs, 45, v.results);
         EXPECT_EQ(v.results.Number_of_aerosols_channels, 4);
         return std::pair{v.results.Alpha_array_um, v.results.Beta_array_um};
     };

@@ -27,8 +27,8 @@ records::Vmet pairRecord(double alpha, double beta) {
 
 double fit(records::Vmet& v, std::int64_t band = 0) {
     const double m = atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, elv, records::InstrumentKind::Direct);
-    approximateAlphaAndBeta(1, 3, m, v);
-    optimizeAlphaAndBeta(band, 1, 3, m, 0.001, v);
+    approximateAlphaAndBeta(1, 3, m, v.setup, v.inputs, v.results);
+    optimizeAlphaAndBeta(band, 1, 3, m, 0.001, v.setup, v.inputs, v.results);
     return m;
 }
 
@@ -56,7 +56,7 @@ TEST(AngstromFit, BetaComesFromTheLadder) {
     for (double truth : {0.02, 0.11, 0.3}) {
         auto v = pairRecord(1.0, truth);
         const double m = atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, elv, records::InstrumentKind::Direct);
-        approximateAlphaAndBeta(1, 3, m, v);
+        approximateAlphaAndBeta(1, 3, m, v.setup, v.inputs, v.results);
         EXPECT_TRUE(ladder.count(v.results.Beta_approximated)) << v.results.Beta_approximated;
     }
 }
@@ -66,7 +66,7 @@ TEST(AngstromFit, SevenAerosolChannelsNarrowTheExponentRange) {
         auto v = pairRecord(8, 0.002);
         v.setup.Aerosols_channels.resize(channels, 1000);
         const double m = atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, elv, records::InstrumentKind::Direct);
-        approximateAlphaAndBeta(1, 3, m, v);
+        approximateAlphaAndBeta(1, 3, m, v.setup, v.inputs, v.results);
         if (channels == 7) {
             EXPECT_LE(v.results.Alpha_approximated, 5);
         } else {

@@ -59,7 +59,7 @@ TEST(CloudFilter, BoundaryCases) {
         Fixture f(c.elevation, c.clearness, c.ozone);
         const auto spectrum = f.pd.Irr_spectrum;
         const auto water_before = f.vmet.results.Water_vapour_transmission;
-        atmosphere::CloudFilter(f.vmet, f.pd, records::AtmosphericData{}, 0);
+        atmosphere::CloudFilter(f.vmet.setup, f.vmet.inputs, f.pd, f.vmet.results);
 
         SCOPED_TRACE(testing::Message() << c.elevation << " " << c.clearness << " " << c.ozone);
         EXPECT_EQ(f.vmet.results.Ab_h2o, c.water_kept ? 1.2 : -1);
@@ -84,7 +84,7 @@ TEST(CloudFilter, SolvedSpectrumIsUntouchedByRejections) {
     pd.Elevation = 11;
     pd.Irr_spectrum = testsupport::directSpectrum(v);
     const auto solved = pd.Irr_spectrum;
-    atmosphere::CloudFilter(v, pd, atm, 0);
+    atmosphere::CloudFilter(v.setup, v.inputs, pd, v.results);
     EXPECT_EQ(v.results.Ab_o3, -1);
     EXPECT_EQ(v.results.Ab_h2o, -1);
     EXPECT_NE(v.results.Aerosols_optical_depth[220], -1);  // 11 degrees: aerosols kept

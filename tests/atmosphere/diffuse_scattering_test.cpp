@@ -15,29 +15,29 @@ namespace {
 // The record with every input of the diffuse functions prepared for elv.
 records::Vmet prepared(double elv) {
     auto v = testsupport::GlobalDiffuseRecord(elv);
-    atmosphere::simulateAerosolExtinction(0.1, v, elv);
-    atmosphere::multipleScattering(v, elv);
+    atmosphere::simulateAerosolExtinction(0.1, v.setup, elv, v.results);
+    atmosphere::multipleScattering(v.setup, v.inputs, elv, v.results);
     return v;
 }
 
 void runAll(records::Vmet& v, double elv) {
-    atmosphere::diffuseAerosolScattering(v, elv);
-    atmosphere::diffuseRayleighScattering(v, elv);
-    atmosphere::diffuseIrradiance(v, elv);
+    atmosphere::diffuseAerosolScattering(v.setup, elv, v.results);
+    atmosphere::diffuseRayleighScattering(v.setup, elv, v.results);
+    atmosphere::diffuseIrradiance(v.setup, elv, v.results);
 }
 
 TEST(DiffuseRayleighScattering, LimitsTheZenithAngleTo75Degrees) {
     // Same inputs, different elevations at or below 15 deg: the same output.
     const auto base = prepared(15);
     auto at15 = base, at5 = base, at0 = base;
-    atmosphere::diffuseRayleighScattering(at15, 15);
-    atmosphere::diffuseRayleighScattering(at5, 5);
-    atmosphere::diffuseRayleighScattering(at0, 0);
-    EXPECT_EQ(at15.Diffuse_rayleigh_transmission, at0.Diffuse_rayleigh_transmission);
-    EXPECT_EQ(at15.Diffuse_rayleigh_transmission, at5.Diffuse_rayleigh_transmission);
+    atmosphere::diffuseRayleighScattering(at15.setup, 15, at15.results);
+    atmosphere::diffuseRayleighScattering(at5.setup, 5, at5.results);
+    atmosphere::diffuseRayleighScattering(at0.setup, 0, at0.results);
+    EXPECT_EQ(at15.results.Diffuse_rayleigh_transmission, at0.results.Diffuse_rayleigh_transmission);
+    EXPECT_EQ(at15.results.Diffuse_rayleigh_transmission, at5.results.Diffuse_rayleigh_transmission);
     auto at16 = base;
-    atmosphere::diffuseRayleighScattering(at16, 16);
-    EXPECT_NE(at16.Diffuse_rayleigh_transmission[100], at15.Diffuse_rayleigh_transmission[100]);
+    atmosphere::diffuseRayleighScattering(at16.setup, 16, at16.results);
+    EXPECT_NE(at16.results.Diffuse_rayleigh_transmission[100], at15.results.Diffuse_rayleigh_transmission[100]);
 }
 
 TEST(DiffuseRayleighScattering, ThinLayerGivesHalfAndTheScatteredAerosolIsFloored) {
@@ -45,8 +45,8 @@ TEST(DiffuseRayleighScattering, ThinLayerGivesHalfAndTheScatteredAerosolIsFloore
     const std::size_t i = 3000;  // 3280 nm: Rayleigh optical depth far below epsir
     ASSERT_LT(v.results.Rayleigh_optical_depth[i], 0.01);
     v.results.Aerosols_transmission_scattered[i] = 0;
-    atmosphere::diffuseRayleighScattering(v, 50);
-    atmosphere::diffuseAerosolScattering(v, 50);
+    atmosphere::diffuseRayleighScattering(v.setup, 50, v.results);
+    atmosphere::diffuseAerosolScattering(v.setup, 50, v.results);
     EXPECT_DOUBLE_EQ(v.results.Diffuse_rayleigh_transmission[i],
                      v.results.AM0_absorbed_irradiance[i] * 0.5 * (1 - v.results.Rayleigh_transmission[i]) * std::pow(1e-10, 0.167));
     // A zero scattered transmittance scatters everything in the aerosol part.
@@ -112,11 +112,11 @@ TEST(DiffuseIrradiance, CapsTheAerosolAirmassAt20) {
     ASSERT_GT(atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, 1, records::InstrumentKind::Global), 20);
     const auto base = prepared(1);
     auto at1 = base, at0 = base;
-    at1.Diffuse_rayleigh_transmission = at1.Diffuse_aerosols_transmission = numeric::ArrayOf(1, 3721);
-    at0.Diffuse_rayleigh_transmission = at0.Diffuse_aerosols_transmission = numeric::ArrayOf(1, 3721);
-    atmosphere::diffuseIrradiance(at1, 1);
-    atmosphere::diffuseIrradiance(at0, 0);
-    EXPECT_EQ(at1.Diffuse_irradiance, at0.Diffuse_irradiance);
+    at1.results.Diffuse_rayleigh_transmission = at1.results.Diffuse_aerosols_transmission = numeric::ArrayOf(1, 3721);
+    at0.results.Diffuse_rayleigh_transmission = at0.results.Diffuse_aerosols_transmission = numeric::ArrayOf(1, 3721);
+    atmosphere::diffuseIrradiance(at1.setup, 1, at1.results);
+    atmosphere::diffuseIrradiance(at0.setup, 0, at0.results);
+    EXPECT_EQ(at1.results.Diffuse_irradiance, at0.results.Diffuse_irradiance);
 }
 
 }  // namespace

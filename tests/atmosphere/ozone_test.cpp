@@ -27,7 +27,7 @@ TEST(CalculateOzoneTemperature, InterpolatesInAltitudeAndLimits) {
         v.inputs.Altitude = c.altitude;
         v.inputs.TemperatureKelvin = c.kelvin;
         v.results.T_ozone = c.preset;
-        CalculateOzoneTemperature(v, atm);
+        CalculateOzoneTemperature(v.inputs, atm, v.results);
         EXPECT_NEAR(v.results.T_ozone, c.expected, 1e-9) << c.altitude << " " << c.kelvin;
     }
     // Crossed limits: the lower one wins.
@@ -35,7 +35,7 @@ TEST(CalculateOzoneTemperature, InterpolatesInAltitudeAndLimits) {
     crossed.Tc_o3[3][1] = 250;
     auto v = testsupport::syntheticDirectVmet(atm);
     v.inputs.Altitude = 1500;
-    CalculateOzoneTemperature(v, crossed);
+    CalculateOzoneTemperature(v.inputs, crossed, v.results);
     EXPECT_EQ(v.results.T_ozone, 250);
 }
 
@@ -43,7 +43,7 @@ TEST(OzoneAbsorption, RegionsAndShiftedStart) {
     const auto atm = testsupport::syntheticAtmosphere();
     auto v = testsupport::syntheticDirectVmet(atm);
     v.results.T_ozone = 220;
-    atmosphere::ozoneAbsorption(0.3, 2, v, atm);
+    atmosphere::ozoneAbsorption(0.3, 2, v.setup, atm, v.results);
     const auto full = v.results.Ozone_optical_depth;
     ASSERT_EQ(full.size(), 3721u);
     EXPECT_GT(full[0], 0);
@@ -56,7 +56,7 @@ TEST(OzoneAbsorption, RegionsAndShiftedStart) {
 
     // A working grid starting at 580 nm: element t belongs to 580 + t nm.
     for (std::size_t t = 0; t < 61; ++t) v.results.Wavelength_array[t] = 580.0 + t;
-    atmosphere::ozoneAbsorption(0.3, 2, v, atm);
+    atmosphere::ozoneAbsorption(0.3, 2, v.setup, atm, v.results);
     EXPECT_EQ(v.results.Ozone_optical_depth[0], full[300]);
     EXPECT_EQ(v.results.Ozone_optical_depth[60], full[360]);
     EXPECT_EQ(v.results.Ozone_optical_depth[3420], full[3720]);
@@ -75,8 +75,8 @@ TEST(ExtractOzoneAbsorption, GuessRestorationAndClamp) {
         auto v = testsupport::syntheticDirectVmet(atm);
         v.inputs.Channel_current = testsupport::forwardCurrents(v, atm, {1.2, 0.08, 0.3, 0}, 45);
         v.inputs.Channel_current[2] *= c.scale;
-        CalculateOzoneTemperature(v, atm);
-        atmosphere::ExtractOzoneAbsorption(v, atm, 45, 3, 0);
+        CalculateOzoneTemperature(v.inputs, atm, v.results);
+        atmosphere::ExtractOzoneAbsorption(v.setup, v.inputs, atm, 45, 3, 0, v.results);
         EXPECT_GE(v.results.Ab_o3, c.low) << c.scale;
         EXPECT_LE(v.results.Ab_o3, c.high) << c.scale;
         EXPECT_EQ(v.results.Wavelength_array, v.setup.Default_wavelength_array);
@@ -84,10 +84,10 @@ TEST(ExtractOzoneAbsorption, GuessRestorationAndClamp) {
         // retrieved column on the full grid.
         auto expected = v;
         const double am = atmosphere::calculateAirmass(atmosphere::Constituent::O3, 45, records::InstrumentKind::Direct);
-        atmosphere::ozoneAbsorption(0.3, am, expected, atm);
-        EXPECT_EQ(v.results.Ozone_transmission_guess, expected.Ozone_transmission);
-        atmosphere::ozoneAbsorption(v.results.Ab_o3, am, expected, atm);
-        EXPECT_EQ(v.results.Ozone_transmission, expected.Ozone_transmission);
+        atmosphere::ozoneAbsorption(0.3, am, expected.setup, atm, expected.results);
+        EXPECT_EQ(v.results.Ozone_transmission_guess, expected.results.Ozone_transmission);
+        atmosphere::ozoneAbsorption(v.results.Ab_o3, am, expected.setup, atm, expected.results);
+        EXPECT_EQ(v.results.Ozone_transmission, expected.results.Ozone_transmission);
     }
 }
 

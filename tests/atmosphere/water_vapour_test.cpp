@@ -28,7 +28,7 @@ records::Vmet record(double pressure = 101.325) {
 TEST(WaterVapourAbsorption, NoAbsorptionBelow440nmOrWithoutCoefficient) {
     const auto atm = testsupport::syntheticAtmosphere();
     auto v = record();
-    WaterVapourAbsorption(atm.Abs_h2o, 45, 2, false, v);
+    WaterVapourAbsorption(atm.Abs_h2o, 45, 2, false, v.setup, v.inputs, v.results);
     for (std::size_t i = 0; i < 160; ++i) ASSERT_EQ(v.results.Water_vapour_transmission[i], 1) << i;
     EXPECT_EQ(v.results.Water_vapour_transmission_diffuse[159], 1);
     EXPECT_EQ(v.results.Water_vapour_transmission[880 - 280], 1);  // c1 = 0 at 880 nm
@@ -41,10 +41,10 @@ TEST(WaterVapourAbsorption, TableElementAdvancesWithTheWavelength) {
     const auto table = tableWith(1, {0, 0.3, 1, 0, 0, 0, 0, 4});
     auto v = record();
     v.results.Wavelength_array[0] = 440;
-    WaterVapourAbsorption(table, 45, 2, true, v);
+    WaterVapourAbsorption(table, 45, 2, true, v.setup, v.inputs, v.results);
     const auto from440 = v.results.Water_vapour_transmission;
     v.results.Wavelength_array[0] = 441;
-    WaterVapourAbsorption(table, 45, 2, true, v);
+    WaterVapourAbsorption(table, 45, 2, true, v.setup, v.inputs, v.results);
     EXPECT_EQ(from440[0], 1);
     EXPECT_LT(from440[1], 1);
     EXPECT_EQ(v.results.Water_vapour_transmission[0], from440[1]);
@@ -59,15 +59,15 @@ TEST(WaterVapourAbsorption, ColumnFloorPressureOneAndDepthLimits) {
     v.results.Wavelength_array[0] = 440;
     // Bypass row (no scaling) at standard pressure: tau = (am * ab)^0.9426 * c1.
     const auto plain = tableWith(0, {0, 0.3, 1, 0, 0, 0, 0, 4});
-    WaterVapourAbsorption(plain, 45, 0, true, v);
+    WaterVapourAbsorption(plain, 45, 0, true, v.setup, v.inputs, v.results);
     EXPECT_EQ(v.results.Water_vapour_transmission[0], std::exp(-(std::pow(am * 0.001, 0.9426) * ((1.0 * 1.0) * 0.3))));
     const auto at_zero = v.results.Water_vapour_transmission;
-    WaterVapourAbsorption(plain, 45, -2, true, v);
+    WaterVapourAbsorption(plain, 45, -2, true, v.setup, v.inputs, v.results);
     EXPECT_EQ(v.results.Water_vapour_transmission, at_zero);
 
-    WaterVapourAbsorption(tableWith(0, {0, 1e6, 1, 0, 0, 0, 0, 4}), 45, 3, true, v);
+    WaterVapourAbsorption(tableWith(0, {0, 1e6, 1, 0, 0, 0, 0, 4}), 45, 3, true, v.setup, v.inputs, v.results);
     EXPECT_EQ(v.results.Water_vapour_transmission[0], std::exp(-20.0));
-    WaterVapourAbsorption(tableWith(0, {0, 1e-12, 1, 0, 0, 0, 0, 4}), 45, 3, true, v);
+    WaterVapourAbsorption(tableWith(0, {0, 1e-12, 1, 0, 0, 0, 0, 4}), 45, 3, true, v.setup, v.inputs, v.results);
     EXPECT_EQ(v.results.Water_vapour_transmission[0], std::exp(-1e-7));
 }
 
@@ -79,7 +79,7 @@ TEST(WaterVapourAbsorption, ScalingFactorsCombineAsPublished) {
     auto v = record(90);
     v.results.Wavelength_array[0] = 440;
     const double ab = 2.5, elv = 30;
-    WaterVapourAbsorption(tableWith(0, c), elv, ab, true, v);
+    WaterVapourAbsorption(tableWith(0, c), elv, ab, true, v.setup, v.inputs, v.results);
 
     const double am = atmosphere::calculateAirmass(atmosphere::Constituent::H2O, elv, records::InstrumentKind::Direct);
     const double w0 = 2.92232, wd = ab - w0;
@@ -110,7 +110,7 @@ TEST(WaterVapourAbsorption, EveryBranchIsFiniteIncludingNearTheZenith) {
                     for (double c11 : {0, 1, 2, 3}) {
                         const std::array<double, 17> c{0, 0.3, c2, c3, 0.1, 0.02, 0.05, c7, 0.3, 0.8, 0.2,
                                                        c11, 0.4, 0.02, 0.5, 0.1, 0.05};
-                        WaterVapourAbsorption(tableWith(0, c), elv, 1.5, true, v);
+                        WaterVapourAbsorption(tableWith(0, c), elv, 1.5, true, v.setup, v.inputs, v.results);
                         for (double t : {v.results.Water_vapour_transmission[0], v.results.Water_vapour_transmission_diffuse[0]}) {
                             ASSERT_TRUE(t >= std::exp(-20.0) && t <= std::exp(-1e-7))
                                 << elv << " " << c2 << " " << c3 << " " << c7 << " " << c11 << " " << t;
@@ -127,9 +127,9 @@ TEST(WaterVapourAbsorption, AirMassJustBelowOneActsAsOne) {
     auto v = record();
     v.results.Wavelength_array[0] = 440;
     // Fractional-power form 5 gives factor 1 at (air mass - 1) = 0, like form 4.
-    WaterVapourAbsorption(tableWith(0, {0, 0.3, 1, 0, 0, 0, 0, 5, 0.3, 0, 0.2}), 89.8, 1.5, true, v);
+    WaterVapourAbsorption(tableWith(0, {0, 0.3, 1, 0, 0, 0, 0, 5, 0.3, 0, 0.2}), 89.8, 1.5, true, v.setup, v.inputs, v.results);
     const double form5 = v.results.Water_vapour_transmission[0];
-    WaterVapourAbsorption(tableWith(0, {0, 0.3, 1, 0, 0, 0, 0, 4}), 89.8, 1.5, true, v);
+    WaterVapourAbsorption(tableWith(0, {0, 0.3, 1, 0, 0, 0, 0, 4}), 89.8, 1.5, true, v.setup, v.inputs, v.results);
     EXPECT_EQ(form5, v.results.Water_vapour_transmission[0]);
 }
 
@@ -148,7 +148,7 @@ TEST(ExtractWaterVapourAbsorption, SearchBoundsAndSkips) {
         v.inputs.Channel_current = testsupport::forwardCurrents(v, atm, {1.0, 0, 0, c.truth}, c.elv);  // no aerosol, no ozone
         v.inputs.Channel_current[5] *= c.scale;
         v.results.Ab_h2o = c.preset;
-        atmosphere::ExtractWaterVapourAbsorption(v, atm, c.elv);
+        atmosphere::ExtractWaterVapourAbsorption(v.setup, v.inputs, atm, c.elv, v.results);
         EXPECT_NEAR(v.results.Ab_h2o, c.expected, c.tolerance) << c.elv << " " << c.truth;
         EXPECT_EQ(v.results.Wavelength_array, v.setup.Default_wavelength_array);
     }
@@ -160,7 +160,7 @@ TEST(ExtractWaterVapourAbsorption, NonFiniteModelKeepsThePreviousColumn) {
     v.inputs.Channel_current = testsupport::forwardCurrents(v, atm, {1.0, 0.05, 0, 2}, 45);
     v.inputs.Am0[1][940 - 280] = std::numeric_limits<double>::quiet_NaN();
     v.results.Ab_h2o = 1.1;
-    atmosphere::ExtractWaterVapourAbsorption(v, atm, 45);
+    atmosphere::ExtractWaterVapourAbsorption(v.setup, v.inputs, atm, 45, v.results);
     EXPECT_EQ(v.results.Ab_h2o, 1.1);
 }
 

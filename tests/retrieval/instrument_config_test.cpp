@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "records/vmet.h"
 #include "support/synthetic_tables.h"
 
 namespace {
@@ -118,11 +119,11 @@ TEST_F(InstrumentConfig, InitialisesTheGridAndTheModelState) {
 TEST_F(InstrumentConfig, ScalesTheExtraterrestrialSpectrumToTheDaysDistance) {
     am0_ref = testsupport::FlatAm0(1.5);
     const auto mean = setUp(120, 1);
-    EXPECT_EQ(mean.Am0[0], am0_ref[0]);
-    EXPECT_EQ(mean.Am0[1], am0_ref[1]);
+    EXPECT_EQ(mean.inputs.Am0[0], am0_ref[0]);
+    EXPECT_EQ(mean.inputs.Am0[1], am0_ref[1]);
     const auto perihelion = setUp(120, 0.9833);
-    EXPECT_EQ(perihelion.Am0[1][100], 1.5 * std::pow(0.9833, -2.0));
-    EXPECT_GT(perihelion.Am0[1][100], 1.5);
+    EXPECT_EQ(perihelion.inputs.Am0[1][100], 1.5 * std::pow(0.9833, -2.0));
+    EXPECT_GT(perihelion.inputs.Am0[1][100], 1.5);
 }
 
 TEST_F(InstrumentConfig, ReportsAMissingFilterCurve) {

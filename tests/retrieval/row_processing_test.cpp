@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "records/vmet.h"
 #include "reference_data/reference_data.h"
 #include "retrieval/band_responsivity.h"
 #include "retrieval/channel_currents.h"
@@ -142,7 +143,7 @@ TEST_F(RowDrivers, DirectSpectrumIsTheProductOfTheSolvedTransmittances) {
     pd.Pressure = 83;
     pd.External_Temperature = 20;
     records::Vmet vmet;
-    retrieval::getSolarPosition(kSite, vmet, pd);
+    retrieval::getSolarPosition(kSite, vmet.inputs, pd);
     const auto& tables = testsupport::DemoReferenceTables(kSite.Latitude, kSite.Longitude);
     ASSERT_FALSE(retrieval::configureInstrument(vmet, instrument::DescribeInstrument(cal.SerialNumber), tables.filter));
     vmet.inputs.Channel_current = numeric::ArrayOf(8, 6);

@@ -161,10 +161,9 @@ struct Truth {
 inline numeric::Vector forwardCurrents(const records::Vmet& instrument, const records::AtmosphericData& atm,
                                      const Truth& truth, double elv) {
     records::Vmet v = instrument;
-    atmosphere::CalculateOzoneTemperature(v, atm);
-    atmosphere::ozoneAbsorption(truth.ozone, atmosphere::calculateAirmass(atmosphere::Constituent::O3, elv, v.setup.Product_type), v,
-                                     atm);
-    atmosphere::WaterVapourAbsorption(atm.Abs_h2o, elv, truth.water, false, v);
+    atmosphere::CalculateOzoneTemperature(v.inputs, atm, v.results);
+    atmosphere::ozoneAbsorption(truth.ozone, atmosphere::calculateAirmass(atmosphere::Constituent::O3, elv, v.setup.Product_type), v.setup, atm, v.results);
+    atmosphere::WaterVapourAbsorption(atm.Abs_h2o, elv, truth.water, false, v.setup, v.inputs, v.results);
     const double m_aer = atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, elv, v.setup.Product_type);
     numeric::Vector currents;
     for (std::size_t c = 0; c < v.setup.Channels.size(); ++c) {
@@ -186,14 +185,14 @@ inline numeric::Vector forwardCurrents(const records::Vmet& instrument, const re
 // after the fixed absorbers.
 inline void runDirectRetrievals(records::Vmet& v, const records::AtmosphericData& atm, double elv,
                                 std::int64_t month) {
-    atmosphere::CalculateOzoneTemperature(v, atm);
-    atmosphere::ExtractOzoneAbsorption(v, atm, elv, month, 0);
-    atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::Water, v, elv);
+    atmosphere::CalculateOzoneTemperature(v.inputs, atm, v.results);
+    atmosphere::ExtractOzoneAbsorption(v.setup, v.inputs, atm, elv, month, 0, v.results);
+    atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::Water, v.setup, v.inputs, elv, v.results);
     for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::IR, v, elv);
-        atmosphere::AerosolsExtinction(v, elv);
-        atmosphere::ExtractWaterVapourAbsorption(v, atm, elv);
-        atmosphere::WaterVapourAbsorption(atm.Abs_h2o, elv, v.results.Ab_h2o, false, v);
+        if (pass == 1) atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::IR, v.setup, v.inputs, elv, v.results);
+        atmosphere::AerosolsExtinction(v.setup, elv, v.results);
+        atmosphere::ExtractWaterVapourAbsorption(v.setup, v.inputs, atm, elv, v.results);
+        atmosphere::WaterVapourAbsorption(atm.Abs_h2o, elv, v.results.Ab_h2o, false, v.setup, v.inputs, v.results);
     }
 }
 

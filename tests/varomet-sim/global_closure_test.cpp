@@ -13,6 +13,7 @@
 #include "closure_cases.h"
 #include "forward_simulation.h"
 #include "raw_input/raw_validation.h"
+#include "records/vmet.h"
 #include "reference_data/reference_data.h"
 #include "retrieval/band_responsivity.h"
 #include "retrieval/channel_model.h"
@@ -98,7 +99,7 @@ TEST_F(GlobalSimulation, BandCurrentOfTheModelSpectrumIsTheModelledCurrent) {
         vmet.inputs.Temperature = 3;
         vmet.setup.Si_responsivity = &tables.Responsivity.Si_responsivity_BPW20RF;
         retrieval::initVMET(vmet, tables.atmosphericData.Am0_ref);
-        ASSERT_FALSE(retrieval::channelBandResponsivity(vmet, cal, tables.Responsivity));
+        ASSERT_FALSE(retrieval::channelBandResponsivity(vmet.setup, vmet.inputs.Temperature, cal, tables.Responsivity));
         const std::size_t n = vmet.inputs.Am0[1].size();
         numeric::Vector* transmittances[] = {&vmet.results.Rayleigh_transmission, &vmet.results.Mixed_gases_transmission,
                                            &vmet.results.Trace_gases_transmission, &vmet.results.Aerosols_transmission,
