@@ -61,7 +61,8 @@ void BM_Rayleigh(benchmark::State& state) {
     records::Vmet v = f.configured();
     retrieval::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
-        atmosphere::RayleighScattering(v.results.Wavelength_array, v.inputs.PressureRatio, 35, v.setup.Product_type, v.results);
+        atmosphere::RayleighScattering(v.results.Wavelength_array, v.inputs.PressureRatio, 35, v.setup.Product_type,
+                                       v.results);
         benchmark::DoNotOptimize(v.results.Rayleigh_transmission.data());
     }
 }
@@ -98,7 +99,8 @@ void BM_FixedAtmosphereRow(benchmark::State& state) {
         retrieval::initVMET(v, f.atm.Am0_ref);
         retrieval::determineAerosolsChannelIndice(v);
         retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, f.cal, f.responses);
-        atmosphere::RayleighScattering(v.results.Wavelength_array, v.inputs.PressureRatio, 35, v.setup.Product_type, v.results);
+        atmosphere::RayleighScattering(v.results.Wavelength_array, v.inputs.PressureRatio, 35, v.setup.Product_type,
+                                       v.results);
         atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, f.atm, 35, v.results);
         atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, f.atm, 35, v.results);
         benchmark::DoNotOptimize(v.results.Trace_gases_transmission.data());

@@ -17,7 +17,8 @@ constexpr std::size_t ir_blend_start = gridIndexOf(980);
 constexpr std::size_t ir_flat_start = gridIndexOf(1150);
 constexpr double ir_flat_alpha = 0.01;       // nearly wavelength-independent beyond 1150 nm
 
-void fitPair(std::int64_t band_index, std::int64_t ch1, std::int64_t ch2, double m, const records::InstrumentSetup& setup,
+void fitPair(std::int64_t band_index, std::int64_t ch1, std::int64_t ch2, double m,
+             const records::InstrumentSetup& setup,
              const records::RowInputs& inputs, records::RowResults& results) {
     approximateAlphaAndBeta(ch1, ch2, m, setup, inputs, results);
     optimizeAlphaAndBeta(band_index, ch1, ch2, m, err_margin_op, setup, inputs, results);
@@ -28,7 +29,8 @@ std::int64_t aerosolChannelPosition(const records::InstrumentSetup& setup, std::
 }
 
 // Fills depth[from, to) with band k's law beta_k * lambda^(-alpha_k).
-void fillBand(const records::RowResults& results, const numeric::Vector& um, std::size_t k, std::size_t from, std::size_t to,
+void fillBand(const records::RowResults& results, const numeric::Vector& um, std::size_t k, std::size_t from,
+              std::size_t to,
               numeric::Vector& depth) {
     if (k >= results.Alpha_array_um.size() || k >= results.Beta_array_um.size()) return;
     to = std::min({to, depth.size(), um.size()});
@@ -48,7 +50,8 @@ void ExtractAerosolExtinction(AerosolPass calculation_type, const records::Instr
     if (calculation_type == AerosolPass::Water) {
         results.Number_of_aerosols_channels = 3;
         for (std::size_t k = 0; k < 2; ++k) {
-            fitPair(static_cast<std::int64_t>(k), aerosolChannelPosition(setup, k), aerosolChannelPosition(setup, k + 1),
+            fitPair(static_cast<std::int64_t>(k), aerosolChannelPosition(setup, k),
+                    aerosolChannelPosition(setup, k + 1),
                     m, setup, inputs, results);
         }
     } else if (calculation_type == AerosolPass::IR) {
@@ -63,7 +66,8 @@ void ExtractAerosolExtinction(AerosolPass calculation_type, const records::Instr
         // channel before any water vapour is modelled.
         for (std::int64_t k = 0; k <= results.Number_of_aerosols_channels - 2; ++k) {
             const auto band = static_cast<std::size_t>(k);
-            fitPair(k, aerosolChannelPosition(setup, band), aerosolChannelPosition(setup, band + 1), m, setup, inputs, results);
+            fitPair(k, aerosolChannelPosition(setup, band), aerosolChannelPosition(setup, band + 1), m, setup, inputs,
+                    results);
         }
     }
 }

@@ -25,7 +25,8 @@ double calculateAirmass(Constituent atmConstituent, double elevationDeg, records
 
 // The air mass a gas absorption step weights atmConstituent's optical depth
 // by: its own along the direct beam, the fixed diffuse air mass otherwise.
-inline double beamAirmass(Beam beam, Constituent atmConstituent, double elevationDeg, records::InstrumentKind product_type) {
+inline double beamAirmass(Beam beam, Constituent atmConstituent, double elevationDeg,
+                          records::InstrumentKind product_type) {
     return beam == Beam::Direct ? calculateAirmass(atmConstituent, elevationDeg, product_type) : Diffuse_airmass;
 }
 

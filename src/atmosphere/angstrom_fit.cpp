@@ -177,7 +177,8 @@ void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, dou
                              const records::InstrumentSetup& setup, const records::RowInputs& inputs,
                              records::RowResults& results) {
     ChannelBand b1, b2;
-    if (!buildBand(setup, inputs, results, index_ch1, Order::WaterThenOzone, b1) || !buildBand(setup, inputs, results, index_ch2, Order::WaterThenOzone, b2)) {
+    if (!buildBand(setup, inputs, results, index_ch1, Order::WaterThenOzone, b1) ||
+        !buildBand(setup, inputs, results, index_ch2, Order::WaterThenOzone, b2)) {
         noteMissingBand(results, index_ch1, index_ch2);
         return;
     }
@@ -227,7 +228,8 @@ void optimizeAlphaAndBeta(std::int64_t band_index, std::int64_t index_ch1, std::
                           double err_margin, const records::InstrumentSetup& setup, const records::RowInputs& inputs,
                           records::RowResults& results) {
     ChannelBand b1, b2;
-    if (!buildBand(setup, inputs, results, index_ch1, Order::OzoneThenWater, b1) || !buildBand(setup, inputs, results, index_ch2, Order::OzoneThenWater, b2)) {
+    if (!buildBand(setup, inputs, results, index_ch1, Order::OzoneThenWater, b1) ||
+        !buildBand(setup, inputs, results, index_ch2, Order::OzoneThenWater, b2)) {
         noteMissingBand(results, index_ch1, index_ch2);
         return;
     }

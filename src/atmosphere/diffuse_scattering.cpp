@@ -61,7 +61,8 @@ constexpr Regression kFdifa0HighSun{-405.89,  669.51,   0,          -421.72, 163
 constexpr Regression kFdifa1HighSun{1375.2,   -2268.7,  0,          1430.2,  -553.82, 0,         -1.7459, 0.86337,   0};
 }  // namespace
 
-void diffuseAerosolScattering(const records::InstrumentSetup& setup, double elevationDeg, records::RowResults& results) {
+void diffuseAerosolScattering(const records::InstrumentSetup& setup, double elevationDeg,
+                              records::RowResults& results) {
     const auto n = static_cast<std::size_t>(setup.N);
     const double cz = std::cos(numeric::Deg2Rad(90 - elevationDeg));
     records::Vector out(n);
@@ -77,7 +78,8 @@ void diffuseAerosolScattering(const records::InstrumentSetup& setup, double elev
     results.Diffuse_aerosols_transmission = std::move(out);
 }
 
-void diffuseRayleighScattering(const records::InstrumentSetup& setup, double elevationDeg, records::RowResults& results) {
+void diffuseRayleighScattering(const records::InstrumentSetup& setup, double elevationDeg,
+                               records::RowResults& results) {
     const auto n = static_cast<std::size_t>(setup.N);
     const double zenith = std::min(max_rayleigh_zenith, 90 - elevationDeg);
     const double cz = std::cos(numeric::Deg2Rad(zenith));
@@ -97,7 +99,8 @@ void diffuseRayleighScattering(const records::InstrumentSetup& setup, double ele
 
 void diffuseIrradiance(const records::InstrumentSetup& setup, double elevationDeg, records::RowResults& results) {
     const auto n = static_cast<std::size_t>(setup.N);
-    const double m = std::min(calculateAirmass(Constituent::Aerosols, elevationDeg, setup.Product_type), max_aerosol_airmass);
+    const double m = std::min(calculateAirmass(Constituent::Aerosols, elevationDeg, setup.Product_type),
+                              max_aerosol_airmass);
     const double m2 = m * m;
     const auto mp = powersOf(m);
     const double t5 = results.Aerosols_optical_depth_simulated[index_550nm];

@@ -19,7 +19,8 @@ void diffuseAerosolScattering(const records::InstrumentSetup& setup, double elev
 // Replaces Diffuse_rayleigh_transmission: the molecular part, from
 // Rayleigh_optical_depth, Rayleigh_transmission, AM0_absorbed_irradiance and
 // Aerosols_transmission_scattered; the zenith angle is limited to 75 deg.
-void diffuseRayleighScattering(const records::InstrumentSetup& setup, double elevationDeg, records::RowResults& results);
+void diffuseRayleighScattering(const records::InstrumentSetup& setup, double elevationDeg,
+                               records::RowResults& results);
 
 // Replaces Diffuse_irradiance with the sum of the two parts above, corrected
 // from 280 to 294 nm by regressions in the aerosol air mass (capped at 20) and

@@ -184,7 +184,8 @@ void ExtractOzoneAbsorption(const records::InstrumentSetup& setup, const records
         return std::abs(current / s - 1) * 100;
     };
     const GoldenResult r =
-        goldenSectionSearch(0.0, ozone_column_max, setup.Golden_ratio, ozone_search_steps, GoldenTie::MoveLow, objective);
+        goldenSectionSearch(0.0, ozone_column_max, setup.Golden_ratio, ozone_search_steps, GoldenTie::MoveLow,
+                            objective);
     if (r.converged) results.Ab_o3 = 0.5 * (r.high + r.low);
     results.Ab_o3 = minOf(maxOf(results.Ab_o3, 0), ozone_column_max);
 

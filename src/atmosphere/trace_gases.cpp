@@ -220,7 +220,8 @@ void addOtherGases(const records::AtmosphericData& atmData, const GasTerms& g, n
     }
     {
         const numeric::Vector& k1 = rowOrEmpty(atmData.Abs_bro, 1);
-        gas_band::addGas(trans, depth, kBro, k1.size(), [&](std::size_t j) { return ((k1[j] * l) * g.u.bro) * g.m.bro; });
+        gas_band::addGas(trans, depth, kBro, k1.size(),
+                         [&](std::size_t j) { return ((k1[j] * l) * g.u.bro) * g.m.bro; });
     }
 }
 

@@ -264,7 +264,8 @@ void WaterVapourAbsorption(const numeric::Table& abs_h2o, double elevationDeg, d
                            records::RowResults& results) {
     const double am = calculateAirmass(Constituent::H2O, elevationDeg, setup.Product_type);
     const auto N = static_cast<std::size_t>(std::max<std::int64_t>(setup.N, 0));
-    const std::size_t n = std::min(N, static_cast<std::size_t>(std::max<std::int64_t>(band ? setup.N_band : setup.N, 0)));
+    const std::size_t n =
+        std::min(N, static_cast<std::size_t>(std::max<std::int64_t>(band ? setup.N_band : setup.N, 0)));
     const double ab = maxOf(err_margin_op, ab_h2o);
     const WaterVapourTerms w = termsFor(am, inputs.AmbientPressure_kpa);
     const std::size_t length = tableLength(abs_h2o);

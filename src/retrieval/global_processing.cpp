@@ -33,7 +33,8 @@ RowOutcome ProcessGlobalRawData(const raw_input::CheckedRow& row, const RowConte
     // works on a private copy, so the caller's calibration stays bit for bit
     // as it was, also when the row is abandoned.
     records::Calibration solveCalibration = context.calibration;
-    solveCalibration.CalibrationFactors = numeric::AdivNum(context.calibration.CalibrationFactors, vmet.setup.G_vmet_factor);
+    solveCalibration.CalibrationFactors = numeric::AdivNum(context.calibration.CalibrationFactors,
+                                                           vmet.setup.G_vmet_factor);
 
     if (auto fault = getSpectrum(context.tables, instrument.kind, vmet, solveCalibration, processedData,
                                  context.currentVMET)) {

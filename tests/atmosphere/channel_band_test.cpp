@@ -23,7 +23,8 @@ records::Vmet smallRecord() {
 TEST(ChannelBand, WeightsAreAm0TimesAreaTimesTheTransmittancesTimesTheResponsivity) {
     const auto v = smallRecord();
     std::array<double, 3> w{};
-    ASSERT_TRUE(ChannelBandWeights(v.setup, v.inputs, 0, 3, 7, 3, {&v.results.Rayleigh_transmission, &v.results.Ozone_transmission}, w.data()));
+    ASSERT_TRUE(ChannelBandWeights(v.setup, v.inputs, 0, 3, 7, 3,
+                                   {&v.results.Rayleigh_transmission, &v.results.Ozone_transmission}, w.data()));
     EXPECT_EQ(w, (std::array<double, 3>{0.75, 1.5, 2.25}));
 }
 
@@ -39,7 +40,8 @@ TEST(ChannelBand, ABandOutsideTheDataLeavesTheWeightsAlone) {
     };
     for (const auto& c : cases) {
         std::array<double, 3> w{-1, -1, -1};
-        EXPECT_FALSE(ChannelBandWeights(c.v.setup, c.v.inputs, c.channel, 1, c.first, 3, {&c.v.results.Rayleigh_transmission, &c.v.results.Ozone_transmission}, w.data()))
+        EXPECT_FALSE(ChannelBandWeights(c.v.setup, c.v.inputs, c.channel, 1, c.first, 3,
+                                        {&c.v.results.Rayleigh_transmission, &c.v.results.Ozone_transmission}, w.data()))
             << c.what;
         EXPECT_EQ(w, (std::array<double, 3>{-1, -1, -1})) << c.what;
     }

@@ -57,8 +57,8 @@ TEST(DiffuseRayleighScattering, ThinLayerGivesHalfAndTheScatteredAerosolIsFloore
     const double bfs = ((-0.3824 - 0.5874 * alg) * alg + 0.0783) * alg;
     const double fa1 = 1 - 0.5 * std::exp((afs + bfs * cz) * cz);
     EXPECT_NEAR(v.results.Diffuse_aerosols_transmission[i],
-                fa1 * v.results.AM0_absorbed_irradiance[i] * std::pow(v.results.Rayleigh_transmission[i], 0.167) * v.results.Fda00[i] *
-                    v.results.Fdazt[i],
+                fa1 * v.results.AM0_absorbed_irradiance[i] * std::pow(v.results.Rayleigh_transmission[i], 0.167) *
+                    v.results.Fda00[i] * v.results.Fdazt[i],
                 1e-12 * v.results.AM0_absorbed_irradiance[i]);
 }
 

@@ -75,8 +75,10 @@ TEST(MixedGasesAbsorption, WeightsEachGasByItsOwnAirmass) {
     const auto tables = testsupport::SyntheticAtmosphericData(kK);
     auto v = stateAt(1, 1);
     atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, tables, 30, v.results);
-    EXPECT_EQ(v.results.Mixed_gases_optical_depth[at(1600)], kCo2 * atmosphere::calculateAirmass(atmosphere::Constituent::CO2, 30, records::InstrumentKind::Direct));
-    EXPECT_NEAR(v.results.Mixed_gases_optical_depth[at(500)], kO4 * atmosphere::calculateAirmass(atmosphere::Constituent::O4, 30, records::InstrumentKind::Direct),
+    EXPECT_EQ(v.results.Mixed_gases_optical_depth[at(1600)],
+              kCo2 * atmosphere::calculateAirmass(atmosphere::Constituent::CO2, 30, records::InstrumentKind::Direct));
+    EXPECT_NEAR(v.results.Mixed_gases_optical_depth[at(500)],
+                kO4 * atmosphere::calculateAirmass(atmosphere::Constituent::O4, 30, records::InstrumentKind::Direct),
                 1e-20);
 }
 
@@ -111,8 +113,10 @@ TEST(MixedGasesAbsorption, CarbonDioxideEntersLinearly) {
     auto doubled = stateAt(0.9, 1.1);
     doubled.setup.Co2_ppm = 800;
     atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, base.setup, base.inputs, tables, 45, base.results);
-    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, doubled.setup, doubled.inputs, tables, 45, doubled.results);
-    EXPECT_EQ(doubled.results.Mixed_gases_optical_depth[at(1600)], 2 * base.results.Mixed_gases_optical_depth[at(1600)]);
+    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, doubled.setup, doubled.inputs, tables, 45,
+                                     doubled.results);
+    EXPECT_EQ(doubled.results.Mixed_gases_optical_depth[at(1600)],
+              2 * base.results.Mixed_gases_optical_depth[at(1600)]);
     EXPECT_EQ(doubled.results.Mixed_gases_optical_depth[at(800)], base.results.Mixed_gases_optical_depth[at(800)]);
 }
 

@@ -49,7 +49,8 @@ TEST(MultipleScattering, AerosolTermsApplyFrom294nmAndTheTrbLawAbove400nm) {
     const double t = v.results.Aerosols_optical_depth_simulated[270];
     const std::size_t i = 420;
     const double tau_r = v.results.Rayleigh_optical_depth[i];
-    const double x = v.results.Ozone_optical_depth[i] / atmosphere::calculateAirmass(atmosphere::Constituent::O3, 40, records::InstrumentKind::Global);
+    const double x = v.results.Ozone_optical_depth[i] /
+                     atmosphere::calculateAirmass(atmosphere::Constituent::O3, 40, records::InstrumentKind::Global);
     const double taurf = std::sqrt(tau_r / (x + tau_r)) * tau_r * tau_r;
     const double trb2 = (0.017854 + 6.9189 * t + 3.1496 * t * t) / (1 + 7.1728 * t - 0.75729 * t * t);
     const double trb1 = (-2.927 - 3.5797 * t + 19.036 * t * t) / (1 + 28.266 * t + 1.4545 * t * t);
@@ -134,7 +135,8 @@ TEST(MultipleScattering, HorizontalIrradianceUsesTheRayleighAirmassBelowOneDegre
         auto v = prepared(c.elv, -1, 0);  // no ozone: the ozone factor is 1 above 400 nm
         atmosphere::multipleScattering(v.setup, v.inputs, c.elv, v.results);
         const std::size_t i = 1000;
-        EXPECT_DOUBLE_EQ(v.results.AM0_absorbed_irradiance[i] / v.results.Aerosols_transmission_absorbed_diffuse[i], c.expected_ht)
+        EXPECT_DOUBLE_EQ(v.results.AM0_absorbed_irradiance[i] / v.results.Aerosols_transmission_absorbed_diffuse[i],
+                         c.expected_ht)
             << c.elv;
     }
 }

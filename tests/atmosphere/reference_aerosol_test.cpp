@@ -24,11 +24,13 @@ TEST(SimulateAerosolExtinction, IsTheSameReferenceAerosolAtEveryElevation) {
         EXPECT_NEAR(v->results.Aerosols_optical_depth_simulated[k550nm], 0.1 * std::pow(0.5 / 0.55, 1.22), 1e-15);
     }
     for (std::size_t i = 0; i < 3721; ++i) {
-        EXPECT_EQ(low.results.Aerosols_transmission_absorbed_diffuse[i], high.results.Aerosols_transmission_absorbed_diffuse[i]) << i;
+        EXPECT_EQ(low.results.Aerosols_transmission_absorbed_diffuse[i],
+                  high.results.Aerosols_transmission_absorbed_diffuse[i]) << i;
         EXPECT_EQ(low.results.Asymetric_factor[i], high.results.Asymetric_factor[i]) << i;
     }
     // The scattered part travels the aerosol air mass: more extinction at low sun.
-    EXPECT_LT(low.results.Aerosols_transmission_scattered[k500nm], high.results.Aerosols_transmission_scattered[k500nm]);
+    EXPECT_LT(low.results.Aerosols_transmission_scattered[k500nm],
+              high.results.Aerosols_transmission_scattered[k500nm]);
     const double m_aer = atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, 60, records::InstrumentKind::Global);
     EXPECT_DOUBLE_EQ(high.results.Aerosols_transmission_scattered[k500nm],
                      std::exp(-m_aer * high.results.Aerosols_optical_depth_scattered[k500nm]));

@@ -18,11 +18,20 @@ TEST(StepFault, StepsWithoutBandDataSaySo) {
         const char* expected;
     };
     const Case cases[] = {
-        {5, [](records::Vmet& v, const records::AtmosphericData& a) { atmosphere::ExtractWaterVapourAbsorption(v.setup, v.inputs, a, 45, v.results); },
+        {5,
+         [](records::Vmet& v, const records::AtmosphericData& a) {
+             atmosphere::ExtractWaterVapourAbsorption(v.setup, v.inputs, a, 45, v.results);
+         },
          "water-vapour retrieval: no band data for the 940 nm channel"},
-        {2, [](records::Vmet& v, const records::AtmosphericData& a) { atmosphere::ExtractOzoneAbsorption(v.setup, v.inputs, a, 45, 6, 0, v.results); },
+        {2,
+         [](records::Vmet& v, const records::AtmosphericData& a) {
+             atmosphere::ExtractOzoneAbsorption(v.setup, v.inputs, a, 45, 6, 0, v.results);
+         },
          "ozone retrieval: no band data for the 610 nm channel"},
-        {3, [](records::Vmet& v, const records::AtmosphericData&) { atmosphere::approximateAlphaAndBeta(1, 3, 1.4, v.setup, v.inputs, v.results); },
+        {3,
+         [](records::Vmet& v, const records::AtmosphericData&) {
+             atmosphere::approximateAlphaAndBeta(1, 3, 1.4, v.setup, v.inputs, v.results);
+         },
          "Angstrom fit: no band data for the channels at positions 1 and 3"},
     };
     for (const auto& c : cases) {

@@ -122,10 +122,13 @@ TEST(TraceGasesAbsorption, DirectUsesEachGasAirmassDiffuseTheFixedOne) {
     auto diffuse_high = stateAt(1, 20, records::InstrumentKind::Global);
     atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, zenith.setup, zenith.inputs, tables, 90, zenith.results);
     atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, direct.setup, direct.inputs, tables, 10, direct.results);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, diffuse_low.setup, diffuse_low.inputs, tables, 2, diffuse_low.results);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, diffuse_high.setup, diffuse_high.inputs, tables, 80, diffuse_high.results);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, diffuse_low.setup, diffuse_low.inputs, tables, 2,
+                                     diffuse_low.results);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, diffuse_high.setup, diffuse_high.inputs, tables, 80,
+                                     diffuse_high.results);
     const double tau = zenith.results.Trace_gases_optical_depth[at(500)];
-    EXPECT_EQ(direct.results.Trace_gases_optical_depth[at(500)], tau * atmosphere::calculateAirmass(atmosphere::Constituent::NO2, 10, records::InstrumentKind::Direct));
+    EXPECT_EQ(direct.results.Trace_gases_optical_depth[at(500)],
+              tau * atmosphere::calculateAirmass(atmosphere::Constituent::NO2, 10, records::InstrumentKind::Direct));
     EXPECT_EQ(diffuse_low.results.Trace_gases_optical_depth[at(500)], tau * 1.732);
     EXPECT_EQ(diffuse_low.results.Trace_gases_optical_depth, diffuse_high.results.Trace_gases_optical_depth);
     EXPECT_EQ(diffuse_low.results.Trace_gases_transmission, diffuse_high.results.Trace_gases_transmission);

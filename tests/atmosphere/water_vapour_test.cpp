@@ -127,7 +127,8 @@ TEST(WaterVapourAbsorption, AirMassJustBelowOneActsAsOne) {
     auto v = record();
     v.results.Wavelength_array[0] = 440;
     // Fractional-power form 5 gives factor 1 at (air mass - 1) = 0, like form 4.
-    WaterVapourAbsorption(tableWith(0, {0, 0.3, 1, 0, 0, 0, 0, 5, 0.3, 0, 0.2}), 89.8, 1.5, true, v.setup, v.inputs, v.results);
+    WaterVapourAbsorption(tableWith(0, {0, 0.3, 1, 0, 0, 0, 0, 5, 0.3, 0, 0.2}), 89.8, 1.5, true, v.setup, v.inputs,
+                          v.results);
     const double form5 = v.results.Water_vapour_transmission[0];
     WaterVapourAbsorption(tableWith(0, {0, 0.3, 1, 0, 0, 0, 0, 4}), 89.8, 1.5, true, v.setup, v.inputs, v.results);
     EXPECT_EQ(form5, v.results.Water_vapour_transmission[0]);
@@ -145,7 +146,8 @@ TEST(ExtractWaterVapourAbsorption, SearchBoundsAndSkips) {
     };
     for (const auto& c : cases) {
         auto v = testsupport::syntheticDirectVmet(atm, c.elv);
-        v.inputs.Channel_current = testsupport::forwardCurrents(v, atm, {1.0, 0, 0, c.truth}, c.elv);  // no aerosol, no ozone
+        // No aerosol, no ozone.
+        v.inputs.Channel_current = testsupport::forwardCurrents(v, atm, {1.0, 0, 0, c.truth}, c.elv);
         v.inputs.Channel_current[5] *= c.scale;
         v.results.Ab_h2o = c.preset;
         atmosphere::ExtractWaterVapourAbsorption(v.setup, v.inputs, atm, c.elv, v.results);

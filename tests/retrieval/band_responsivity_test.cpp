@@ -35,7 +35,8 @@ records::Calibration calibration(std::size_t channels, std::size_t coefficients,
 TEST_F(BandResponsivity, DirectWindowsFollowTheTableGrid) {
     auto v = instrument(120);
     v.inputs.Temperature = 0;
-    ASSERT_FALSE(retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(6, 6, 0.1, 2), responses));
+    ASSERT_FALSE(retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(6, 6, 0.1, 2),
+                                                    responses));
     ASSERT_EQ(v.setup.Channel_wavelength.size(), 6u);
     ASSERT_EQ(v.setup.Channel_responsivity.size(), 6u);
     // 492 nm, half band 30: table indices lo = 162 ... hi - 1 = 222, 462 ... 522 nm.
@@ -55,7 +56,8 @@ TEST_F(BandResponsivity, DirectWindowsFollowTheTableGrid) {
 TEST_F(BandResponsivity, GlobalInfraredChannelsUseTheInGaAsDetector) {
     auto v = instrument(1010);
     v.inputs.Temperature = 0;
-    ASSERT_FALSE(retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(9, 9, 0.001, 4), responses));
+    ASSERT_FALSE(retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(9, 9, 0.001, 4),
+                                                    responses));
     ASSERT_EQ(v.setup.Channel_wavelength.size(), 9u);
     // 1550 nm, half band 40: indices 1210 ... 1290 of the infrared axis, 1510 ... 1590 nm.
     const auto& w1550 = v.setup.Channel_wavelength[8];
@@ -96,7 +98,8 @@ TEST_F(BandResponsivity, CorrectsForTheDetectorTemperature) {
 
 TEST_F(BandResponsivity, RejectsCalibrationsAndTablesItCannotUse) {
     auto v = instrument(120);
-    auto fault = retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(6, 5, 0.1, 1), responses);
+    auto fault = retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(6, 5, 0.1, 1),
+                                                    responses);
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->text, "the calibration holds 5 temperature coefficients; the direct instrument needs 6");
 

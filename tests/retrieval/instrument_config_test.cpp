@@ -59,7 +59,8 @@ TEST_F(InstrumentConfig, ClassifiesTheChannelsOfEveryInstrument) {
         const bool direct = c.serial < 1000;
         EXPECT_EQ(v.setup.Channels, c.channels) << c.serial;
         EXPECT_EQ(v.setup.Number_of_vmet_channels, static_cast<std::int64_t>(c.channels.size())) << c.serial;
-        ASSERT_EQ(v.results.Number_of_aerosols_channels, static_cast<std::int64_t>(c.aerosol_positions.size())) << c.serial;
+        ASSERT_EQ(v.results.Number_of_aerosols_channels,
+                  static_cast<std::int64_t>(c.aerosol_positions.size())) << c.serial;
         for (std::size_t a = 0; a < c.aerosol_positions.size(); ++a) {
             EXPECT_EQ(v.setup.Aerosols_channel_index[a], static_cast<double>(c.aerosol_positions[a])) << c.serial;
             EXPECT_EQ(v.setup.Aerosols_channels[a], c.channels[c.aerosol_positions[a]]) << c.serial;

@@ -33,7 +33,8 @@ inline records::Vmet GlobalDiffuseRecord(double elv, double ozone_column = 0.3, 
     v.inputs.Am0 = {v.results.Wavelength_array, numeric::ArrayOf(e0, v.setup.N)};
     v.results.Rayleigh_optical_depth = numeric::ArrayOf(1, v.setup.N);
     v.results.Rayleigh_transmission = numeric::ArrayOf(1, v.setup.N);
-    atmosphere::RayleighScattering(v.results.Wavelength_array, v.inputs.PressureRatio, elv, v.setup.Product_type, v.results);
+    atmosphere::RayleighScattering(v.results.Wavelength_array, v.inputs.PressureRatio, elv, v.setup.Product_type,
+                                   v.results);
 
     const double m_o3 = atmosphere::calculateAirmass(atmosphere::Constituent::O3, elv, v.setup.Product_type);
     v.results.Ozone_optical_depth.resize(v.setup.N);

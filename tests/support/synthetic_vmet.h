@@ -162,7 +162,8 @@ inline numeric::Vector forwardCurrents(const records::Vmet& instrument, const re
                                      const Truth& truth, double elv) {
     records::Vmet v = instrument;
     atmosphere::CalculateOzoneTemperature(v.inputs, atm, v.results);
-    atmosphere::ozoneAbsorption(truth.ozone, atmosphere::calculateAirmass(atmosphere::Constituent::O3, elv, v.setup.Product_type), v.setup, atm, v.results);
+    const double m_o3 = atmosphere::calculateAirmass(atmosphere::Constituent::O3, elv, v.setup.Product_type);
+    atmosphere::ozoneAbsorption(truth.ozone, m_o3, v.setup, atm, v.results);
     atmosphere::WaterVapourAbsorption(atm.Abs_h2o, elv, truth.water, false, v.setup, v.inputs, v.results);
     const double m_aer = atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, elv, v.setup.Product_type);
     numeric::Vector currents;
@@ -171,7 +172,8 @@ inline numeric::Vector forwardCurrents(const records::Vmet& instrument, const re
         double s = 0;
         for (std::size_t t = 0; t < 61; ++t) {
             const std::size_t g = first + t;
-            const double aer = std::exp(-m_aer * truth.beta * std::pow(v.results.Wavelength_array[g] / 1000, -truth.alpha));
+            const double um = v.results.Wavelength_array[g] / 1000;
+            const double aer = std::exp(-m_aer * truth.beta * std::pow(um, -truth.alpha));
             s += v.inputs.Am0[1][g] * v.results.Rayleigh_transmission[g] * v.results.Mixed_gases_transmission[g] *
                  v.results.Trace_gases_transmission[g] * aer * v.results.Ozone_transmission[g] * v.results.Water_vapour_transmission[g] *
                  v.setup.Channel_responsivity[c][t];
@@ -189,7 +191,9 @@ inline void runDirectRetrievals(records::Vmet& v, const records::AtmosphericData
     atmosphere::ExtractOzoneAbsorption(v.setup, v.inputs, atm, elv, month, 0, v.results);
     atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::Water, v.setup, v.inputs, elv, v.results);
     for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::IR, v.setup, v.inputs, elv, v.results);
+        if (pass == 1) {
+            atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::IR, v.setup, v.inputs, elv, v.results);
+        }
         atmosphere::AerosolsExtinction(v.setup, elv, v.results);
         atmosphere::ExtractWaterVapourAbsorption(v.setup, v.inputs, atm, elv, v.results);
         atmosphere::WaterVapourAbsorption(atm.Abs_h2o, elv, v.results.Ab_h2o, false, v.setup, v.inputs, v.results);

@@ -90,7 +90,8 @@ std::variant<std::optional<LangleyPoint>, records::Error> LangleyPointOf(const r
         return *fault;
     }
     if (!retrieval::IsUsableRow(measured, vmet.setup.Current_threshold, elv)) return std::nullopt;
-    if (auto fault = retrieval::channelBandResponsivity(vmet.setup, vmet.inputs.Temperature, unitFactors(calibration), context.tables.Responsivity)) {
+    if (auto fault = retrieval::channelBandResponsivity(vmet.setup, vmet.inputs.Temperature, unitFactors(calibration),
+                                                        context.tables.Responsivity)) {
         return *fault;
     }
 
@@ -122,7 +123,8 @@ std::variant<std::optional<LangleyPoint>, records::Error> LangleyPointOf(const r
 
     point.waterDepth.assign(channels, std::vector<double>(std::size(kWaterGridCm)));
     for (std::size_t j = 0; j < std::size(kWaterGridCm); ++j) {
-        atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elv, kWaterGridCm[j], false, vmet.setup, vmet.inputs, vmet.results);
+        atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elv, kWaterGridCm[j], false, vmet.setup,
+                                          vmet.inputs, vmet.results);
         for (std::size_t k = 0; k < channels; ++k) {
             point.waterDepth[k][j] = -std::log(retrieval::ModelledChannelCurrent(vmet, k) / known[k]);
         }

@@ -41,7 +41,8 @@ std::variant<std::vector<ChannelBand>, records::Error> ReadChannelBands(const st
     vmet.inputs.Temperature = 0;
     records::Calibration unit = calibration;
     for (double& f : unit.CalibrationFactors) f = 1;
-    if (auto fault = retrieval::channelBandResponsivity(vmet.setup, vmet.inputs.Temperature, unit, tables.Responsivity)) {
+    if (auto fault = retrieval::channelBandResponsivity(vmet.setup, vmet.inputs.Temperature, unit,
+                                                        tables.Responsivity)) {
         return inFile(atmParam, fault->text);
     }
 

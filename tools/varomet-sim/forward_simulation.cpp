@@ -95,7 +95,8 @@ std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const
                                                 context.tables)) {
         return *fault;
     }
-    if (auto fault = retrieval::channelBandResponsivity(vmet.setup, vmet.inputs.Temperature, calibration, context.tables.Responsivity)) return *fault;
+    if (auto fault = retrieval::channelBandResponsivity(vmet.setup, vmet.inputs.Temperature, calibration,
+                                                        context.tables.Responsivity)) return *fault;
 
     // The true light takes the full slant path: every air mass below is the
     // direct one. (The global instrument's Rayleigh, water and gas air masses
@@ -110,7 +111,9 @@ std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const
 
     // The true ozone, aerosol and water columns through the same model steps.
     atmosphere::CalculateOzoneTemperature(vmet.inputs, atmosphericData, vmet.results);
-    atmosphere::ozoneAbsorption(truth.ozone / 1000, atmosphere::calculateAirmass(atmosphere::Constituent::O3, elv, vmet.setup.Product_type), vmet.setup, atmosphericData, vmet.results);
+    atmosphere::ozoneAbsorption(truth.ozone / 1000,
+                                atmosphere::calculateAirmass(atmosphere::Constituent::O3, elv, vmet.setup.Product_type),
+                                vmet.setup, atmosphericData, vmet.results);
     // One Angstrom law over the whole spectrum: the same alpha and beta in every band.
     const double beta = truth.aod500 * std::pow(0.5, truth.angstrom);
     std::fill(vmet.results.Alpha_array_um.begin(), vmet.results.Alpha_array_um.end(), truth.angstrom);
@@ -120,7 +123,8 @@ std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const
     vmet.setup.Product_type = kind;
     atmosphere::AerosolsExtinction(vmet.setup, elv, vmet.results);
     vmet.setup.Product_type = records::InstrumentKind::Direct;
-    atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elv, truth.water, false, vmet.setup, vmet.inputs, vmet.results);
+    atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elv, truth.water, false, vmet.setup, vmet.inputs,
+                                      vmet.results);
 
     // Direct normal spectrum: Am0 times the six transmittances, as the solver
     // multiplies them; the cloud last.
@@ -157,8 +161,10 @@ std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const
     // the reference aerosol model scaled to the true optical depth at 500 nm,
     // multiple scattering, aerosol and Rayleigh diffuse parts) on the true
     // Rayleigh, ozone and water-vapour state left by the beam steps.
-    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Diffuse, vmet.setup, vmet.inputs, atmosphericData, elv, vmet.results);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, vmet.setup, vmet.inputs, atmosphericData, elv, vmet.results);
+    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Diffuse, vmet.setup, vmet.inputs, atmosphericData, elv,
+                                     vmet.results);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, vmet.setup, vmet.inputs, atmosphericData, elv,
+                                     vmet.results);
     atmosphere::simulateAerosolExtinction(truth.aod500, vmet.setup, elv, vmet.results);
     atmosphere::multipleScattering(vmet.setup, vmet.inputs, elv, vmet.results);
     atmosphere::diffuseAerosolScattering(vmet.setup, elv, vmet.results);
