@@ -23,7 +23,10 @@ records::Vmet gridRecord(records::InstrumentKind kind, double pressure_ratio) {
 
 constexpr std::size_t k500nm = 220;
 
-TEST(RayleighScattering, GivesThePublishedOpticalDepthAndZenithTransmittance) {
+// Pins the fit's coefficients and evaluation to the last digits (the outputs
+// must not change); the comparison with published values is in
+// published_values_test.cpp.
+TEST(RayleighScattering, PinsTheFitAndGivesTheZenithTransmittance) {
     auto v = gridRecord(records::InstrumentKind::Direct, 1);
     atmosphere::RayleighScattering(v.results.Wavelength_array, v.inputs.PressureRatio, 90, v.setup.Product_type,
                                    v.results);
