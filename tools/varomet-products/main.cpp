@@ -21,8 +21,8 @@
 // from the folder's atmParam.data (channel_bands.h), read once per run;
 // where they cannot be built, a note on standard error and a 10 nm triangle.
 //
-// Days are made on N threads (--jobs; default: the CPUs the process may run
-// on). A day is remade only when its summary or spectrum files changed since
+// Days are made on N threads (--jobs; default: the CPUs the process may use,
+// host/usable_cpus.h). A day is remade only when its summary or spectrum files changed since
 // its products were made (day_state.h); --force remakes every day. One run at
 // a time writes into an output folder (file_safety/output_lock.h); a run
 // first removes the temporary files that killed runs left there.
