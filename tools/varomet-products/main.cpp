@@ -44,14 +44,14 @@
 #include <thread>
 #include <vector>
 
+#include "assembly/day_products.h"
 #include "calibration_history/daily_calibration_file.h"
-#include "channel_bands.h"
-#include "data_level.h"
-#include "day_products.h"
 #include "file_safety/output_lock.h"
-#include "netcdf_file.h"
+#include "levels/data_level.h"
+#include "netcdf/netcdf_file.h"
+#include "reading/station.h"
 #include "records/version.h"
-#include "station.h"
+#include "uncertainty/channel_bands.h"
 
 namespace {
 
@@ -110,8 +110,8 @@ int run(int argc, char** argv) {
     unsigned jobs = 0;
     bool force = false;
     bool spectra = true;
-    std::optional<products::DataLevel> level;
-    products::UncertaintyInputs inputs;
+    std::optional<levels::DataLevel> level;
+    uncertainty::UncertaintyInputs inputs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--version" && argc == 2) {
@@ -139,7 +139,7 @@ int run(int argc, char** argv) {
             }
             inputs.calibration.assign(64, r);  // more than any instrument's channels
         } else if (arg == "--level" && i + 1 < argc) {
-            level = products::ParseLevel(argv[++i]);
+            level = levels::ParseLevel(argv[++i]);
             if (!level) {
                 std::fprintf(stderr, "varomet-products: --level takes 1.0, 1.5 or 2.0, not %s\n", argv[i]);
                 return usage();
@@ -167,10 +167,10 @@ int run(int argc, char** argv) {
     if (std::filesystem::exists(outputFolder, ec) && std::filesystem::equivalent(stationFolder, outputFolder, ec))
         return fail("the output folder must not be the station folder");
 
-    auto station = products::ReadStation(stationFolder);
+    auto station = reading::ReadStation(stationFolder);
     if (auto* e = std::get_if<records::Error>(&station)) return fail(e->text);
-    const auto& s = std::get<products::Station>(station);
-    const auto days = products::DailySummaryFiles(s);
+    const auto& s = std::get<reading::Station>(station);
+    const auto days = reading::DailySummaryFiles(s);
     if (days.empty())
         return fail("no daily summary files of SN" + std::to_string(s.serial) + " under " +
                     (stationFolder / "Processed Data").string());
@@ -180,7 +180,7 @@ int run(int argc, char** argv) {
     if (auto* e = std::get_if<records::Error>(&readRecords)) return fail(e->text);
     const auto dayRecords = std::move(std::get<std::vector<calibration_history::DayRecord>>(readRecords));
     if (level) {
-        if (*level == products::DataLevel::L20 && dayRecords.empty())
+        if (*level == levels::DataLevel::L20 && dayRecords.empty())
             std::fprintf(stderr,
                          "varomet-products: %s holds no %s (varomet-reprocess writes it): every day stays at level 1.5\n",
                          stationFolder.string().c_str(),
@@ -190,8 +190,9 @@ int run(int argc, char** argv) {
     // the run; without them the day is still made, its water weighted by
     // the triangle. The global budget weighs no band.
     if (s.direct) {
-        auto bands = products::ReadChannelBands(stationFolder / "atmParam.data", s.site, s.instrument, s.calibration);
-        if (auto* b = std::get_if<std::vector<products::ChannelBand>>(&bands)) {
+        auto bands =
+            uncertainty::ReadChannelBands(stationFolder / "atmParam.data", s.site, s.instrument, s.calibration);
+        if (auto* b = std::get_if<std::vector<uncertainty::ChannelBand>>(&bands)) {
             inputs.bands = std::move(*b);
         } else {
             std::fprintf(stderr,
@@ -204,7 +205,7 @@ int run(int argc, char** argv) {
     if (ec) return fail("cannot create " + outputFolder.string() + ": " + ec.message());
     auto lock = file_safety::LockOutputFolder(outputFolder, "varomet-products");
     if (auto* e = std::get_if<records::Error>(&lock)) return fail(e->text);
-    if (const auto removed = products::RemoveStaleTemporaryFiles(outputFolder))
+    if (const auto removed = assembly::RemoveStaleTemporaryFiles(outputFolder))
         std::printf("removed %zu temporary files of earlier runs that ended before they finished\n", removed);
 
     // Days are taken in name order by the threads; the report of each day is
@@ -217,30 +218,30 @@ int run(int argc, char** argv) {
             const auto& summary = days[d];
             const std::string file = summary.filename().string();
             const std::string date = file.substr(0, file.find('_'));
-            std::optional<products::DayLevel> dayLevel;
-            if (level) dayLevel = products::LevelOfDay(*level, date, dayRecords);
-            products::UncertaintyInputs dayInputs = inputs;
+            std::optional<levels::DayLevel> dayLevel;
+            if (level) dayLevel = levels::LevelOfDay(*level, date, dayRecords);
+            uncertainty::UncertaintyInputs dayInputs = inputs;
             if (auto u = calibration_history::CalibrationUncertaintyOfDay(dayRecords, date)) dayInputs.calibration = *u;
-            products::DayOptions options;
+            assembly::DayOptions options;
             options.level = dayLevel ? &*dayLevel : nullptr;
             options.force = force;
             options.uncertainty = std::move(dayInputs);
             options.spectra = spectra;
-            auto written = products::ProduceDay(s, summary, outputFolder, options);
+            auto written = assembly::ProduceDay(s, summary, outputFolder, options);
             std::lock_guard lock(print);
             if (auto* e = std::get_if<records::Error>(&written)) {
                 failed = true;
                 std::fprintf(stderr, "varomet-products: %s; the day is skipped\n", e->text.c_str());
                 continue;
             }
-            const auto& w = std::get<products::DayWritten>(written);
+            const auto& w = std::get<assembly::DayWritten>(written);
             for (const auto& note : w.notes) std::fprintf(stderr, "varomet-products: %s\n", note.c_str());
             for (const auto& problem : w.problems) std::fprintf(stderr, "varomet-products: %s\n", problem.c_str());
             if (!w.problems.empty()) failed = true;
             const std::string name = summary.filename().string();
             if (w.netcdf.empty()) {
                 std::printf("%s: no %s, nothing written\n", name.c_str(),
-                            dayLevel && dayLevel->level != products::DataLevel::L10 ? "screened rows" : "rows");
+                            dayLevel && dayLevel->level != levels::DataLevel::L10 ? "screened rows" : "rows");
             } else if (w.unchanged) {
                 std::printf("%s: unchanged since %s was made\n", name.c_str(),
                             w.netcdf.filename().string().c_str());
@@ -263,7 +264,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const int status = run(argc, argv);
-    if (products::NetcdfCloseFailed()) {
+    if (netcdf::NetcdfCloseFailed()) {
         // Every day's outcome is reported and every lock and temporary file
         // released by now; only the NetCDF library's exit handler is left,
         // which crashes on the file whose close failed.
