@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "assembly/day_products.h"
+#include "assembly/product_files.h"
 #include "calibration_history/daily_calibration_file.h"
 #include "file_safety/output_lock.h"
 #include "levels/data_level.h"

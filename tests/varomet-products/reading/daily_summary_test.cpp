@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "reading/column_metadata.h"
 #include "reading/daily_summary.h"
 #include "support/scratch_folder.h"
 
@@ -42,9 +41,9 @@ TEST(DailySummary, ReadsRowsAndNamesTheLineOfABadValue) {
     const auto& s = std::get<DailySummary>(read);
     ASSERT_EQ(s.rows.size(), 2u);
     EXPECT_EQ(s.rows[0].localText, "2021-06-15 13:00:00");
-    EXPECT_DOUBLE_EQ(s.rows[0].values[s.Column("AOD 500 nm")], 0.09502);
+    EXPECT_DOUBLE_EQ(s.rows[0].values[s.Column(outputs::Column::Aod500)], 0.09502);
     EXPECT_DOUBLE_EQ(s.rows[1].utcSeconds - s.rows[0].utcSeconds, 60);
-    EXPECT_EQ(s.Column("Ozone"), s.header.size());
+    EXPECT_EQ(s.Column(outputs::Column::Ozone), s.header.size());
 
     struct Case {
         const char* content;
@@ -68,31 +67,6 @@ TEST(DailySummary, ReadsRowsAndNamesTheLineOfABadValue) {
         EXPECT_NE(text.find(path.string()), std::string::npos) << text;
         EXPECT_NE(text.find(c.expected), std::string::npos) << text;
     }
-}
-
-// -1 means "missing" where it cannot be a value, and stays a value where it can.
-TEST(DailySummary, MinusOneIsMissingOnlyWhereItCannotBeAValue) {
-    struct Case {
-        const char* header;
-        bool missing;
-        const char* standardName;
-    };
-    const Case cases[] = {
-        {"AOD 500 nm", true, "atmosphere_optical_thickness_due_to_ambient_aerosol_particles"},
-        {"O3 (DU)", true, "atmosphere_mole_content_of_ozone"},
-        {"DNI (W/m2)", true, "surface_direct_along_beam_shortwave_flux_in_air"},
-        {"I3 (uA)", true, ""},
-        {"Ambient temperature (C)", false, "air_temperature"},
-        {"Time zone (hr)", false, ""},
-        {"Elevation (deg)", false, "solar_elevation_angle"},
-    };
-    for (const auto& c : cases) {
-        const auto m = SummaryColumnMetadata(c.header);
-        EXPECT_EQ(m.minusOneIsMissing, c.missing) << c.header;
-        EXPECT_EQ(m.standardName, c.standardName) << c.header;
-    }
-    EXPECT_EQ(SummaryColumnMetadata("I3 (uA)").units, "uA");
-    EXPECT_EQ(SummaryColumnMetadata("AOD 1024 nm").name, "aod_1024");
 }
 
 }  // namespace

@@ -6,15 +6,12 @@
 //   <output>/<YYYY-MM-DD>_VMET_SN<serial>_L<level>.nc and .csv
 // and hold, from level 1.5 on, only the screened rows (nothing is written for
 // a day without any).
-// Each is written into a temporary file of an unpredictable name created
-// with O_EXCL | O_NOFOLLOW (file_safety::TemporaryFile) and renamed over its
-// name when complete, so a failed run leaves no half-written product and
-// nothing planted at a temporary name is opened or published.
+// Each is written into a temporary file and renamed over its name when
+// complete (product_files.h).
 //
-// A spectrum file that cannot be read (missing, damaged, not a regular file,
-// too large, other columns) costs its own row only: the row is flagged
-// no_spectrum, and the failure is named in the day's problems (the program
-// ends with status 1). A day whose inputs did not change since its products
+// A spectrum file that cannot be read costs its own row only (day_rows.h);
+// the failure is named in the day's problems (the program ends with status
+// 1). A day whose inputs did not change since its products
 // were made is left as it is (day_state.h) unless remaking is forced.
 #pragma once
 
@@ -51,13 +48,9 @@ struct DayOptions {
     bool spectra = true;
 };
 
-std::variant<DayWritten, records::Error> ProduceDay(const reading::Station& station, const std::filesystem::path& summaryFile,
-                                                      const std::filesystem::path& outputFolder,
-                                                      const DayOptions& options = {});
-
-// Removes the temporary files that runs killed before they ended left in
-// outputFolder (only regular files of this program's naming patterns); the
-// caller holds the folder's lock. Returns how many were removed.
-std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& outputFolder);
+std::variant<DayWritten, records::Error> ProduceDay(const reading::Station& station,
+                                                    const std::filesystem::path& summaryFile,
+                                                    const std::filesystem::path& outputFolder,
+                                                    const DayOptions& options = {});
 
 }  // namespace assembly

@@ -9,10 +9,11 @@
 #include <filesystem>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "day/day_series.h"
+#include "netcdf/day_coordinates.h"
+#include "netcdf/day_variables.h"
 #include "netcdf/netcdf_file.h"
 #include "netcdf/uncertainty_variables.h"
 #include "reading/station.h"
@@ -36,14 +37,10 @@ public:
 
 private:
     NcFile file_;
-    std::vector<int> summaryVars_;  // per summary column, -1 for the time stamp
-    std::vector<bool> summaryMissing_;
-    std::vector<int> spectrumVars_;
-    std::vector<bool> spectrumMissing_;
-    int time_ = -1, wavelength_ = -1, airMass_ = -1, angstrom_ = -1, flags_ = -1;
-    int lat_ = -1, lon_ = -1, alt_ = -1, station_ = -1;
-    std::string stationId_;
-    std::vector<std::pair<int, double>> aodWavelengths_;  // scalar coordinate, nm
+    Coordinates coordinates_;
+    ColumnVariables summary_;
+    ColumnVariables spectra_;
+    int airMass_ = -1, angstrom_ = -1, flags_ = -1;
     std::vector<float> scratch_;
     UncertaintyVariables uncertainty_;
 };

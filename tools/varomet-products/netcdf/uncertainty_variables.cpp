@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include <fmt/format.h>
 
-#include "reading/column_metadata.h"
+#include "netcdf/variable_metadata.h"
+#include "outputs/column_catalogue.h"
 
 namespace netcdf {
 
@@ -26,19 +26,20 @@ void UncertaintyVariables::Define(NcFile& f, int timeDim, const std::vector<std:
     struct Parent {
         int var;
         int what;
-        reading::ColumnMetadata meta;
+        VariableMetadata meta;
     };
+    const auto kind = direct ? records::InstrumentKind::Direct : records::InstrumentKind::Global;
     std::vector<Parent> parents;
     for (std::size_t c = 0; c < header.size() && c < vars.size(); ++c) {
-        if (vars[c] < 0) continue;
-        const auto m = reading::SummaryColumnMetadata(header[c]);
+        const auto* entry = outputs::FindColumn(outputs::ColumnFile::Summary, kind, header[c]);
+        if (vars[c] < 0 || entry == nullptr) continue;
         int what = -1;
-        for (std::size_t w = 0; w < screening::kAodWavelengths.size(); ++w) {
-            if (direct && m.name == fmt::format("aod_{}", screening::kAodWavelengths[w])) what = static_cast<int>(w);
+        for (std::size_t w = 0; w < outputs::kSummaryAodWavelengthsNm.size(); ++w) {
+            if (entry->column == outputs::AodColumn(w)) what = static_cast<int>(w);
         }
-        if (direct && m.name == "water_vapour") what = kWater;
-        if (m.name == (direct ? "dni" : "ghi")) what = kIrradiance;
-        if (what >= 0) parents.push_back({vars[c], what, m});
+        if (entry->column == outputs::Column::Water) what = kWater;
+        if (entry->column == (direct ? outputs::Column::Dni : outputs::Column::Ghi)) what = kIrradiance;
+        if (what >= 0) parents.push_back({vars[c], what, MetadataOf(*entry)});
     }
     if (angstromVar >= 0) {
         parents.push_back({angstromVar, kAngstrom,
@@ -55,9 +56,9 @@ void UncertaintyVariables::Define(NcFile& f, int timeDim, const std::vector<std:
                                    "docs/quality.md)");
         if (!p.meta.standardName.empty()) f.Text(v, "standard_name", p.meta.standardName + " standard_error");
         f.Text(v, "coverage_content_type", "qualityInformation");
-        f.Text(v, "coordinates", reading::kSiteCoordinates);
+        f.Text(v, "coordinates", kSiteCoordinates);
         // Its value's ancillary variables: the row's flags, then this.
-        f.Text(p.var, "ancillary_variables", std::string(reading::kFlagsVariable) + " " + name);
+        f.Text(p.var, "ancillary_variables", std::string(kFlagsVariable) + " " + name);
         vars_.emplace_back(v, p.what);
     }
 }

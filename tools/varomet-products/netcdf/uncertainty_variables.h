@@ -17,15 +17,16 @@ namespace netcdf {
 class UncertaintyVariables {
 public:
     // In define mode: one standard-error variable per value the instrument
-    // retrieves, found among the summary's variables by name (header and
-    // vars side by side), and the Angstrom exponent's (angstromVar, -1: none).
+    // retrieves, found among the summary's variables by their catalogue
+    // column (header and vars side by side), and the Angstrom exponent's
+    // (angstromVar, -1: none).
     void Define(NcFile& f, int timeDim, const std::vector<std::string>& header, const std::vector<int>& vars,
                 int angstromVar, bool direct);
     // In data mode: the day's rows.
     void Put(NcFile& f, const std::vector<uncertainty::RowUncertainty>& rows) const;
 
 private:
-    // Variable and what it holds: 0-5 AOD at kAodWavelengths, 6 Angstrom
+    // Variable and what it holds: 0-5 AOD at kSummaryAodWavelengthsNm, 6 Angstrom
     // exponent, 7 water, 8 irradiance.
     std::vector<std::pair<int, int>> vars_;
 };

@@ -10,7 +10,8 @@
 
 namespace reading {
 
-std::size_t DailySummary::Column(const std::string& name) const {
+std::size_t DailySummary::Column(outputs::Column column) const {
+    const std::string_view name = outputs::Entry(column).header;
     for (std::size_t i = 0; i < header.size(); ++i)
         if (header[i] == name) return i;
     return header.size();

@@ -1,7 +1,7 @@
 // A daily summary file of quillon, read back as numbers: the header texts and
 // per row the local time stamp, its time zone, the time in UTC and every
-// column's value (-1 left as written; column_metadata.h says where it means
-// "missing").
+// column's value (-1 left as written; the column catalogue,
+// outputs/column_catalogue.h, says what it means in each column).
 #pragma once
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "outputs/column_catalogue.h"
 #include "records/date_time.h"
 #include "records/error.h"
 
@@ -26,8 +27,9 @@ struct DailySummary {
     std::vector<std::string> header;
     std::vector<SummaryRow> rows;
 
-    // The column whose header is exactly name, or header.size() when absent.
-    std::size_t Column(const std::string& name) const;
+    // The position of a catalogue column (its header, exactly), or
+    // header.size() when the summary has none.
+    std::size_t Column(outputs::Column column) const;
 };
 
 // Seconds since 1970-01-01 00:00:00 UTC of a site clock time whose zone is

@@ -12,13 +12,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "outputs/column_catalogue.h"
 #include "screening/aerosol_fits.h"
 #include "screening/quality_flags.h"
 
 namespace screening {
 
 // The six summary wavelengths (nm) of the direct instrument's AOD columns.
-inline constexpr std::array<double, 6> kAodWavelengths{368, 412, 500, 675, 862, 1024};
+inline constexpr const std::array<double, 6>& kAodWavelengths = outputs::kSummaryAodWavelengthsNm;
 inline constexpr std::size_t kAod500 = 2;
 
 // What the screening needs of one row. NaN stands for a missing value.

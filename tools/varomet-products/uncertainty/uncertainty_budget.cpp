@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "reading/column_metadata.h"
 #include "reading/spectrum_reader.h"
 #include "screening/angstrom_exponent.h"
 
@@ -74,6 +73,148 @@ private:
     std::vector<double> nm_, tau_;
 };
 
+// First-order propagation through one direct row (DirectRowUncertainty):
+// the AOD spectrum's sensitivity to the aerosol channels, the water band's
+// response to the column, and the variances the sources add one by one.
+class DirectPropagation {
+public:
+    DirectPropagation(const DirectRow& row, const std::vector<double>& channels, const Roles& roles,
+                      const DayBudget& budget)
+        : aerosolNm(nmOf(channels, roles)),
+          row_(row),
+          channels_(channels),
+          roles_(roles),
+          m_(row.airMass),
+          sensitivity_(aerosolNm, tausAt(row, aerosolNm)) {
+        haveWater = roles.water != SIZE_MAX && row.waterTransmittance.size() >= reading::kGridPoints;
+        if (haveWater) {
+            const bool own = roles.water < budget.bands.size() && !budget.bands[roles.water].empty();
+            bandResponse_ = waterResponse(own ? budget.bands[roles.water]
+                                              : TriangleBand(channels[roles.water], kWaterFilterHalfBaseNm));
+        }
+        haveOzone =
+            roles.ozone != SIZE_MAX && row.ozoneTransmittance.size() >= reading::kGridPoints && row.ozoneDu > 0;
+        // The Angstrom exponent's least-squares weights over 412-862 nm.
+        for (double nm = screening::kAngstromFirstNm; nm <= screening::kAngstromLastNm; ++nm)
+            lnNm_.push_back(std::log(nm));
+        for (double x : lnNm_) meanLn_ += x / static_cast<double>(lnNm_.size());
+        for (double x : lnNm_) sxx_ += (x - meanLn_) * (x - meanLn_);
+        for (std::size_t i = 0; i < reading::kGridPoints; ++i) {
+            if (row.spectrum[i] > 0) dniTotal_ += row.spectrum[i];
+        }
+    }
+
+    // Slant ozone depth per DU at nm.
+    double OzonePerDu(double nm) const {
+        const double t = at(row_.ozoneTransmittance, nm);
+        return t > 0 ? -std::log(t) / row_.ozoneDu : 0.0;
+    }
+
+    // One source: channel optical-depth changes d (aerosol channel order),
+    // a vertical gas depth change gas(nm) the spectrum carries itself, and
+    // a change dDirect of the 940 nm band's slant depth the water takes up
+    // besides what the aerosol and gas leave it.
+    template <typename Gas>
+    void Add(const std::vector<double>& d, Gas gas, double dDirect) {
+        const double m = m_;
+        // Relative change of the water column.
+        double dLnU = NAN;
+        if (haveWater && bandResponse_ > 0) {
+            const double nm = channels_[roles_.water];
+            const double tau = at(row_.aodSpectrum, nm);
+            dLnU = (dDirect - m * (sensitivity_.Change(nm, tau, d) + gas(nm))) / bandResponse_;
+            const double du = row_.waterMm * dLnU;
+            waterVar_ += du * du;
+        }
+        for (std::size_t w = 0; w < screening::kAodWavelengths.size(); ++w) {
+            const double c = sensitivity_.Change(screening::kAodWavelengths[w], row_.aod[w], d);
+            aodVar_[w] += c * c;
+        }
+        double dAlpha = 0;
+        for (std::size_t j = 0; j < lnNm_.size(); ++j) {
+            const double nm = screening::kAngstromFirstNm + static_cast<double>(j);
+            const double tau = at(row_.aodSpectrum, nm);
+            if (tau > 0) dAlpha -= (lnNm_[j] - meanLn_) / sxx_ * sensitivity_.Change(nm, tau, d) / tau;
+        }
+        angstromVar_ += dAlpha * dAlpha;
+        double dDni = 0;
+        for (std::size_t i = 0; i < reading::kGridPoints; ++i) {
+            const double e = row_.spectrum[i];
+            if (!(e > 0)) continue;
+            const double nm = reading::kFirstWavelengthNm + static_cast<double>(i);
+            double depth = m * (sensitivity_.Change(nm, row_.aodSpectrum[i], d) + gas(nm));
+            if (std::isfinite(dLnU) && row_.waterTransmittance[i] > 0) {
+                // Every water depth of the spectrum scales with the column.
+                depth += -std::log(static_cast<double>(row_.waterTransmittance[i])) * kWaterPathExponent * dLnU;
+            }
+            dDni -= e * depth;
+        }
+        dniVar_ += (dDni / dniTotal_) * (dDni / dniTotal_);
+    }
+
+    // The standard uncertainties of the values the row has: the sources'
+    // variances and the retrieval's own error as a floor.
+    RowUncertainty Result() const {
+        RowUncertainty out = MissingUncertainty();
+        for (std::size_t w = 0; w < screening::kAodWavelengths.size(); ++w) {
+            if (std::isfinite(row_.aod[w])) out.aod[w] = std::sqrt(aodVar_[w] + kAodFloor * kAodFloor);
+        }
+        if (std::isfinite(row_.angstrom)) out.angstrom = std::sqrt(angstromVar_ + kAngstromFloor * kAngstromFloor);
+        if (std::isfinite(row_.waterMm) && haveWater && bandResponse_ > 0) {
+            out.waterMm = std::sqrt(waterVar_ + kWaterFloorMm * kWaterFloorMm);
+        }
+        if (row_.dni > 0 && dniTotal_ > 0) out.irradiance = row_.dni * std::sqrt(dniVar_ + kDniFloor * kDniFloor);
+        return out;
+    }
+
+    std::vector<double> aerosolNm;  // the aerosol channels' wavelengths
+    bool haveWater = false, haveOzone = false;
+
+private:
+    static std::vector<double> nmOf(const std::vector<double>& channels, const Roles& roles) {
+        std::vector<double> nm;
+        for (std::size_t k : roles.aerosol) nm.push_back(channels[k]);
+        return nm;
+    }
+    static std::vector<double> tausAt(const DirectRow& row, const std::vector<double>& nm) {
+        std::vector<double> tau;
+        for (double x : nm) tau.push_back(at(row.aodSpectrum, x));
+        return tau;
+    }
+
+    // A channel band's response to the column: the model's slant water depth
+    // at a wavelength grows as (m u)^kWaterPathExponent, so the band's depth
+    // D = -ln(sum of a_i exp(-tau_i)) moves by kWaterPathExponent times the
+    // mean of tau_i weighted by a_i exp(-tau_i) per relative change of u.
+    // The retrieval matches the channel's current, so a_i exp(-tau_i) is the
+    // spectrum times the channel's responsivity: the filter's peak sits on
+    // the band's deepest lines, and a flat window would take the response
+    // 7-10 % too small (and the water's uncertainty as much too large).
+    double waterResponse(const ChannelBand& band) const {
+        double weight = 0, depth = 0;
+        for (const BandWeight& b : band) {
+            const double e = at(row_.spectrum, b.nm), t = at(row_.waterTransmittance, b.nm);
+            if (e > 0 && t > 0 && b.weight > 0) {
+                weight += e * b.weight;
+                depth += e * b.weight * -std::log(t);
+            }
+        }
+        return weight > 0 ? kWaterPathExponent * depth / weight : NAN;
+    }
+
+    const DirectRow& row_;
+    const std::vector<double>& channels_;
+    const Roles& roles_;
+    double m_;
+    AodSensitivity sensitivity_;
+    double bandResponse_ = NAN;  // dD / (du / u)
+    std::vector<double> lnNm_;
+    double meanLn_ = 0, sxx_ = 0;
+    double dniTotal_ = 0;
+    std::array<double, 6> aodVar_{};
+    double angstromVar_ = 0, waterVar_ = 0, dniVar_ = 0;
+};
+
 }  // namespace
 
 ChannelBand TriangleBand(double centreNm, double halfBaseNm) {
@@ -115,11 +256,14 @@ std::vector<double> CurrentNoise(const std::vector<std::vector<double>>& current
 DayBudget DayBudgetOf(const reading::DailySummary& summary, std::size_t channels, bool direct,
                       const UncertaintyInputs& inputs) {
     // The current columns ("I1 (uA)" ...) in channel order.
+    const auto kind = direct ? records::InstrumentKind::Direct : records::InstrumentKind::Global;
     std::vector<std::size_t> columns;
-    for (std::size_t c = 0; c < summary.header.size(); ++c) {
-        if (reading::SummaryColumnMetadata(summary.header[c]).name.starts_with("current_")) columns.push_back(c);
+    for (std::size_t k = 0; k < channels; ++k) {
+        const std::size_t c = summary.Column(outputs::CurrentColumn(kind, k));
+        if (c == summary.header.size()) break;
+        columns.push_back(c);
     }
-    const std::size_t elevation = summary.Column("Elevation (deg)");
+    const std::size_t elevation = summary.Column(outputs::Column::Elevation);
     std::vector<std::vector<double>> currents;
     std::vector<double> abscissa, utc;
     for (const auto& row : summary.rows) {
@@ -164,103 +308,13 @@ RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<doub
         row.spectrum.size() < reading::kGridPoints) {
         return out;
     }
-    std::vector<double> aerosolNm, aerosolTau;
-    for (std::size_t k : roles.aerosol) {
-        aerosolNm.push_back(channels[k]);
-        aerosolTau.push_back(at(row.aodSpectrum, channels[k]));
-    }
-    const AodSensitivity sensitivity(aerosolNm, aerosolTau);
-
-    // A channel band's response to the column: the model's slant water depth
-    // at a wavelength grows as (m u)^kWaterPathExponent, so the band's depth
-    // D = -ln(sum of a_i exp(-tau_i)) moves by kWaterPathExponent times the
-    // mean of tau_i weighted by a_i exp(-tau_i) per relative change of u.
-    // The retrieval matches the channel's current, so a_i exp(-tau_i) is the
-    // spectrum times the channel's responsivity: the filter's peak sits on
-    // the band's deepest lines, and a flat window would take the response
-    // 7-10 % too small (and the water's uncertainty as much too large).
-    const auto waterResponse = [&](const ChannelBand& band) {
-        double weight = 0, depth = 0;
-        for (const BandWeight& b : band) {
-            const double e = at(row.spectrum, b.nm), t = at(row.waterTransmittance, b.nm);
-            if (e > 0 && t > 0 && b.weight > 0) {
-                weight += e * b.weight;
-                depth += e * b.weight * -std::log(t);
-            }
-        }
-        return weight > 0 ? kWaterPathExponent * depth / weight : NAN;
-    };
-    const bool haveWater = roles.water != SIZE_MAX && row.waterTransmittance.size() >= reading::kGridPoints;
-    double bandResponse = NAN;  // dD / (du / u)
-    if (haveWater) {
-        const bool own = roles.water < budget.bands.size() && !budget.bands[roles.water].empty();
-        bandResponse = waterResponse(own ? budget.bands[roles.water]
-                                         : TriangleBand(channels[roles.water], kWaterFilterHalfBaseNm));
-    }
+    DirectPropagation propagation(row, channels, roles, budget);
+    const std::vector<double>& aerosolNm = propagation.aerosolNm;
     const std::size_t n = aerosolNm.size();
-    const bool haveOzone =
-        roles.ozone != SIZE_MAX && row.ozoneTransmittance.size() >= reading::kGridPoints && row.ozoneDu > 0;
-    // Slant ozone depth per DU at nm.
-    const auto ozonePerDu = [&](double nm) {
-        const double t = at(row.ozoneTransmittance, nm);
-        return t > 0 ? -std::log(t) / row.ozoneDu : 0.0;
-    };
-
-    // The Angstrom exponent's least-squares weights over 412-862 nm.
-    std::vector<double> lnNm;
-    for (double nm = screening::kAngstromFirstNm; nm <= screening::kAngstromLastNm; ++nm) lnNm.push_back(std::log(nm));
-    double meanLn = 0;
-    for (double x : lnNm) meanLn += x / static_cast<double>(lnNm.size());
-    double sxx = 0;
-    for (double x : lnNm) sxx += (x - meanLn) * (x - meanLn);
-
-    double dniTotal = 0;
-    for (std::size_t i = 0; i < reading::kGridPoints; ++i) {
-        if (row.spectrum[i] > 0) dniTotal += row.spectrum[i];
-    }
-
-    std::array<double, 6> aodVar{};
-    double angstromVar = 0, waterVar = 0, dniVar = 0;
-
-    // One source: channel optical-depth changes d (aerosol channel order),
-    // a vertical gas depth change gas(nm) the spectrum carries itself, and
-    // a change dDirect of the 940 nm band's slant depth the water takes up
-    // besides what the aerosol and gas leave it.
-    const auto add = [&](const std::vector<double>& d, auto gas, double dDirect) {
-        // Relative change of the water column.
-        double dLnU = NAN;
-        if (haveWater && bandResponse > 0) {
-            const double nm = channels[roles.water];
-            const double tau = at(row.aodSpectrum, nm);
-            dLnU = (dDirect - m * (sensitivity.Change(nm, tau, d) + gas(nm))) / bandResponse;
-            const double du = row.waterMm * dLnU;
-            waterVar += du * du;
-        }
-        for (std::size_t w = 0; w < screening::kAodWavelengths.size(); ++w) {
-            const double c = sensitivity.Change(screening::kAodWavelengths[w], row.aod[w], d);
-            aodVar[w] += c * c;
-        }
-        double dAlpha = 0;
-        for (std::size_t j = 0; j < lnNm.size(); ++j) {
-            const double nm = screening::kAngstromFirstNm + static_cast<double>(j);
-            const double tau = at(row.aodSpectrum, nm);
-            if (tau > 0) dAlpha -= (lnNm[j] - meanLn) / sxx * sensitivity.Change(nm, tau, d) / tau;
-        }
-        angstromVar += dAlpha * dAlpha;
-        double dDni = 0;
-        for (std::size_t i = 0; i < reading::kGridPoints; ++i) {
-            const double e = row.spectrum[i];
-            if (!(e > 0)) continue;
-            const double nm = reading::kFirstWavelengthNm + static_cast<double>(i);
-            double depth = m * (sensitivity.Change(nm, row.aodSpectrum[i], d) + gas(nm));
-            if (std::isfinite(dLnU) && row.waterTransmittance[i] > 0) {
-                // Every water depth of the spectrum scales with the column.
-                depth += -std::log(static_cast<double>(row.waterTransmittance[i])) * kWaterPathExponent * dLnU;
-            }
-            dDni -= e * depth;
-        }
-        dniVar += (dDni / dniTotal) * (dDni / dniTotal);
-    };
+    const bool haveWater = propagation.haveWater;
+    const bool haveOzone = propagation.haveOzone;
+    const auto ozonePerDu = [&](double nm) { return propagation.OzonePerDu(nm); };
+    const auto add = [&](const std::vector<double>& d, auto gas, double dDirect) { propagation.Add(d, gas, dDirect); };
     const auto noGas = [](double) { return 0.0; };
 
     // Each aerosol channel's current error e: its optical depth moves by -e / m.
@@ -288,15 +342,7 @@ RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<doub
         add(d, [&](double nm) { return ozonePerDu(nm) * dOzone / m; }, 0);
     }
 
-    for (std::size_t w = 0; w < screening::kAodWavelengths.size(); ++w) {
-        if (std::isfinite(row.aod[w])) out.aod[w] = std::sqrt(aodVar[w] + kAodFloor * kAodFloor);
-    }
-    if (std::isfinite(row.angstrom)) out.angstrom = std::sqrt(angstromVar + kAngstromFloor * kAngstromFloor);
-    if (std::isfinite(row.waterMm) && haveWater && bandResponse > 0) {
-        out.waterMm = std::sqrt(waterVar + kWaterFloorMm * kWaterFloorMm);
-    }
-    if (row.dni > 0 && dniTotal > 0) out.irradiance = row.dni * std::sqrt(dniVar + kDniFloor * kDniFloor);
-    return out;
+    return propagation.Result();
 }
 
 RowUncertainty GlobalRowUncertainty(double ghi, std::span<const float> spectrum, const std::vector<double>& channels,
