@@ -7,6 +7,7 @@
 #include "atmosphere/rayleigh.h"
 #include "atmosphere/trace_gases.h"
 #include "records/constants.h"
+#include "records/vmet.h"
 #include "retrieval/band_responsivity.h"
 #include "retrieval/instrument_config.h"
 #include "support/synthetic_tables.h"
@@ -27,13 +28,13 @@ struct Fixture {
 
     records::Vmet configured() const {
         records::Vmet v;
-        v.R = 0.99;
-        v.Si_responsivity = &responses.Si_responsivity_BPW20RF;
+        v.inputs.R = 0.99;
+        v.setup.Si_responsivity = &responses.Si_responsivity_BPW20RF;
         retrieval::configureInstrument(v, instrument::DescribeInstrument(120), filters);
-        v.Temperature = 5;
-        v.PressureRatio = 0.95;
-        v.TemperatureRatio = (20 + records::kIcePointKelvin) / records::kIcePointKelvin;
-        v.TemperatureKelvin = 20 + records::kIcePointKelvin;
+        v.inputs.Temperature = 5;
+        v.inputs.PressureRatio = 0.95;
+        v.inputs.TemperatureRatio = (20 + records::kIcePointKelvin) / records::kIcePointKelvin;
+        v.inputs.TemperatureKelvin = 20 + records::kIcePointKelvin;
         return v;
     }
 };
@@ -50,7 +51,7 @@ void BM_InitVmet(benchmark::State& state) {
         records::Vmet v = configured;
         retrieval::initVMET(v, f.atm.Am0_ref);
         retrieval::determineAerosolsChannelIndice(v);
-        benchmark::DoNotOptimize(v.Am0.data());
+        benchmark::DoNotOptimize(v.inputs.Am0.data());
     }
 }
 BENCHMARK(BM_InitVmet);
@@ -60,8 +61,9 @@ void BM_Rayleigh(benchmark::State& state) {
     records::Vmet v = f.configured();
     retrieval::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
-        atmosphere::RayleighScattering(v, 35);
-        benchmark::DoNotOptimize(v.Rayleigh_transmission.data());
+        atmosphere::RayleighScattering(v.results.Wavelength_array, v.inputs.PressureRatio, 35, v.setup.Product_type,
+                                       v.results);
+        benchmark::DoNotOptimize(v.results.Rayleigh_transmission.data());
     }
 }
 BENCHMARK(BM_Rayleigh);
@@ -71,8 +73,8 @@ void BM_MixedGases(benchmark::State& state) {
     records::Vmet v = f.configured();
     retrieval::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
-        atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
-        benchmark::DoNotOptimize(v.Mixed_gases_transmission.data());
+        atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, f.atm, 35, v.results);
+        benchmark::DoNotOptimize(v.results.Mixed_gases_transmission.data());
     }
 }
 BENCHMARK(BM_MixedGases);
@@ -82,8 +84,8 @@ void BM_TraceGases(benchmark::State& state) {
     records::Vmet v = f.configured();
     retrieval::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
-        atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
-        benchmark::DoNotOptimize(v.Trace_gases_transmission.data());
+        atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, f.atm, 35, v.results);
+        benchmark::DoNotOptimize(v.results.Trace_gases_transmission.data());
     }
 }
 BENCHMARK(BM_TraceGases);
@@ -96,11 +98,12 @@ void BM_FixedAtmosphereRow(benchmark::State& state) {
         records::Vmet v = configured;
         retrieval::initVMET(v, f.atm.Am0_ref);
         retrieval::determineAerosolsChannelIndice(v);
-        retrieval::channelBandResponsivity(v, f.cal, f.responses);
-        atmosphere::RayleighScattering(v, 35);
-        atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
-        atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
-        benchmark::DoNotOptimize(v.Trace_gases_transmission.data());
+        retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, f.cal, f.responses);
+        atmosphere::RayleighScattering(v.results.Wavelength_array, v.inputs.PressureRatio, 35, v.setup.Product_type,
+                                       v.results);
+        atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, f.atm, 35, v.results);
+        atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, f.atm, 35, v.results);
+        benchmark::DoNotOptimize(v.results.Trace_gases_transmission.data());
     }
 }
 BENCHMARK(BM_FixedAtmosphereRow);

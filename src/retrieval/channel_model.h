@@ -10,7 +10,7 @@
 namespace retrieval {
 
 // Photocurrent of the channel at position k of Channels for the atmosphere
-// held in vmet:
+// held in vmet (reads every part, writes none):
 //   area * sum over the channel's band window (t = 0 ... N_band - 1, grid
 //   index g = trunc(Channels[k]) - N_half_band + t - 280, 1 nm steps) of
 //   Am0[1][g] * Rayleigh * mixed gases * trace gases * aerosols * ozone *

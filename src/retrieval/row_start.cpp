@@ -8,7 +8,8 @@
 namespace retrieval {
 
 void startRow(const raw_input::CheckedRow& row, const records::GeoLocation& loc,
-              const instrument::Instrument& instrument, records::Vmet& vmet, records::ProcessedData& processedData) {
+              const instrument::Instrument& instrument, records::RowInputs& inputs,
+              records::ProcessedData& processedData) {
     const records::RawData& rawData = row.row;
     processedData.Timestamp = rawData.Timestamps;
     processedData.Timezone = rawData.Timezone;
@@ -24,7 +25,7 @@ void startRow(const raw_input::CheckedRow& row, const records::GeoLocation& loc,
         processedData.Azimuth = -1;
         return;
     }
-    getSolarPosition(loc, vmet, processedData);
+    getSolarPosition(loc, inputs, processedData);
 }
 
 records::MaybeError setUpInstrument(records::Vmet& vmet, const records::RawData& rawData,
@@ -32,10 +33,10 @@ records::MaybeError setUpInstrument(records::Vmet& vmet, const records::RawData&
                                     const instrument::Instrument& instrument,
                                     const reference_data::ReferenceTables& tables) {
     if (auto fault = configureInstrument(vmet, instrument, tables.filter)) return fault;
-    vmet.Temperature = DetectorTemperature(instrument.temperatureLaw, rawData, calibration);
-    vmet.Si_responsivity = &(tables.Responsivity.*instrument.siliconDetector);
-    vmet.Altitude = loc.Altitude;
-    vmet.AmbientPressure_kpa = rawData.Pressure;
+    vmet.inputs.Temperature = DetectorTemperature(instrument.temperatureLaw, rawData, calibration);
+    vmet.setup.Si_responsivity = &(tables.Responsivity.*instrument.siliconDetector);
+    vmet.inputs.Altitude = loc.Altitude;
+    vmet.inputs.AmbientPressure_kpa = rawData.Pressure;
     initVMET(vmet, tables.atmosphericData.Am0_ref);
     determineAerosolsChannelIndice(vmet);
     return std::nullopt;

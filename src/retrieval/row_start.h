@@ -14,13 +14,14 @@ namespace retrieval {
 // Copies the checked row's housekeeping values into processedData
 // (Internal_Humidity from the single humidity of an instrument with one
 // humidity sensor) and computes the solar position into processedData and
-// vmet.R; an implausible row gets Elevation and Azimuth -1 instead. Airmass
+// inputs.R; an implausible row gets Elevation and Azimuth -1 instead. Airmass
 // is written only when the solar position was computed.
 void startRow(const raw_input::CheckedRow& row, const records::GeoLocation& loc,
-              const instrument::Instrument& instrument, records::Vmet& vmet, records::ProcessedData& processedData);
+              const instrument::Instrument& instrument, records::RowInputs& inputs,
+              records::ProcessedData& processedData);
 
 // Instrument set-up of a usable row: the instrument's channels and filters,
-// its detector temperature, its silicon detector table (vmet.Si_responsivity),
+// its detector temperature, its silicon detector table (setup.Si_responsivity),
 // the site altitude and station pressure, the grid and initial arrays, and
 // the channel classification. A filter curve the instrument needs but the
 // tables lack is returned as an error.

@@ -21,38 +21,43 @@ namespace {
 
 // Aerosol extinction over the grid, then the water-vapour column retrieved
 // against it and its transmittance over the whole grid.
-void aerosolsAndWaterVapour(records::Vmet& vmet, const records::AtmosphericData& atmosphericData, double elevation) {
-    atmosphere::AerosolsExtinction(vmet, elevation);
-    atmosphere::ExtractWaterVapourAbsorption(vmet, atmosphericData, elevation);
-    atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elevation, vmet.Ab_h2o, false, vmet);
+void aerosolsAndWaterVapour(const records::InstrumentSetup& setup, const records::RowInputs& inputs,
+                            const records::AtmosphericData& atmosphericData, double elevation,
+                            records::RowResults& results) {
+    atmosphere::AerosolsExtinction(setup, elevation, results);
+    atmosphere::ExtractWaterVapourAbsorption(setup, inputs, atmosphericData, elevation, results);
+    atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elevation, results.Ab_h2o, false, setup, inputs,
+                                      results);
 }
 
 // Am0 times the six transmittances, multiplied left to right (W/m2/nm).
-numeric::Vector clearSkySpectrum(const records::Vmet& vmet) {
-    const std::size_t n = vmet.Rayleigh_transmission.size();
+numeric::Vector clearSkySpectrum(const records::RowInputs& inputs, const records::RowResults& results) {
+    const std::size_t n = results.Rayleigh_transmission.size();
     numeric::Vector spectrum(n);
-    const numeric::Vector& am0 = vmet.Am0[1];
+    const numeric::Vector& am0 = inputs.Am0[1];
     for (std::size_t i = 0; i < n; ++i) {
-        spectrum[i] = am0[i] * vmet.Rayleigh_transmission[i] * vmet.Mixed_gases_transmission[i] *
-                      vmet.Trace_gases_transmission[i] * vmet.Aerosols_transmission[i] *
-                      vmet.Ozone_transmission[i] * vmet.Water_vapour_transmission[i];
+        spectrum[i] = am0[i] * results.Rayleigh_transmission[i] * results.Mixed_gases_transmission[i] *
+                      results.Trace_gases_transmission[i] * results.Aerosols_transmission[i] *
+                      results.Ozone_transmission[i] * results.Water_vapour_transmission[i];
     }
     return spectrum;
 }
 
 }  // namespace
 
-void fixedAbsorbersAndScatterers(records::Vmet& vmet, const records::ProcessedData& processedData,
-                                 const records::AtmosphericData& atmosphericData) {
+void fixedAbsorbersAndScatterers(const records::InstrumentSetup& setup, const records::ProcessedData& processedData,
+                                 const records::AtmosphericData& atmosphericData, records::RowInputs& inputs,
+                                 records::RowResults& results) {
     const double elevation = processedData.Elevation;
-    vmet.PressureRatio = processedData.Pressure / records::kStandardPressureKpa;
-    vmet.TemperatureRatio = (processedData.External_Temperature + records::kIcePointKelvin) / records::kIcePointKelvin;
-    vmet.TemperatureKelvin = processedData.External_Temperature + records::kIcePointKelvin;
+    inputs.PressureRatio = processedData.Pressure / records::kStandardPressureKpa;
+    inputs.TemperatureRatio = (processedData.External_Temperature + records::kIcePointKelvin) / records::kIcePointKelvin;
+    inputs.TemperatureKelvin = processedData.External_Temperature + records::kIcePointKelvin;
 
-    atmosphere::RayleighScattering(vmet, elevation);
+    atmosphere::RayleighScattering(results.Wavelength_array, inputs.PressureRatio, elevation, setup.Product_type,
+                                   results);
     // Both instruments take the gases along the direct beam here.
-    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, vmet, atmosphericData, elevation);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, vmet, atmosphericData, elevation);
+    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, setup, inputs, atmosphericData, elevation, results);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, setup, inputs, atmosphericData, elevation, results);
 }
 
 records::MaybeError getSpectrum(const reference_data::ReferenceTables& tables, records::InstrumentKind vmet_type,
@@ -61,31 +66,38 @@ records::MaybeError getSpectrum(const reference_data::ReferenceTables& tables, r
     const double elevation = processedData.Elevation;
     const records::AtmosphericData& atmosphericData = tables.atmosphericData;
 
-    if (auto fault = channelBandResponsivity(vmet, calibration, tables.Responsivity)) return fault;
-    fixedAbsorbersAndScatterers(vmet, processedData, atmosphericData);
-    atmosphere::CalculateOzoneTemperature(vmet, atmosphericData);
-    atmosphere::ExtractOzoneAbsorption(vmet, atmosphericData, elevation, processedData.Timestamp.Month(), numVMET);
+    // The band set-up is the last write to the instrument's part.
+    if (auto fault = channelBandResponsivity(vmet.setup, vmet.inputs.Temperature, calibration, tables.Responsivity)) {
+        return fault;
+    }
+    const records::InstrumentSetup& setup = vmet.setup;
+    const records::RowInputs& inputs = vmet.inputs;
+    records::RowResults& results = vmet.results;
+    fixedAbsorbersAndScatterers(setup, processedData, atmosphericData, vmet.inputs, results);
+    atmosphere::CalculateOzoneTemperature(inputs, atmosphericData, results);
+    atmosphere::ExtractOzoneAbsorption(setup, inputs, atmosphericData, elevation, processedData.Timestamp.Month(),
+                                       numVMET, results);
 
     if (vmet_type == records::InstrumentKind::Direct) {
-        atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::Water, vmet, elevation);
-        aerosolsAndWaterVapour(vmet, atmosphericData, elevation);
-        atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::IR, vmet, elevation);
-        aerosolsAndWaterVapour(vmet, atmosphericData, elevation);
-        processedData.Irr_spectrum = clearSkySpectrum(vmet);
-        atmosphere::CloudFilter(vmet, processedData, atmosphericData, numVMET);
-        return vmet.Step_fault;
+        atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::Water, setup, inputs, elevation, results);
+        aerosolsAndWaterVapour(setup, inputs, atmosphericData, elevation, results);
+        atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::IR, setup, inputs, elevation, results);
+        aerosolsAndWaterVapour(setup, inputs, atmosphericData, elevation, results);
+        processedData.Irr_spectrum = clearSkySpectrum(inputs, results);
+        atmosphere::CloudFilter(setup, inputs, processedData, results);
+        return results.Step_fault;
     }
     // The global instrument.
-    atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::Global, vmet, elevation);
-    aerosolsAndWaterVapour(vmet, atmosphericData, elevation);
+    atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::Global, setup, inputs, elevation, results);
+    aerosolsAndWaterVapour(setup, inputs, atmosphericData, elevation, results);
     // The clear-sky spectrum times G_vmet_factor (last), then the diffuse
     // sky below 358 nm and the cloud correction in the near infrared.
-    processedData.Irr_spectrum = numeric::AmulNum(clearSkySpectrum(vmet), vmet.G_vmet_factor);
-    atmosphere::DiffuseTransmission(vmet, atmosphericData, processedData.Irr_spectrum, elevation);
-    atmosphere::CloudTransmission(vmet, atmosphericData, processedData.Irr_spectrum,
-                                       processedData.External_Temperature);
-    processedData.Ratio_1550nm = vmet.Ratio_1550nm;
-    return vmet.Step_fault;
+    processedData.Irr_spectrum = numeric::AmulNum(clearSkySpectrum(inputs, results), setup.G_vmet_factor);
+    atmosphere::DiffuseTransmission(setup, inputs, atmosphericData, processedData.Irr_spectrum, elevation, results);
+    atmosphere::CloudTransmission(setup, atmosphericData, processedData.Irr_spectrum,
+                                  processedData.External_Temperature, results);
+    processedData.Ratio_1550nm = results.Ratio_1550nm;
+    return results.Step_fault;
 }
 
 }  // namespace retrieval

@@ -12,12 +12,14 @@
 namespace retrieval {
 
 // The parts of the atmosphere the model does not fit: the pressure and
-// temperature ratios of the row (processedData's Pressure, kPa, and
-// External_Temperature, degC), then Rayleigh scattering and the mixed and
-// trace gases along the direct beam at processedData's Elevation. The solver
-// runs it first; the simulator and the Langley calibration run the same.
-void fixedAbsorbersAndScatterers(records::Vmet& vmet, const records::ProcessedData& processedData,
-                                 const records::AtmosphericData& atmosphericData);
+// temperature ratios of the row into inputs (from processedData's Pressure,
+// kPa, and External_Temperature, degC), then Rayleigh scattering and the
+// mixed and trace gases along the direct beam at processedData's Elevation
+// into results. The solver runs it first; the simulator and the Langley
+// calibration run the same.
+void fixedAbsorbersAndScatterers(const records::InstrumentSetup& setup, const records::ProcessedData& processedData,
+                                 const records::AtmosphericData& atmosphericData, records::RowInputs& inputs,
+                                 records::RowResults& results);
 
 // Fixed absorbers and scatterers (Rayleigh, mixed and trace gases), then the
 // retrievals that match the modelled channel currents to the measured ones
@@ -28,7 +30,9 @@ void fixedAbsorbersAndScatterers(records::Vmet& vmet, const records::ProcessedDa
 //   global: one aerosol pass, the clear-sky spectrum times G_vmet_factor,
 //           corrected with the diffuse sky and for clouds.
 // vmet is prepared by the row driver (instrument, grid, currents, R,
-// Temperature, Altitude, AmbientPressure_kpa). processedData supplies
+// Temperature, Altitude, AmbientPressure_kpa); the solver completes its
+// instrument part with the band responsivities, then the model steps read
+// that part and the row's inputs and write the results. processedData supplies
 // Timestamp, Elevation, Pressure and External_Temperature and receives
 // Irr_spectrum (and Ratio_1550nm for the global instrument). numVMET selects the site row
 // of the ozone climatology in tables. A channel window that leaves its tables, and a

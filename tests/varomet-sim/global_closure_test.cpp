@@ -13,6 +13,7 @@
 #include "closure_cases.h"
 #include "forward_simulation.h"
 #include "raw_input/raw_validation.h"
+#include "records/vmet.h"
 #include "reference_data/reference_data.h"
 #include "retrieval/band_responsivity.h"
 #include "retrieval/channel_model.h"
@@ -95,25 +96,25 @@ TEST_F(GlobalSimulation, BandCurrentOfTheModelSpectrumIsTheModelledCurrent) {
         records::Vmet vmet;
         ASSERT_FALSE(retrieval::configureInstrument(vmet, instrument::DescribeInstrument(cal.SerialNumber),
                                                     tables.filter));
-        vmet.Temperature = 3;
-        vmet.Si_responsivity = &tables.Responsivity.Si_responsivity_BPW20RF;
+        vmet.inputs.Temperature = 3;
+        vmet.setup.Si_responsivity = &tables.Responsivity.Si_responsivity_BPW20RF;
         retrieval::initVMET(vmet, tables.atmosphericData.Am0_ref);
-        ASSERT_FALSE(retrieval::channelBandResponsivity(vmet, cal, tables.Responsivity));
-        const std::size_t n = vmet.Am0[1].size();
-        numeric::Vector* transmittances[] = {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
-                                           &vmet.Trace_gases_transmission, &vmet.Aerosols_transmission,
-                                           &vmet.Ozone_transmission, &vmet.Water_vapour_transmission};
+        ASSERT_FALSE(retrieval::channelBandResponsivity(vmet.setup, vmet.inputs.Temperature, cal, tables.Responsivity));
+        const std::size_t n = vmet.inputs.Am0[1].size();
+        numeric::Vector* transmittances[] = {&vmet.results.Rayleigh_transmission, &vmet.results.Mixed_gases_transmission,
+                                           &vmet.results.Trace_gases_transmission, &vmet.results.Aerosols_transmission,
+                                           &vmet.results.Ozone_transmission, &vmet.results.Water_vapour_transmission};
         for (std::size_t t = 0; t < 6; ++t) {
             transmittances[t]->resize(n);
             for (std::size_t i = 0; i < n; ++i) (*transmittances[t])[i] = 0.5 + 0.4 * std::sin(0.01 * i * (t + 1));
         }
         numeric::Vector spectrum(n);
         for (std::size_t i = 0; i < n; ++i) {
-            spectrum[i] = vmet.Am0[1][i] * vmet.Rayleigh_transmission[i] * vmet.Mixed_gases_transmission[i] *
-                          vmet.Trace_gases_transmission[i] * vmet.Aerosols_transmission[i] *
-                          vmet.Ozone_transmission[i] * vmet.Water_vapour_transmission[i];
+            spectrum[i] = vmet.inputs.Am0[1][i] * vmet.results.Rayleigh_transmission[i] * vmet.results.Mixed_gases_transmission[i] *
+                          vmet.results.Trace_gases_transmission[i] * vmet.results.Aerosols_transmission[i] *
+                          vmet.results.Ozone_transmission[i] * vmet.results.Water_vapour_transmission[i];
         }
-        for (std::size_t k = 0; k < vmet.Channels.size(); ++k) {
+        for (std::size_t k = 0; k < vmet.setup.Channels.size(); ++k) {
             const double modelled = retrieval::ModelledChannelCurrent(vmet, k);
             EXPECT_GT(modelled, 0) << "channel " << k;
             EXPECT_EQ(varometsim::BandCurrent(vmet, k, spectrum), modelled) << "channel " << k;

@@ -49,18 +49,18 @@ std::variant<ChannelRoles, records::Error> ChannelRolesOf(const retrieval::RowCo
                                 " is a global instrument; Langley calibration needs the direct beam"};
     }
     records::Vmet vmet;
-    vmet.R = 1;
+    vmet.inputs.R = 1;
     records::RawData raw;
     if (auto fault = retrieval::setUpInstrument(vmet, raw, context.calibration, context.location, context.instrument,
                                                 context.tables)) {
         return *fault;
     }
     ChannelRoles roles;
-    roles.wavelengths.assign(vmet.Channels.begin(), vmet.Channels.end());
-    roles.ozone = static_cast<std::size_t>(vmet.Ozone_channel_index);
-    roles.water = static_cast<std::size_t>(vmet.Water_vapour_channel_index);
-    roles.ozoneBelow = static_cast<std::size_t>(vmet.Aerosols_channel_ozone_index_1);
-    roles.ozoneAbove = static_cast<std::size_t>(vmet.Aerosols_channel_ozone_index_2);
+    roles.wavelengths.assign(vmet.setup.Channels.begin(), vmet.setup.Channels.end());
+    roles.ozone = static_cast<std::size_t>(vmet.setup.Ozone_channel_index);
+    roles.water = static_cast<std::size_t>(vmet.setup.Water_vapour_channel_index);
+    roles.ozoneBelow = static_cast<std::size_t>(vmet.setup.Aerosols_channel_ozone_index_1);
+    roles.ozoneAbove = static_cast<std::size_t>(vmet.setup.Aerosols_channel_ozone_index_2);
     for (std::size_t k = 0; k < roles.wavelengths.size(); ++k) {
         if (k != roles.ozone && k != roles.water) roles.aerosol.push_back(k);
     }
@@ -77,7 +77,7 @@ std::variant<std::optional<LangleyPoint>, records::Error> LangleyPointOf(const r
     const records::RawData& row = checked.row;
     records::Vmet vmet;
     records::ProcessedData processed;
-    retrieval::startRow(checked, context.location, context.instrument, vmet, processed);
+    retrieval::startRow(checked, context.location, context.instrument, vmet.inputs, processed);
     const double elv = processed.Elevation;
     if (!(elv >= 0)) return std::nullopt;
     const double aerosolAirmass = atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, elv, kDirect);
@@ -89,23 +89,24 @@ std::variant<std::optional<LangleyPoint>, records::Error> LangleyPointOf(const r
                                                 context.tables)) {
         return *fault;
     }
-    if (!retrieval::IsUsableRow(measured, vmet.Current_threshold, elv)) return std::nullopt;
-    if (auto fault = retrieval::channelBandResponsivity(vmet, unitFactors(calibration), context.tables.Responsivity)) {
+    if (!retrieval::IsUsableRow(measured, vmet.setup.Current_threshold, elv)) return std::nullopt;
+    if (auto fault = retrieval::channelBandResponsivity(vmet.setup, vmet.inputs.Temperature, unitFactors(calibration),
+                                                        context.tables.Responsivity)) {
         return *fault;
     }
 
     // The fixed absorbers and scatterers as the spectrum solver runs them.
-    retrieval::fixedAbsorbersAndScatterers(vmet, processed, atmosphericData);
+    retrieval::fixedAbsorbersAndScatterers(vmet.setup, processed, atmosphericData, vmet.inputs, vmet.results);
 
-    const auto ozoneChannel = static_cast<std::size_t>(vmet.Ozone_channel_index);
+    const auto ozoneChannel = static_cast<std::size_t>(vmet.setup.Ozone_channel_index);
     const double withoutOzone = retrieval::ModelledChannelCurrent(vmet, ozoneChannel);
 
     const auto ozone = climatologicalOzone(atmosphericData, processed.Timestamp.Month());
     if (!ozone) return records::Error{"the reference tables hold no ozone climatology for the site"};
     LangleyPoint point;
     point.ozoneAirmass = atmosphere::calculateAirmass(atmosphere::Constituent::O3, elv, kDirect);
-    atmosphere::CalculateOzoneTemperature(vmet, atmosphericData);
-    atmosphere::ozoneAbsorption(*ozone, point.ozoneAirmass, vmet, atmosphericData);
+    atmosphere::CalculateOzoneTemperature(vmet.inputs, atmosphericData, vmet.results);
+    atmosphere::ozoneAbsorption(*ozone, point.ozoneAirmass, vmet.setup, atmosphericData, vmet.results);
 
     point.timestamp = processed.Timestamp;
     point.morning = processed.Azimuth < 180;  // azimuth eastward from north: east of the meridian
@@ -122,7 +123,8 @@ std::variant<std::optional<LangleyPoint>, records::Error> LangleyPointOf(const r
 
     point.waterDepth.assign(channels, std::vector<double>(std::size(kWaterGridCm)));
     for (std::size_t j = 0; j < std::size(kWaterGridCm); ++j) {
-        atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elv, kWaterGridCm[j], false, vmet);
+        atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elv, kWaterGridCm[j], false, vmet.setup,
+                                          vmet.inputs, vmet.results);
         for (std::size_t k = 0; k < channels; ++k) {
             point.waterDepth[k][j] = -std::log(retrieval::ModelledChannelCurrent(vmet, k) / known[k]);
         }

@@ -47,13 +47,13 @@ records::RawData rawRow(const Truth& truth, std::size_t channels) {
 }  // namespace
 
 double BandCurrent(const records::Vmet& vmet, std::size_t k, const numeric::Vector& spectrum) {
-    const double channel = vmet.Channels[k];
-    const double area = (channel == 1250 || channel == 1550) ? vmet.Ir_Photodiode_area : vmet.Photodiode_area;
-    const numeric::Vector& response = vmet.Channel_responsivity[k];
-    const std::int64_t first = static_cast<std::int64_t>(channel) - vmet.N_half_band - static_cast<std::int64_t>(records::kGridFirstWavelength);
+    const double channel = vmet.setup.Channels[k];
+    const double area = (channel == 1250 || channel == 1550) ? vmet.setup.Ir_Photodiode_area : vmet.setup.Photodiode_area;
+    const numeric::Vector& response = vmet.setup.Channel_responsivity[k];
+    const std::int64_t first = static_cast<std::int64_t>(channel) - vmet.setup.N_half_band - static_cast<std::int64_t>(records::kGridFirstWavelength);
     const std::int64_t grid = static_cast<std::int64_t>(spectrum.size());
     double sum = 0;
-    for (std::int64_t t = 0; t < vmet.N_band && t < static_cast<std::int64_t>(response.size()); ++t) {
+    for (std::int64_t t = 0; t < vmet.setup.N_band && t < static_cast<std::int64_t>(response.size()); ++t) {
         const std::int64_t g = first + t;
         if (g < 0 || g >= grid) continue;
         const double weight = spectrum[static_cast<std::size_t>(g)] * response[static_cast<std::size_t>(t)];
@@ -84,7 +84,7 @@ std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const
     records::Vmet vmet;
     records::ProcessedData processed;
     const raw_input::CheckedRow probe = raw_input::CheckRawRow(row.raw, instrument.kind);
-    retrieval::startRow(probe, context.location, instrument, vmet, processed);
+    retrieval::startRow(probe, context.location, instrument, vmet.inputs, processed);
     row.elevation = processed.Elevation;
     if (!(processed.Elevation >= 0)) return row;
 
@@ -95,7 +95,8 @@ std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const
                                                 context.tables)) {
         return *fault;
     }
-    if (auto fault = retrieval::channelBandResponsivity(vmet, calibration, context.tables.Responsivity)) return *fault;
+    if (auto fault = retrieval::channelBandResponsivity(vmet.setup, vmet.inputs.Temperature, calibration,
+                                                        context.tables.Responsivity)) return *fault;
 
     // The true light takes the full slant path: every air mass below is the
     // direct one. (The global instrument's Rayleigh, water and gas air masses
@@ -103,29 +104,31 @@ std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const
     // diffuse model puts the sun's horizontal irradiance at E0 / m_Rayleigh,
     // which with the stopped air mass would jump from E0 / 57 to E0 / 3.8
     // there, with the direct one to E0 / 26.)
-    const records::InstrumentKind kind = vmet.Product_type;
-    vmet.Product_type = records::InstrumentKind::Direct;
+    const records::InstrumentKind kind = vmet.setup.Product_type;
+    vmet.setup.Product_type = records::InstrumentKind::Direct;
     const double elv = processed.Elevation;
-    retrieval::fixedAbsorbersAndScatterers(vmet, processed, atmosphericData);
+    retrieval::fixedAbsorbersAndScatterers(vmet.setup, processed, atmosphericData, vmet.inputs, vmet.results);
 
     // The true ozone, aerosol and water columns through the same model steps.
-    atmosphere::CalculateOzoneTemperature(vmet, atmosphericData);
-    atmosphere::ozoneAbsorption(truth.ozone / 1000, atmosphere::calculateAirmass(atmosphere::Constituent::O3, elv, vmet.Product_type), vmet,
-                        atmosphericData);
+    atmosphere::CalculateOzoneTemperature(vmet.inputs, atmosphericData, vmet.results);
+    atmosphere::ozoneAbsorption(truth.ozone / 1000,
+                                atmosphere::calculateAirmass(atmosphere::Constituent::O3, elv, vmet.setup.Product_type),
+                                vmet.setup, atmosphericData, vmet.results);
     // One Angstrom law over the whole spectrum: the same alpha and beta in every band.
     const double beta = truth.aod500 * std::pow(0.5, truth.angstrom);
-    std::fill(vmet.Alpha_array_um.begin(), vmet.Alpha_array_um.end(), truth.angstrom);
-    std::fill(vmet.Beta_array_um.begin(), vmet.Beta_array_um.end(), beta);
+    std::fill(vmet.results.Alpha_array_um.begin(), vmet.results.Alpha_array_um.end(), truth.angstrom);
+    std::fill(vmet.results.Beta_array_um.begin(), vmet.results.Beta_array_um.end(), beta);
     // The aerosol bands follow the instrument's kind (the aerosol air mass is
     // the same for both kinds).
-    vmet.Product_type = kind;
-    atmosphere::AerosolsExtinction(vmet, elv);
-    vmet.Product_type = records::InstrumentKind::Direct;
-    atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elv, truth.water, false, vmet);
+    vmet.setup.Product_type = kind;
+    atmosphere::AerosolsExtinction(vmet.setup, elv, vmet.results);
+    vmet.setup.Product_type = records::InstrumentKind::Direct;
+    atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elv, truth.water, false, vmet.setup, vmet.inputs,
+                                      vmet.results);
 
     // Direct normal spectrum: Am0 times the six transmittances, as the solver
     // multiplies them; the cloud last.
-    const std::size_t n = vmet.Rayleigh_transmission.size();
+    const std::size_t n = vmet.results.Rayleigh_transmission.size();
     const bool grey = truth.cloudExponent == 0;
     numeric::Vector cloud(n, truth.cloud);
     if (!grey)
@@ -134,9 +137,9 @@ std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const
                                           static_cast<double>(records::kGridFirstWavelength + i));
     row.spectrum.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const double clear = vmet.Am0[1][i] * vmet.Rayleigh_transmission[i] * vmet.Mixed_gases_transmission[i] *
-                             vmet.Trace_gases_transmission[i] * vmet.Aerosols_transmission[i] *
-                             vmet.Ozone_transmission[i] * vmet.Water_vapour_transmission[i];
+        const double clear = vmet.inputs.Am0[1][i] * vmet.results.Rayleigh_transmission[i] * vmet.results.Mixed_gases_transmission[i] *
+                             vmet.results.Trace_gases_transmission[i] * vmet.results.Aerosols_transmission[i] *
+                             vmet.results.Ozone_transmission[i] * vmet.results.Water_vapour_transmission[i];
         row.spectrum[i] = clear * cloud[i];
     }
     row.broadband = retrieval::CalculateIrradiance(row.spectrum, {{280, 4000}})[0];
@@ -158,19 +161,21 @@ std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const
     // the reference aerosol model scaled to the true optical depth at 500 nm,
     // multiple scattering, aerosol and Rayleigh diffuse parts) on the true
     // Rayleigh, ozone and water-vapour state left by the beam steps.
-    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Diffuse, vmet, atmosphericData, elv);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, vmet, atmosphericData, elv);
-    atmosphere::simulateAerosolExtinction(truth.aod500, vmet, elv);
-    atmosphere::multipleScattering(vmet, elv);
-    atmosphere::diffuseAerosolScattering(vmet, elv);
-    atmosphere::diffuseRayleighScattering(vmet, elv);
-    atmosphere::diffuseIrradiance(vmet, elv);
+    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Diffuse, vmet.setup, vmet.inputs, atmosphericData, elv,
+                                     vmet.results);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, vmet.setup, vmet.inputs, atmosphericData, elv,
+                                     vmet.results);
+    atmosphere::simulateAerosolExtinction(truth.aod500, vmet.setup, elv, vmet.results);
+    atmosphere::multipleScattering(vmet.setup, vmet.inputs, elv, vmet.results);
+    atmosphere::diffuseAerosolScattering(vmet.setup, elv, vmet.results);
+    atmosphere::diffuseRayleighScattering(vmet.setup, elv, vmet.results);
+    atmosphere::diffuseIrradiance(vmet.setup, elv, vmet.results);
 
     const double sinElevation = std::sin(numeric::Deg2Rad(elv));
     row.globalSpectrum.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double horizontalBeam = row.spectrum[i] * sinElevation;
-        const double diffuse = vmet.Diffuse_irradiance[i] * cloud[i];
+        const double diffuse = vmet.results.Diffuse_irradiance[i] * cloud[i];
         row.globalSpectrum[i] = horizontalBeam + diffuse;
     }
     row.globalBroadband = retrieval::CalculateIrradiance(row.globalSpectrum, {{280, 4000}})[0];

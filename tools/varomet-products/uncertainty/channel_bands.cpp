@@ -37,18 +37,19 @@ std::variant<std::vector<ChannelBand>, records::Error> ReadChannelBands(const st
     if (auto fault = retrieval::configureInstrument(vmet, instrument, tables.filter)) {
         return inFile(atmParam, fault->text);
     }
-    vmet.Si_responsivity = &(tables.Responsivity.*instrument.siliconDetector);
-    vmet.Temperature = 0;
+    vmet.setup.Si_responsivity = &(tables.Responsivity.*instrument.siliconDetector);
+    vmet.inputs.Temperature = 0;
     records::Calibration unit = calibration;
     for (double& f : unit.CalibrationFactors) f = 1;
-    if (auto fault = retrieval::channelBandResponsivity(vmet, unit, tables.Responsivity)) {
+    if (auto fault = retrieval::channelBandResponsivity(vmet.setup, vmet.inputs.Temperature, unit,
+                                                        tables.Responsivity)) {
         return inFile(atmParam, fault->text);
     }
 
-    std::vector<ChannelBand> bands(vmet.Channel_wavelength.size());
+    std::vector<ChannelBand> bands(vmet.setup.Channel_wavelength.size());
     for (std::size_t k = 0; k < bands.size(); ++k) {
-        const auto& nm = vmet.Channel_wavelength[k];
-        const auto& weight = vmet.Channel_responsivity[k];
+        const auto& nm = vmet.setup.Channel_wavelength[k];
+        const auto& weight = vmet.setup.Channel_responsivity[k];
         for (std::size_t j = 0; j < nm.size() && j < weight.size(); ++j) bands[k].push_back({nm[j], weight[j]});
     }
     return bands;
