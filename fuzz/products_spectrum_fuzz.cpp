@@ -8,16 +8,16 @@
 
 #include "memory_file.h"
 #include "message_check.h"
-#include "spectrum_reader.h"
+#include "reading/spectrum_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::MemoryFile file(data, size);
-    auto read = products::ReadSpectrumFile(file.path());
+    auto read = reading::ReadSpectrumFile(file.path());
     if (auto* e = std::get_if<records::Error>(&read)) {
         fuzz::CheckMessage(e->text);
         return 0;
     }
-    for (const auto& column : std::get<products::SpectrumColumnsRead>(read).columns)
-        if (column.size() != products::kGridPoints) std::abort();
+    for (const auto& column : std::get<reading::SpectrumColumnsRead>(read).columns)
+        if (column.size() != reading::kGridPoints) std::abort();
     return 0;
 }

@@ -5,21 +5,21 @@
 #include <cstdint>
 #include <variant>
 
-#include "daily_summary.h"
 #include "memory_file.h"
 #include "message_check.h"
+#include "reading/daily_summary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::MemoryFile file(data, size);
-    auto read = products::ReadDailySummary(file.path());
+    auto read = reading::ReadDailySummary(file.path());
     if (auto* e = std::get_if<records::Error>(&read)) {
         fuzz::CheckMessage(e->text);
         return 0;
     }
-    const auto& summary = std::get<products::DailySummary>(read);
+    const auto& summary = std::get<reading::DailySummary>(read);
     for (const auto& row : summary.rows) {
         if (row.values.size() != summary.header.size()) std::abort();
-        (void)products::IsoUtc(row.utcSeconds);
+        (void)reading::IsoUtc(row.utcSeconds);
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <pybind11/stl/filesystem.h>
 
 #include "host/usable_cpus.h"
+#include "outputs/column_catalogue.h"
 #include "raw_rows.h"
 #include "records/version.h"
 #include "simulate_rows.h"
@@ -148,11 +149,37 @@ py::dict simulateRows(const Int64s& time, const Doubles& timezone, const Doubles
     return d;
 }
 
+// The column catalogue of quillon's outputs (outputs/column_catalogue.h), one
+// dict per column in the catalogue's order.
+py::list columnCatalogue() {
+    static constexpr const char* kFiles[] = {"summary", "spectrum"};
+    static constexpr const char* kKinds[] = {"both", "direct", "global"};
+    static constexpr const char* kMinusOne[] = {"value", "not available", "also a value"};
+    py::list columns;
+    for (const auto& e : outputs::ColumnCatalogue()) {
+        py::dict d;
+        d["header"] = std::string(e.header);
+        d["file"] = kFiles[static_cast<std::size_t>(e.file)];
+        d["instruments"] = kKinds[static_cast<std::size_t>(e.kinds)];
+        d["unit"] = std::string(e.unit);
+        d["minus_one"] = kMinusOne[static_cast<std::size_t>(e.minusOne)];
+        d["variable"] = std::string(e.variable);
+        d["long_name"] = std::string(e.longName);
+        d["standard_name"] = std::string(e.standardName);
+        d["coverage_content_type"] = std::string(outputs::CoverageName(e.coverage));
+        columns.append(d);
+    }
+    return columns;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
     m.doc() = "The C++ row solver and simulator of quillon; use the varomet package's functions.";
     m.attr("version") = std::string(records::VersionText());
+    m.def("columns", &columnCatalogue, "quillon's output columns: header, unit, NetCDF variable, CF names.");
+    m.attr("summary_aod_wavelengths") = std::vector<double>(outputs::kSummaryAodWavelengthsNm.begin(),
+                                                            outputs::kSummaryAodWavelengthsNm.end());
 
     py::class_<InstrumentCalibration>(m, "Calibration")
         .def_property_readonly("serial_number",

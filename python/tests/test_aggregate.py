@@ -85,3 +85,16 @@ def test_bad_arguments_and_inputs_are_refused():
     ds["water_vapour"].attrs["units"] = "cm"
     with pytest.raises(ValueError, match="mm"):
         varomet.aggregate(ds, "daily", day="utc")
+
+
+def test_the_column_names_come_from_quillons_catalogue():
+    from varomet.columns import COLUMNS, SUMMARY_AOD_WAVELENGTHS, column
+    assert SUMMARY_AOD_WAVELENGTHS == (368, 412, 500, 675, 862, 1024)
+    assert [column("aod_%d" % w)["header"] for w in SUMMARY_AOD_WAVELENGTHS][2] == "AOD 500 nm"
+    assert (column("ozone")["unit"], column("water_vapour")["standard_name"]) == (
+        "DU", "lwe_thickness_of_atmosphere_mass_content_of_water_vapor")
+    spectra = [c for c in COLUMNS if c["header"] == "Spectral irradiance from 280-4000nm (W/m2/nm)"]
+    assert [(c["instruments"], c["variable"]) for c in spectra] == [
+        ("direct", "direct_normal_spectral_irradiance"), ("global", "global_horizontal_spectral_irradiance")]
+    with pytest.raises(KeyError):
+        column("dni_spectrum")

@@ -17,6 +17,8 @@ import numpy as np
 import pandas as pd
 import xarray as xr
 
+from .columns import attributes, column
+
 # nm: the wavelengths of the aggregates (AERONET's and GAW-PFR's common set).
 AGGREGATE_WAVELENGTHS = (440, 500, 675, 870, 1020)
 # nm: the Angstrom exponent's pair.
@@ -71,28 +73,22 @@ def _row_quantities(ds):
     """name -> (values per row, attributes) of the aggregated quantities present."""
     out = {}
     if len(_retrieved_aod(ds)[0]):
+        aod = column("aod_500")
         for w in AGGREGATE_WAVELENGTHS:
             out["aod_%d" % w] = (aod_at(ds, w), {
-                "units": "1", "long_name": "aerosol optical depth at %d nm" % w,
-                "standard_name": "atmosphere_optical_thickness_due_to_ambient_aerosol_particles",
+                "units": aod["unit"], "long_name": "aerosol optical depth at %d nm" % w,
+                "standard_name": aod["standard_name"],
                 "radiation_wavelength": float(w), "radiation_wavelength_units": "nm"})
         out["angstrom_exponent_440_870"] = (angstrom_exponent(ds), {
             "units": "1", "long_name": "Angstrom exponent between 440 and 870 nm",
             "standard_name": "angstrom_exponent_of_ambient_aerosol_in_air"})
-    if "water_vapour" in ds:
-        units = ds["water_vapour"].attrs.get("units", "mm")
-        if units != "mm":
-            raise ValueError("water_vapour in %r: expected mm" % units)
-        out["water_vapour"] = (ds["water_vapour"].values.astype(float), {
-            "units": "mm", "long_name": "precipitable water",
-            "standard_name": "lwe_thickness_of_atmosphere_mass_content_of_water_vapor"})
-    if "ozone" in ds:
-        units = ds["ozone"].attrs.get("units", "DU")
-        if units != "DU":
-            raise ValueError("ozone in %r: expected DU" % units)
-        out["ozone"] = (ds["ozone"].values.astype(float), {
-            "units": "DU", "long_name": "total ozone column",
-            "standard_name": "atmosphere_mole_content_of_ozone"})
+    for name in ("water_vapour", "ozone"):
+        if name in ds:
+            expected = column(name)["unit"]
+            units = ds[name].attrs.get("units", expected)
+            if units != expected:
+                raise ValueError("%s in %r: expected %s" % (name, units, expected))
+            out[name] = (ds[name].values.astype(float), attributes(name))
     return out
 
 

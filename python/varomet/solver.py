@@ -14,9 +14,7 @@ import xarray as xr
 
 from . import _core
 from ._core import Calibration, ReferenceTables, Site  # noqa: F401 (re-exported by the package)
-
-# nm: the AOD columns of quillon's daily summary and the products.
-SUMMARY_AOD_WAVELENGTHS = (368, 412, 500, 675, 862, 1024)
+from .columns import COLUMNS, SUMMARY_AOD_WAVELENGTHS, attributes, column
 # nm: the spectral grid.
 WAVELENGTHS = np.arange(280, 4001)
 
@@ -139,19 +137,22 @@ def solve_rows(rows, calibration, site, tables, threads=None, spectra=True):
                                    {"units": "nm", "long_name": "channel centre wavelength"}))
     irradiance = "direct normal irradiance" if direct else "global horizontal irradiance"
     ds["available"] = ("time", solved["available"], {"long_name": "the row produced a spectrum"})
-    ds["elevation"] = ("time", solved["elevation"], {"units": "degree", "long_name": "solar elevation angle"})
-    ds["azimuth"] = ("time", solved["azimuth"], {"units": "degree", "long_name": "solar azimuth, clockwise from north"})
+    ds["elevation"] = ("time", solved["elevation"], attributes("solar_elevation", standard_name=False))
+    ds["azimuth"] = ("time", solved["azimuth"], {"units": column("solar_azimuth")["unit"],
+                                                 "long_name": "solar azimuth, clockwise from north"})
     ds["irradiance"] = ("time", solved["irradiance"], {"units": "W m-2", "long_name": irradiance + ", 280-4000 nm"})
     ds["irradiance_1200"] = ("time", solved["irradiance_1200"],
                              {"units": "W m-2", "long_name": irradiance + ", 280-1200 nm"})
-    ds["currents"] = (("time", "channel"), solved["currents"],
-                      {"units": "uA" if direct else "nA", "long_name": "photodiode current"})
+    current_unit = next(c["unit"] for c in COLUMNS if c["variable"] == "current_1"
+                        and c["instruments"] == calibration.kind)
+    ds["currents"] = (("time", "channel"), solved["currents"], {"units": current_unit, "long_name": "photodiode current"})
     if direct:
         ds = ds.assign_coords(aod_wavelength=("aod_wavelength", np.array(SUMMARY_AOD_WAVELENGTHS, dtype=float),
                                               {"units": "nm"}))
-        ds["ozone"] = ("time", solved["ozone"], {"units": "DU", "long_name": "total ozone column"})
-        ds["water_vapour"] = ("time", solved["water"], {"units": "mm", "long_name": "precipitable water"})
-        ds["aod"] = (("time", "aod_wavelength"), solved["aod"], {"units": "1", "long_name": "aerosol optical depth"})
+        ds["ozone"] = ("time", solved["ozone"], attributes("ozone", standard_name=False))
+        ds["water_vapour"] = ("time", solved["water"], attributes("water_vapour", standard_name=False))
+        ds["aod"] = (("time", "aod_wavelength"), solved["aod"],
+                     {"units": column("aod_500")["unit"], "long_name": "aerosol optical depth"})
     if spectra:
         ds = ds.assign_coords(wavelength=("wavelength", WAVELENGTHS.astype(float), {"units": "nm"}))
         ds["spectrum"] = (("time", "wavelength"), solved["spectrum"],

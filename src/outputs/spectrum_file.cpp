@@ -8,6 +8,7 @@
 #include "file_safety/executable_folder.h"
 #include "file_safety/make_folders.h"
 #include "file_safety/replace_file.h"
+#include "outputs/column_catalogue.h"
 #include "outputs/csv_writer.h"
 #include "outputs/number_format.h"
 
@@ -15,17 +16,18 @@ namespace outputs {
 
 namespace {
 
-struct Column {
-    const char* header;
+// The record's field of each spectrum column, in the order written.
+struct Field {
+    Column column;
     std::vector<double> records::ProcessedData::*values;
 };
 
-constexpr std::array<Column, 5> kColumns{{
-    {"Spectral irradiance from 280-4000nm (W/m2/nm)", &records::ProcessedData::Irr_spectrum},
-    {"Aerosol optical depth", &records::ProcessedData::Aod_spectrum},
-    {"Ozone transmission", &records::ProcessedData::O3_spectrum},
-    {"Water vapour transmission", &records::ProcessedData::H2o_spectrum},
-    {"Rayleigh scattering transmission", &records::ProcessedData::Rayleigh_transmission},
+constexpr std::array<Field, 5> kFields{{
+    {Column::DirectSpectralIrradiance, &records::ProcessedData::Irr_spectrum},
+    {Column::AodSpectrum, &records::ProcessedData::Aod_spectrum},
+    {Column::OzoneTransmission, &records::ProcessedData::O3_spectrum},
+    {Column::WaterTransmission, &records::ProcessedData::H2o_spectrum},
+    {Column::RayleighTransmission, &records::ProcessedData::Rayleigh_transmission},
 }};
 
 std::size_t columnCount(SpectrumColumns columns) {
@@ -37,7 +39,19 @@ std::size_t columnCount(SpectrumColumns columns) {
     return 1;
 }
 
+// The header of column c (the global spectrum's irradiance has its own entry).
+std::string_view headerOf(SpectrumColumns columns, std::size_t c) {
+    return Entry(SpectrumFileColumns(columns)[c]).header;
+}
+
 }  // namespace
+
+std::vector<Column> SpectrumFileColumns(SpectrumColumns columns) {
+    std::vector<Column> list;
+    for (std::size_t c = 0; c < columnCount(columns); ++c) list.push_back(kFields[c].column);
+    if (columns == SpectrumColumns::Global) list[0] = Column::GlobalSpectralIrradiance;
+    return list;
+}
 
 SpectrumColumns BatchSpectrumColumns(const instrument::Instrument& instrument) {
     if (instrument.kind == records::InstrumentKind::Global) return SpectrumColumns::Global;
@@ -49,9 +63,9 @@ std::variant<std::string, records::Error> SpectrumFileText(const records::Proces
     const std::size_t count = columnCount(columns);
     const std::size_t n = row.Irr_spectrum.size();
     for (std::size_t c = 1; c < count; ++c) {
-        if ((row.*kColumns[c].values).size() < n) {
-            return records::Error{std::string("spectrum file: the column \"") + kColumns[c].header + "\" holds " +
-                                    std::to_string((row.*kColumns[c].values).size()) + " values for " +
+        if ((row.*kFields[c].values).size() < n) {
+            return records::Error{"spectrum file: the column \"" + std::string(headerOf(columns, c)) + "\" holds " +
+                                    std::to_string((row.*kFields[c].values).size()) + " values for " +
                                     std::to_string(n) + " wavelengths"};
         }
     }
@@ -60,13 +74,13 @@ std::variant<std::string, records::Error> SpectrumFileText(const records::Proces
     text.reserve(100 * count + n * count * 12);
     for (std::size_t c = 0; c < count; ++c) {
         if (c > 0) text += ',';
-        AppendCsvField(text, kColumns[c].header);
+        AppendCsvField(text, headerOf(columns, c));
     }
     text += '\n';
     for (std::size_t j = 0; j < n; ++j) {
         for (std::size_t c = 0; c < count; ++c) {
             if (c > 0) text += ',';
-            AppendE3(text, (row.*kColumns[c].values)[j]);
+            AppendE3(text, (row.*kFields[c].values)[j]);
         }
         text += '\n';
     }

@@ -13,8 +13,10 @@
 #include <functional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "instrument/instrument.h"
+#include "outputs/column_catalogue.h"
 #include "records/error.h"
 #include "records/records.h"
 
@@ -25,6 +27,10 @@ enum class SpectrumColumns {
     DirectRayleigh,  // the four direct columns and the Rayleigh transmittance (serial 145)
     Global,          // irradiance only
 };
+
+// The catalogue's columns of a spectrum file, in the order written
+// (column_catalogue.h).
+std::vector<Column> SpectrumFileColumns(SpectrumColumns columns);
 
 // The columns batch mode writes for the instrument.
 SpectrumColumns BatchSpectrumColumns(const instrument::Instrument& instrument);

@@ -3,21 +3,21 @@
 #include <cmath>
 
 #include "numeric/math.h"
+#include "outputs/column_catalogue.h"
 #include "outputs/number_format.h"
+#include "records/constants.h"
 
 namespace outputs {
 
 namespace {
 
-constexpr double kOzoneCorrectionElevation = 12;  // degrees, from which the correction applies
-
-// Empirical ozone correction of instrument 119 in air mass m, applied from
-// 12 degrees of elevation: (1.0359 - 0.321 exp(-0.5927 m)) x O3.
-double correctOzone119(double o3, double m) {
-    const double e = std::exp(-0.5927 * m);
-    const double factor = 1.0359 - (0.321 * e);
-    return factor * o3;
+constexpr bool aodIndicesAtCatalogueWavelengths() {
+    for (std::size_t k = 0; k < kSummaryAodIndices.size(); ++k)
+        if (records::kGridFirstWavelength + static_cast<double>(kSummaryAodIndices[k]) != kSummaryAodWavelengthsNm[k])
+            return false;
+    return kSummaryAodIndices.size() == kSummaryAodWavelengthsNm.size();
 }
+static_assert(aodIndicesAtCatalogueWavelengths(), "the AOD columns read the spectrum at their catalogue wavelengths");
 
 }  // namespace
 
@@ -57,9 +57,9 @@ DirectSummaryValues DeriveDirectSummaryValues(const records::ProcessedData& row,
     v.o3 = OzoneDU(row.O3);
     v.h2o = WaterMm(row.H2o);
     v.airmass = SummaryAirmass(row.Elevation);
-    if (instrument.ozoneCorrection && row.Elevation >= kOzoneCorrectionElevation && v.o3 != -1) {
-        v.o3 = correctOzone119(v.o3, v.airmass);
-    }
+    // The instrument's ozone correction, its factor found for the row by the
+    // retrieval (retrieval/ozone_correction.h; 1 below 12 degrees).
+    if (instrument.ozoneCorrection && v.o3 != -1) v.o3 = row.Ozone_correction * v.o3;
     return v;
 }
 
@@ -69,20 +69,8 @@ std::string SummaryTimestamp(const records::DateTime& t) {
 }
 
 CsvRow SummaryHeader(const instrument::Instrument& instrument) {
-    if (instrument.kind == records::InstrumentKind::Global) {
-        return {"Time stamp", "Time zone (hr)", "Elevation (deg)", "Azimuth (deg)", "Ambient temperature (C)",
-                "Ambient pressure (kPa)", "Ambient humidity (%)", "Internal temperature (C)", "Internal humidity (%)",
-                "Global irradiance (W/m2)", "I1 (nA)", "I2 (nA)", "I3 (nA)", "I4 (nA)", "I5 (nA)", "I6 (nA)",
-                "I7 (nA)", "I8 (nA)", "I9 (nA)"};
-    }
-    CsvRow header{"Time stamp", "Time zone (hr)", "Elevation (deg)", "Azimuth (deg)"};
-    if (instrument.airmassSummaryColumn) header.push_back("Air mass");
-    for (const char* name : {"Ambient temperature (C)", "Ambient pressure (kPa)", "Internal temperature (C)",
-                             "Internal humidity (%)", "DNI (W/m2)", "O3 (DU)", "H2O (mm)", "AOD 368 nm", "AOD 412 nm",
-                             "AOD 500 nm", "AOD 675 nm", "AOD 862 nm", "AOD 1024 nm", "I1 (uA)", "I2 (uA)", "I3 (uA)",
-                             "I4 (uA)", "I5 (uA)", "I6 (uA)"}) {
-        header.push_back(name);
-    }
+    CsvRow header;
+    for (Column c : SummaryColumns(instrument)) header.emplace_back(Entry(c).header);
     return header;
 }
 

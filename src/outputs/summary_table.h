@@ -20,7 +20,8 @@
 
 namespace outputs {
 
-// Indices of 368, 412, 500, 675, 862 and 1024 nm on the grid that starts at 280 nm.
+// Indices of the AOD columns' wavelengths (368, 412, 500, 675, 862 and
+// 1024 nm, kSummaryAodWavelengthsNm) on the grid that starts at 280 nm.
 inline constexpr std::array<std::size_t, 6> kSummaryAodIndices{88, 132, 220, 395, 582, 744};
 
 // Six times -1 without a spectrum; otherwise Aod_spectrum at the six indices.
@@ -48,7 +49,8 @@ struct DirectSummaryValues {
 DirectSummaryValues DeriveDirectSummaryValues(const records::ProcessedData& row, bool spectrumAvailable,
                                               const instrument::Instrument& instrument);
 
-// The header row of the instrument.
+// The header row of the instrument: its columns' headers in the column
+// catalogue (column_catalogue.h).
 CsvRow SummaryHeader(const instrument::Instrument& instrument);
 
 // The summary row of one row, from that row's own record. Every column is a

@@ -73,6 +73,7 @@ struct ProcessedData {
     std::vector<double> Channel_Current;
     std::vector<double> Rayleigh_transmission;
     double Ratio_1550nm = 0;  // global: solved / clear-sky spectrum at 1550 nm
+    double Ozone_correction = 1;  // direct: the factor of the summary's ozone (serial 119; 1 elsewhere)
 
     friend bool operator==(const ProcessedData&, const ProcessedData&) = default;
 };

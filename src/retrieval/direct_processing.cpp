@@ -3,6 +3,7 @@
 
 #include "numeric/array.h"
 #include "retrieval/channel_currents.h"
+#include "retrieval/ozone_correction.h"
 #include "retrieval/row_processing.h"
 #include "retrieval/row_start.h"
 #include "retrieval/spectrum_solver.h"
@@ -32,6 +33,7 @@ RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const RowConte
     const records::RawData& rawData = row.row;
     records::Vmet vmet;
     startRow(row, context.location, instrument, vmet.inputs, processedData);
+    processedData.Ozone_correction = OzoneCorrectionFactor(instrument, processedData.Elevation);
 
     vmet.setup.Number_of_vmet_channels = static_cast<std::int64_t>(instrument.channelCount());
     vmet.inputs.Channel_current = ChannelCurrents(instrument, rawData.Channel_Voltage, context.calibration);

@@ -90,18 +90,19 @@ TEST(SummaryTable, Serial145AddsTheAirMassAfterTheAzimuth) {
     EXPECT_EQ(CsvRow(fields.begin() + 5, fields.end()), CsvRow(plain.begin() + 4, plain.end()));
 }
 
-TEST(SummaryTable, OzoneOfSerial119IsCorrectedFrom12DegreesWhenAvailable) {
-    struct Case { double elevation; double o3; bool corrected; };
-    const Case cases[] = {{11.999, 0.3, false}, {12.0, 0.3, true}, {60, 0.3, true}, {60, -1, false}};
+// The summary multiplies the ozone by the factor the retrieval found for the
+// row (retrieval/ozone_correction.h), for the instrument that has one only
+// and never the -1 of "no value".
+TEST(SummaryTable, OzoneOfSerial119TakesTheRowsCorrectionWhenAvailable) {
+    struct Case { double factor; double o3; };
+    const Case cases[] = {{1, 0.3}, {0.93779, 0.3}, {0.97, 0.2834}, {0.93779, -1}};
     for (const auto& c : cases) {
         auto row = directRow();
-        row.Elevation = c.elevation;
         row.O3 = c.o3;
+        row.Ozone_correction = c.factor;
         const auto v = outputs::DeriveDirectSummaryValues(row, true, DescribeInstrument(119));
         const double du = c.o3 == -1 ? -1 : 1000 * c.o3;
-        const double m = 1 / std::sin((c.elevation * 3.141592653589793) / 180);
-        const double expected = c.corrected ? (1.0359 - 0.321 * std::exp(-0.5927 * m)) * du : du;
-        EXPECT_EQ(v.o3, expected) << c.elevation << " " << c.o3;
+        EXPECT_EQ(v.o3, c.o3 == -1 ? -1 : c.factor * du) << c.factor << " " << c.o3;
         // Other serial numbers are never corrected.
         EXPECT_EQ(outputs::DeriveDirectSummaryValues(row, true, DescribeInstrument(107)).o3, du);
     }

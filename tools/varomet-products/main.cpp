@@ -43,15 +43,16 @@
 #include <variant>
 #include <vector>
 
+#include "assembly/day_products.h"
+#include "assembly/product_files.h"
 #include "calibration_history/daily_calibration_file.h"
-#include "channel_bands.h"
 #include "command_line/command_line.h"
-#include "data_level.h"
-#include "day_products.h"
 #include "file_safety/output_lock.h"
 #include "host/usable_cpus.h"
-#include "netcdf_file.h"
-#include "station.h"
+#include "levels/data_level.h"
+#include "netcdf/netcdf_file.h"
+#include "reading/station.h"
+#include "uncertainty/channel_bands.h"
 
 namespace {
 
@@ -97,8 +98,8 @@ struct Options {
     unsigned jobs = 0;  // after reading: the CPUs this process may use when not given
     bool force = false;
     bool spectra = true;
-    std::optional<products::DataLevel> level;
-    products::UncertaintyInputs uncertainty;  // --calibration-uncertainty's
+    std::optional<levels::DataLevel> level;
+    uncertainty::UncertaintyInputs uncertainty;  // --calibration-uncertainty's
 };
 
 // The options, or the exit status to end with.
@@ -124,7 +125,7 @@ std::variant<Options, int> readCommandLine(int argc, char** argv) {
              return std::nullopt;
          }},
         {"--level", 1, [&](Values v) -> Refusal {
-             o.level = products::ParseLevel(v[0]);
+             o.level = levels::ParseLevel(v[0]);
              if (!o.level) return "--level takes 1.0, 1.5 or 2.0, not " + v[0];
              return std::nullopt;
          }},
@@ -146,28 +147,28 @@ std::variant<Options, int> readCommandLine(int argc, char** argv) {
 
 // What every day of the run is made from.
 struct RunInputs {
-    products::Station station;
+    reading::Station station;
     std::vector<fs::path> days;  // the daily summary files
     std::vector<calibration_history::DayRecord> dayRecords;
-    products::UncertaintyInputs uncertainty;
+    uncertainty::UncertaintyInputs uncertainty;
 };
 
 // The station, its daily summaries and, where the folder was reprocessed,
 // the calibration of each day: its level and the uncertainty of its factors.
 std::variant<RunInputs, records::Error> readInputs(const Options& o) {
-    auto station = products::ReadStation(o.station);
+    auto station = reading::ReadStation(o.station);
     if (auto* e = std::get_if<records::Error>(&station)) return *e;
     RunInputs in;
-    in.station = std::move(std::get<products::Station>(station));
+    in.station = std::move(std::get<reading::Station>(station));
     const auto& s = in.station;
-    in.days = products::DailySummaryFiles(s);
+    in.days = reading::DailySummaryFiles(s);
     if (in.days.empty())
         return records::Error{"no daily summary files of SN" + std::to_string(s.serial) + " under " +
                               (o.station / "Processed Data").string()};
     auto readRecords = calibration_history::ReadDailyCalibration(o.station, s.serial);
     if (auto* e = std::get_if<records::Error>(&readRecords)) return *e;
     in.dayRecords = std::move(std::get<std::vector<calibration_history::DayRecord>>(readRecords));
-    if (o.level && *o.level == products::DataLevel::L20 && in.dayRecords.empty())
+    if (o.level && *o.level == levels::DataLevel::L20 && in.dayRecords.empty())
         std::fprintf(stderr,
                      "varomet-products: %s holds no %s (varomet-reprocess writes it): every day stays at level 1.5\n",
                      o.station.string().c_str(), calibration_history::DailyCalibrationFileName(s.serial).c_str());
@@ -176,8 +177,8 @@ std::variant<RunInputs, records::Error> readInputs(const Options& o) {
     // the run; without them the day is still made, its water weighted by
     // the triangle. The global budget weighs no band.
     if (s.direct) {
-        auto bands = products::ReadChannelBands(o.station / "atmParam.data", s.site, s.instrument, s.calibration);
-        if (auto* b = std::get_if<std::vector<products::ChannelBand>>(&bands)) {
+        auto bands = uncertainty::ReadChannelBands(o.station / "atmParam.data", s.site, s.instrument, s.calibration);
+        if (auto* b = std::get_if<std::vector<uncertainty::ChannelBand>>(&bands)) {
             in.uncertainty.bands = std::move(*b);
         } else {
             std::fprintf(stderr,
@@ -190,36 +191,36 @@ std::variant<RunInputs, records::Error> readInputs(const Options& o) {
 }
 
 // One day's products, as the run asks for them.
-std::variant<products::DayWritten, records::Error> produceDay(const Options& o, const RunInputs& in,
+std::variant<assembly::DayWritten, records::Error> produceDay(const Options& o, const RunInputs& in,
                                                               const fs::path& summary,
-                                                              std::optional<products::DayLevel>& dayLevel) {
+                                                              std::optional<levels::DayLevel>& dayLevel) {
     const std::string file = summary.filename().string();
     const std::string date = file.substr(0, file.find('_'));
-    if (o.level) dayLevel = products::LevelOfDay(*o.level, date, in.dayRecords);
-    products::UncertaintyInputs dayInputs = in.uncertainty;
+    if (o.level) dayLevel = levels::LevelOfDay(*o.level, date, in.dayRecords);
+    uncertainty::UncertaintyInputs dayInputs = in.uncertainty;
     if (auto u = calibration_history::CalibrationUncertaintyOfDay(in.dayRecords, date)) dayInputs.calibration = *u;
-    products::DayOptions options;
+    assembly::DayOptions options;
     options.level = dayLevel ? &*dayLevel : nullptr;
     options.force = o.force;
     options.uncertainty = std::move(dayInputs);
     options.spectra = o.spectra;
-    return products::ProduceDay(in.station, summary, o.output, options);
+    return assembly::ProduceDay(in.station, summary, o.output, options);
 }
 
 // The report of a day, printed whole; false when the day or a row failed.
-bool reportDay(const fs::path& summary, const std::variant<products::DayWritten, records::Error>& written,
-               const std::optional<products::DayLevel>& dayLevel) {
+bool reportDay(const fs::path& summary, const std::variant<assembly::DayWritten, records::Error>& written,
+               const std::optional<levels::DayLevel>& dayLevel) {
     if (auto* e = std::get_if<records::Error>(&written)) {
         std::fprintf(stderr, "varomet-products: %s; the day is skipped\n", e->text.c_str());
         return false;
     }
-    const auto& w = std::get<products::DayWritten>(written);
+    const auto& w = std::get<assembly::DayWritten>(written);
     for (const auto& note : w.notes) std::fprintf(stderr, "varomet-products: %s\n", note.c_str());
     for (const auto& problem : w.problems) std::fprintf(stderr, "varomet-products: %s\n", problem.c_str());
     const std::string name = summary.filename().string();
     if (w.netcdf.empty()) {
         std::printf("%s: no %s, nothing written\n", name.c_str(),
-                    dayLevel && dayLevel->level != products::DataLevel::L10 ? "screened rows" : "rows");
+                    dayLevel && dayLevel->level != levels::DataLevel::L10 ? "screened rows" : "rows");
     } else if (w.unchanged) {
         std::printf("%s: unchanged since %s was made\n", name.c_str(), w.netcdf.filename().string().c_str());
     } else {
@@ -238,7 +239,7 @@ bool makeDays(const Options& o, const RunInputs& in) {
     std::mutex print;
     auto worker = [&] {
         for (std::size_t d; (d = next.fetch_add(1)) < in.days.size();) {
-            std::optional<products::DayLevel> dayLevel;
+            std::optional<levels::DayLevel> dayLevel;
             auto written = produceDay(o, in, in.days[d], dayLevel);
             std::lock_guard lock(print);
             if (!reportDay(in.days[d], written, dayLevel)) failed = true;
@@ -268,7 +269,7 @@ int run(int argc, char** argv) {
     if (ec) return fail("cannot create " + o.output.string() + ": " + ec.message());
     auto lock = file_safety::LockOutputFolder(o.output, "varomet-products");
     if (auto* e = std::get_if<records::Error>(&lock)) return fail(e->text);
-    if (const auto removed = products::RemoveStaleTemporaryFiles(o.output))
+    if (const auto removed = assembly::RemoveStaleTemporaryFiles(o.output))
         std::printf("removed %zu temporary files of earlier runs that ended before they finished\n", removed);
     return makeDays(o, std::get<RunInputs>(inputs)) ? 0 : 1;
 }
@@ -277,7 +278,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const int status = run(argc, argv);
-    if (products::NetcdfCloseFailed()) {
+    if (netcdf::NetcdfCloseFailed()) {
         // Every day's outcome is reported and every lock and temporary file
         // released by now; only the NetCDF library's exit handler is left,
         // which crashes on the file whose close failed.
