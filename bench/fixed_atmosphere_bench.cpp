@@ -6,12 +6,15 @@
 #include "atmosphere/mixed_gases.h"
 #include "atmosphere/rayleigh.h"
 #include "atmosphere/trace_gases.h"
+#include "forward_model/band_responsivity.h"
+#include "forward_model/fixed_atmosphere.h"
+#include "forward_model/instrument_config.h"
 #include "records/constants.h"
-#include "retrieval/band_responsivity.h"
-#include "retrieval/instrument_config.h"
 #include "support/synthetic_tables.h"
 
 namespace {
+
+constexpr double kPressureKpa = 96.25875;  // 0.95 of the standard atmosphere
 
 struct Fixture {
     records::Data data = testsupport::SyntheticFilterData();
@@ -29,9 +32,9 @@ struct Fixture {
         records::Vmet v;
         v.R = 0.99;
         v.Si_responsivity = &responses.Si_responsivity_BPW20RF;
-        retrieval::configureInstrument(v, instrument::DescribeInstrument(120), filters);
+        forward_model::configureInstrument(v, instrument::DescribeInstrument(120), filters);
         v.Temperature = 5;
-        v.PressureRatio = 0.95;
+        v.PressureRatio = kPressureKpa / records::kStandardPressureKpa;
         v.TemperatureRatio = (20 + records::kIcePointKelvin) / records::kIcePointKelvin;
         v.TemperatureKelvin = 20 + records::kIcePointKelvin;
         return v;
@@ -48,8 +51,8 @@ void BM_InitVmet(benchmark::State& state) {
     const records::Vmet configured = f.configured();
     for (auto _ : state) {
         records::Vmet v = configured;
-        retrieval::initVMET(v, f.atm.Am0_ref);
-        retrieval::determineAerosolsChannelIndice(v);
+        forward_model::initVMET(v, f.atm.Am0_ref);
+        forward_model::determineAerosolsChannelIndice(v);
         benchmark::DoNotOptimize(v.Am0.data());
     }
 }
@@ -58,7 +61,7 @@ BENCHMARK(BM_InitVmet);
 void BM_Rayleigh(benchmark::State& state) {
     const Fixture& f = fixture();
     records::Vmet v = f.configured();
-    retrieval::initVMET(v, f.atm.Am0_ref);
+    forward_model::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
         atmosphere::RayleighScattering(v, 35);
         benchmark::DoNotOptimize(v.Rayleigh_transmission.data());
@@ -69,7 +72,7 @@ BENCHMARK(BM_Rayleigh);
 void BM_MixedGases(benchmark::State& state) {
     const Fixture& f = fixture();
     records::Vmet v = f.configured();
-    retrieval::initVMET(v, f.atm.Am0_ref);
+    forward_model::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
         atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
         benchmark::DoNotOptimize(v.Mixed_gases_transmission.data());
@@ -80,7 +83,7 @@ BENCHMARK(BM_MixedGases);
 void BM_TraceGases(benchmark::State& state) {
     const Fixture& f = fixture();
     records::Vmet v = f.configured();
-    retrieval::initVMET(v, f.atm.Am0_ref);
+    forward_model::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
         atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
         benchmark::DoNotOptimize(v.Trace_gases_transmission.data());
@@ -94,12 +97,10 @@ void BM_FixedAtmosphereRow(benchmark::State& state) {
     const records::Vmet configured = f.configured();
     for (auto _ : state) {
         records::Vmet v = configured;
-        retrieval::initVMET(v, f.atm.Am0_ref);
-        retrieval::determineAerosolsChannelIndice(v);
-        retrieval::channelBandResponsivity(v, f.cal, f.responses);
-        atmosphere::RayleighScattering(v, 35);
-        atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
-        atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
+        forward_model::initVMET(v, f.atm.Am0_ref);
+        forward_model::determineAerosolsChannelIndice(v);
+        forward_model::channelBandResponsivity(v, f.cal, f.responses);
+        forward_model::FixedAbsorbersAndScatterers(v, 35, kPressureKpa, 20, f.atm);
         benchmark::DoNotOptimize(v.Trace_gases_transmission.data());
     }
 }

@@ -19,19 +19,21 @@ constexpr RayleighFit kRayleighFit{117.3405, 1.5107, 0.017535, (1.0 / 10000) * 8
 
 }  // namespace
 
+double RayleighOpticalDepth(double wavelengthNm, double pressureRatio) {
+    const RayleighFit& c = kRayleighFit;
+    const double um = wavelengthNm / 1000;
+    // Left to right in the order of the published polynomial.
+    const double denominator = c.a4 * std::pow(um, 4.0) - c.a2 * std::pow(um, 2.0) + c.a0 - c.a_2 * std::pow(um, -2.0);
+    return pressureRatio / denominator;
+}
+
 void RayleighScattering(records::Vmet& vmet, double elv) {
     const double m = calculateAirmass(Constituent::Rayleigh, elv, vmet.Product_type);
-    const RayleighFit& c = kRayleighFit;
-    const double p = vmet.PressureRatio;
     const std::size_t n = vmet.Wavelength_array.size();
     vmet.Rayleigh_optical_depth.resize(n);
     vmet.Rayleigh_transmission.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const double um = vmet.Wavelength_array[i] / 1000;
-        // Left to right in the order of the published polynomial.
-        const double denominator =
-            c.a4 * std::pow(um, 4.0) - c.a2 * std::pow(um, 2.0) + c.a0 - c.a_2 * std::pow(um, -2.0);
-        const double tau = p / denominator;
+        const double tau = RayleighOpticalDepth(vmet.Wavelength_array[i], vmet.PressureRatio);
         vmet.Rayleigh_optical_depth[i] = tau;
         vmet.Rayleigh_transmission[i] = std::exp(-tau * m);
     }

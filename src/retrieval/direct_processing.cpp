@@ -2,9 +2,9 @@
 #include <array>
 
 #include "numeric/array.h"
-#include "retrieval/channel_currents.h"
+#include "forward_model/channel_currents.h"
 #include "retrieval/row_processing.h"
-#include "retrieval/row_start.h"
+#include "forward_model/row_start.h"
 #include "retrieval/spectrum_solver.h"
 
 namespace retrieval {
@@ -26,23 +26,23 @@ void noSpectrum(records::ProcessedData& processedData, std::int64_t channels) {
 
 }  // namespace
 
-RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const RowContext& context,
+RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const forward_model::RowContext& context,
                                 records::ProcessedData& processedData) {
     const instrument::Instrument& instrument = context.instrument;
     const records::RawData& rawData = row.row;
     records::Vmet vmet;
-    startRow(row, context.location, instrument, vmet, processedData);
+    forward_model::startRow(row, context.location, instrument, vmet, processedData);
 
     vmet.Number_of_vmet_channels = static_cast<std::int64_t>(instrument.channelCount());
-    vmet.Channel_current = ChannelCurrents(instrument, rawData.Channel_Voltage, context.calibration);
+    vmet.Channel_current = forward_model::ChannelCurrents(instrument, rawData.Channel_Voltage, context.calibration);
     vmet.Current_threshold = instrument.currentThreshold;
     vmet.Product_type = instrument.kind;
-    if (!IsUsableRow(vmet.Channel_current, vmet.Current_threshold, processedData.Elevation)) {
+    if (!forward_model::IsUsableRow(vmet.Channel_current, vmet.Current_threshold, processedData.Elevation)) {
         noSpectrum(processedData, vmet.Number_of_vmet_channels);
         return {false, std::nullopt};
     }
 
-    if (auto fault = setUpInstrument(vmet, rawData, context.calibration, context.location, instrument,
+    if (auto fault = forward_model::setUpInstrument(vmet, rawData, context.calibration, context.location, instrument,
                                      context.tables)) {
         return {false, fault};
     }
@@ -51,7 +51,7 @@ RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const RowConte
                                  context.currentVMET)) {
         return {false, fault};
     }
-    broadbandIrradiance(processedData);
+    forward_model::broadbandIrradiance(processedData);
 
     processedData.Aod_spectrum = std::move(vmet.Aerosols_optical_depth);
     processedData.Aod.resize(kAodIndices.size());

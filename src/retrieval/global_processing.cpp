@@ -1,31 +1,31 @@
 // The row driver of the global instrument.
 #include "numeric/array.h"
-#include "retrieval/channel_currents.h"
+#include "forward_model/channel_currents.h"
 #include "retrieval/row_processing.h"
-#include "retrieval/row_start.h"
+#include "forward_model/row_start.h"
 #include "retrieval/spectrum_solver.h"
 
 namespace retrieval {
 
-RowOutcome ProcessGlobalRawData(const raw_input::CheckedRow& row, const RowContext& context,
+RowOutcome ProcessGlobalRawData(const raw_input::CheckedRow& row, const forward_model::RowContext& context,
                                 records::ProcessedData& processedData) {
     const instrument::Instrument& instrument = context.instrument;
     const records::RawData& rawData = row.row;
     records::Vmet vmet;
-    startRow(row, context.location, instrument, vmet, processedData);
+    forward_model::startRow(row, context.location, instrument, vmet, processedData);
 
     vmet.Number_of_vmet_channels = static_cast<std::int64_t>(instrument.channelCount());
     vmet.Current_threshold = instrument.currentThreshold;
     vmet.Product_type = instrument.kind;
-    vmet.Channel_current = ChannelCurrents(instrument, rawData.Channel_Voltage, context.calibration);
-    if (!IsUsableRow(vmet.Channel_current, vmet.Current_threshold, processedData.Elevation)) {
+    vmet.Channel_current = forward_model::ChannelCurrents(instrument, rawData.Channel_Voltage, context.calibration);
+    if (!forward_model::IsUsableRow(vmet.Channel_current, vmet.Current_threshold, processedData.Elevation)) {
         processedData.Irr_1200 = -1;
         processedData.Irr_4000 = -1;
         processedData.Channel_Current = numeric::ArrayOf(-1, vmet.Number_of_vmet_channels);
         return {false, std::nullopt};
     }
 
-    if (auto fault = setUpInstrument(vmet, rawData, context.calibration, context.location, instrument,
+    if (auto fault = forward_model::setUpInstrument(vmet, rawData, context.calibration, context.location, instrument,
                                      context.tables)) {
         return {false, fault};
     }
@@ -39,7 +39,7 @@ RowOutcome ProcessGlobalRawData(const raw_input::CheckedRow& row, const RowConte
                                  context.currentVMET)) {
         return {false, fault};
     }
-    broadbandIrradiance(processedData);
+    forward_model::broadbandIrradiance(processedData);
     processedData.Channel_Current = std::move(vmet.Channel_current);
     return {true, std::nullopt};
 }

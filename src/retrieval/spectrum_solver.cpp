@@ -4,15 +4,13 @@
 #include "atmosphere/cloud_filter.h"
 #include "atmosphere/cloud_transmission.h"
 #include "atmosphere/diffuse_transmission.h"
-#include "atmosphere/mixed_gases.h"
 #include "atmosphere/ozone.h"
-#include "atmosphere/rayleigh.h"
-#include "atmosphere/trace_gases.h"
 #include "atmosphere/water_vapour.h"
+#include "forward_model/band_responsivity.h"
+#include "forward_model/clear_sky_spectrum.h"
+#include "forward_model/fixed_atmosphere.h"
 #include "numeric/array.h"
-#include "records/constants.h"
 #include "reference_data/reference_data.h"
-#include "retrieval/band_responsivity.h"
 
 namespace retrieval {
 
@@ -27,33 +25,7 @@ void aerosolsAndWaterVapour(records::Vmet& vmet, const records::AtmosphericData&
     atmosphere::WaterVapourAbsorption(atmosphericData.Abs_h2o, elevation, vmet.Ab_h2o, false, vmet);
 }
 
-// Am0 times the six transmittances, multiplied left to right (W/m2/nm).
-numeric::Vector clearSkySpectrum(const records::Vmet& vmet) {
-    const std::size_t n = vmet.Rayleigh_transmission.size();
-    numeric::Vector spectrum(n);
-    const numeric::Vector& am0 = vmet.Am0[1];
-    for (std::size_t i = 0; i < n; ++i) {
-        spectrum[i] = am0[i] * vmet.Rayleigh_transmission[i] * vmet.Mixed_gases_transmission[i] *
-                      vmet.Trace_gases_transmission[i] * vmet.Aerosols_transmission[i] *
-                      vmet.Ozone_transmission[i] * vmet.Water_vapour_transmission[i];
-    }
-    return spectrum;
-}
-
 }  // namespace
-
-void fixedAbsorbersAndScatterers(records::Vmet& vmet, const records::ProcessedData& processedData,
-                                 const records::AtmosphericData& atmosphericData) {
-    const double elevation = processedData.Elevation;
-    vmet.PressureRatio = processedData.Pressure / records::kStandardPressureKpa;
-    vmet.TemperatureRatio = (processedData.External_Temperature + records::kIcePointKelvin) / records::kIcePointKelvin;
-    vmet.TemperatureKelvin = processedData.External_Temperature + records::kIcePointKelvin;
-
-    atmosphere::RayleighScattering(vmet, elevation);
-    // Both instruments take the gases along the direct beam here.
-    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, vmet, atmosphericData, elevation);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, vmet, atmosphericData, elevation);
-}
 
 records::MaybeError getSpectrum(const reference_data::ReferenceTables& tables, records::InstrumentKind vmet_type,
                                 records::Vmet& vmet, const records::Calibration& calibration,
@@ -61,8 +33,9 @@ records::MaybeError getSpectrum(const reference_data::ReferenceTables& tables, r
     const double elevation = processedData.Elevation;
     const records::AtmosphericData& atmosphericData = tables.atmosphericData;
 
-    if (auto fault = channelBandResponsivity(vmet, calibration, tables.Responsivity)) return fault;
-    fixedAbsorbersAndScatterers(vmet, processedData, atmosphericData);
+    if (auto fault = forward_model::channelBandResponsivity(vmet, calibration, tables.Responsivity)) return fault;
+    forward_model::FixedAbsorbersAndScatterers(vmet, elevation, processedData.Pressure,
+                                               processedData.External_Temperature, atmosphericData);
     atmosphere::CalculateOzoneTemperature(vmet, atmosphericData);
     atmosphere::ExtractOzoneAbsorption(vmet, atmosphericData, elevation, processedData.Timestamp.Month(), numVMET);
 
@@ -71,7 +44,7 @@ records::MaybeError getSpectrum(const reference_data::ReferenceTables& tables, r
         aerosolsAndWaterVapour(vmet, atmosphericData, elevation);
         atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::IR, vmet, elevation);
         aerosolsAndWaterVapour(vmet, atmosphericData, elevation);
-        processedData.Irr_spectrum = clearSkySpectrum(vmet);
+        processedData.Irr_spectrum = forward_model::ClearSkySpectrum(vmet);
         atmosphere::CloudFilter(vmet, processedData, atmosphericData, numVMET);
         return vmet.Step_fault;
     }
@@ -80,7 +53,7 @@ records::MaybeError getSpectrum(const reference_data::ReferenceTables& tables, r
     aerosolsAndWaterVapour(vmet, atmosphericData, elevation);
     // The clear-sky spectrum times G_vmet_factor (last), then the diffuse
     // sky below 358 nm and the cloud correction in the near infrared.
-    processedData.Irr_spectrum = numeric::AmulNum(clearSkySpectrum(vmet), vmet.G_vmet_factor);
+    processedData.Irr_spectrum = numeric::AmulNum(forward_model::ClearSkySpectrum(vmet), vmet.G_vmet_factor);
     atmosphere::DiffuseTransmission(vmet, atmosphericData, processedData.Irr_spectrum, elevation);
     atmosphere::CloudTransmission(vmet, atmosphericData, processedData.Irr_spectrum,
                                        processedData.External_Temperature);

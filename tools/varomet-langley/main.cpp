@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
                                                instrument.kind);
     if (auto* e = std::get_if<records::Error>(&loaded)) return fail(e->text);
     const auto& tables = std::get<reference_data::ReferenceTables>(loaded);
-    const retrieval::RowContext context{instrument, tables, calibration, loc};
+    const forward_model::RowContext context{instrument, tables, calibration, loc};
     auto rolesOrError = langley::ChannelRolesOf(context);
     if (auto* e = std::get_if<records::Error>(&rolesOrError)) return fail(e->text);
     const auto& roles = std::get<langley::ChannelRoles>(rolesOrError);

@@ -6,7 +6,7 @@
 #include "records/records.h"
 #include "records/vmet.h"
 
-namespace retrieval {
+namespace forward_model {
 
 // Replaces Channel_wavelength and Channel_responsivity with one row per
 // channel: the 2 * N_half_band + 1 wavelengths (nm) of the channel's band
@@ -24,4 +24,4 @@ namespace retrieval {
 records::MaybeError channelBandResponsivity(records::Vmet& vmet, const records::Calibration& cal,
                                               const records::Responses& responses);
 
-}  // namespace retrieval
+}  // namespace forward_model

@@ -1,0 +1,172 @@
+#include "forward_model/clear_sky.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "atmosphere/aerosol_extinction.h"
+#include "atmosphere/airmass.h"
+#include "atmosphere/constants.h"
+#include "atmosphere/diffuse_scattering.h"
+#include "atmosphere/mixed_gases.h"
+#include "atmosphere/multiple_scattering.h"
+#include "atmosphere/ozone.h"
+#include "atmosphere/reference_aerosol.h"
+#include "atmosphere/trace_gases.h"
+#include "atmosphere/water_vapour.h"
+#include "forward_model/band_responsivity.h"
+#include "forward_model/channel_current.h"
+#include "forward_model/clear_sky_spectrum.h"
+#include "forward_model/fixed_atmosphere.h"
+#include "forward_model/instrument_config.h"
+#include "forward_model/row_start.h"
+#include "numeric/math.h"
+#include "records/constants.h"
+
+namespace forward_model {
+
+namespace {
+
+using atmosphere::Constituent;
+
+constexpr std::size_t kGrid = static_cast<std::size_t>(records::kGridLength);
+
+// The aerosol optical depth and transmittance along the beam. Runs while
+// Product_type is still the instrument's kind: it picks the bands, and the
+// aerosol air mass is the same for both kinds.
+records::MaybeError aerosolExtinction(const Aerosol& aerosol, records::Vmet& vmet, double elv) {
+    if (const auto* law = std::get_if<AngstromAerosol>(&aerosol)) {
+        // The same alpha and beta in every band.
+        const double beta = law->Beta();
+        std::fill(vmet.Alpha_array_um.begin(), vmet.Alpha_array_um.end(), law->alpha);
+        std::fill(vmet.Beta_array_um.begin(), vmet.Beta_array_um.end(), beta);
+        atmosphere::AerosolsExtinction(vmet, elv);
+        return std::nullopt;
+    }
+    const numeric::Vector& given = std::get<AerosolOpticalDepth>(aerosol).opticalDepth;
+    if (given.size() != kGrid) {
+        return records::Error{"the aerosol optical depth spectrum holds " + std::to_string(given.size()) +
+                              " values; the model's grid (280-4000 nm) has " + std::to_string(kGrid)};
+    }
+    const double m = atmosphere::calculateAirmass(Constituent::Aerosols, elv, vmet.Product_type);
+    vmet.Aerosols_optical_depth = given;
+    vmet.Aerosols_transmission.resize(kGrid);
+    for (std::size_t i = 0; i < kGrid; ++i) vmet.Aerosols_transmission[i] = std::exp((-m) * given[i]);
+    return std::nullopt;
+}
+
+double aod500Of(const Aerosol& aerosol) {
+    if (const auto* law = std::get_if<AngstromAerosol>(&aerosol)) return law->aod500;
+    return std::get<AerosolOpticalDepth>(aerosol).opticalDepth[atmosphere::gridIndexOf(500)];
+}
+
+// Ozone, then water vapour (none: transmittance 1 along both paths).
+void absorbingGases(const AtmosphereState& state, records::Vmet& vmet, const records::AtmosphericData& atm,
+                    double elv) {
+    atmosphere::CalculateOzoneTemperature(vmet, atm);
+    const double ozoneAirmass = atmosphere::calculateAirmass(Constituent::O3, elv, vmet.Product_type);
+    atmosphere::ozoneAbsorption(state.ozoneAtmCm, ozoneAirmass, vmet, atm);
+    if (state.waterCm) {
+        atmosphere::WaterVapourAbsorption(atm.Abs_h2o, elv, *state.waterCm, false, vmet);
+    } else {
+        const auto n = static_cast<std::size_t>(vmet.N);
+        vmet.Water_vapour_transmission.assign(n, 1.0);
+        vmet.Water_vapour_transmission_diffuse.assign(n, 1.0);
+    }
+}
+
+void keepBeam(const records::Vmet& vmet, ClearSky& sky) {
+    sky.rayleigh = vmet.Rayleigh_transmission;
+    sky.rayleighOpticalDepth = vmet.Rayleigh_optical_depth;
+    sky.mixedGases = vmet.Mixed_gases_transmission;
+    sky.traceGases = vmet.Trace_gases_transmission;
+    sky.aerosols = vmet.Aerosols_transmission;
+    sky.aerosolOpticalDepth = vmet.Aerosols_optical_depth;
+    sky.ozone = vmet.Ozone_transmission;
+    sky.waterVapour = vmet.Water_vapour_transmission;
+}
+
+// The diffuse sky on the beam's Rayleigh, ozone and water-vapour state; it
+// replaces the mixed and trace gases with their diffuse-path values.
+numeric::Vector diffuseSky(double aod500, records::Vmet& vmet, const records::AtmosphericData& atm, double elv) {
+    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Diffuse, vmet, atm, elv);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, vmet, atm, elv);
+    atmosphere::simulateAerosolExtinction(aod500, vmet, elv);
+    atmosphere::multipleScattering(vmet, elv);
+    atmosphere::diffuseAerosolScattering(vmet, elv);
+    atmosphere::diffuseRayleighScattering(vmet, elv);
+    atmosphere::diffuseIrradiance(vmet, elv);
+    return vmet.Diffuse_irradiance;
+}
+
+}  // namespace
+
+std::variant<InstrumentRow, records::Error> SetUpInstrumentRow(const RowContext& context,
+                                                               double detectorTemperatureC) {
+    InstrumentRow row;
+    row.atmosphericData = &context.tables.atmosphericData;
+    // Am0 at 1 AU: every evaluation scales it to its own distance.
+    row.vmet.R = 1;
+    if (auto fault = SetUpInstrumentFor(row.vmet, detectorTemperatureC, context.location, context.instrument,
+                                        context.tables)) {
+        return *fault;
+    }
+    if (auto fault = channelBandResponsivity(row.vmet, context.calibration, context.tables.Responsivity)) {
+        return *fault;
+    }
+    return row;
+}
+
+AirMasses AirMassesAt(double elevationDeg, records::InstrumentKind kind) {
+    return {atmosphere::calculateAirmass(Constituent::Rayleigh, elevationDeg, kind),
+            atmosphere::calculateAirmass(Constituent::O3, elevationDeg, kind),
+            atmosphere::calculateAirmass(Constituent::H2O, elevationDeg, kind),
+            atmosphere::calculateAirmass(Constituent::Aerosols, elevationDeg, kind)};
+}
+
+std::variant<ClearSky, records::Error> ClearSkyModel(const AtmosphereState& state, const Geometry& geometry,
+                                                     const InstrumentRow& instrument, AirMassLaw law) {
+    const records::AtmosphericData& atm = *instrument.atmosphericData;
+    const double elv = geometry.elevationDeg;
+    records::Vmet vmet = instrument.vmet;
+    const records::InstrumentKind kind = vmet.Product_type;
+    vmet.R = geometry.earthSunDistanceAu;
+    vmet.Am0[1] = ExtraterrestrialAt(instrument.vmet.Am0[1], vmet.R);
+    vmet.AmbientPressure_kpa = state.pressureKpa;
+
+    if (auto fault = aerosolExtinction(state.aerosol, vmet, elv)) return *fault;
+    // From here on Product_type says only which air masses the steps take.
+    vmet.Product_type = law == AirMassLaw::DirectSlantPath ? records::InstrumentKind::Direct : kind;
+    FixedAbsorbersAndScatterers(vmet, elv, state.pressureKpa, state.temperatureC, atm);
+    absorbingGases(state, vmet, atm, elv);
+
+    ClearSky sky;
+    sky.airMasses = AirMassesAt(elv, vmet.Product_type);
+    keepBeam(vmet, sky);
+    sky.directNormal = ClearSkySpectrum(vmet);
+    if (kind == records::InstrumentKind::Direct) {
+        sky.currents = BandCurrents(vmet, sky.directNormal);
+        return sky;
+    }
+    sky.diffuseHorizontal = diffuseSky(aod500Of(state.aerosol), vmet, atm, elv);
+    sky.globalHorizontal = GlobalHorizontal(sky.directNormal, sky.diffuseHorizontal, elv);
+    sky.currents = BandCurrents(vmet, sky.globalHorizontal);
+    return sky;
+}
+
+numeric::Vector GlobalHorizontal(const numeric::Vector& directNormal, const numeric::Vector& diffuseHorizontal,
+                                 double elevationDeg) {
+    const double sinElevation = std::sin(numeric::Deg2Rad(elevationDeg));
+    numeric::Vector global(std::min(directNormal.size(), diffuseHorizontal.size()));
+    for (std::size_t i = 0; i < global.size(); ++i) {
+        const double horizontalBeam = directNormal[i] * sinElevation;
+        global[i] = horizontalBeam + diffuseHorizontal[i];
+    }
+    return global;
+}
+
+std::vector<double> BandCurrents(const InstrumentRow& instrument, const numeric::Vector& spectrum) {
+    return BandCurrents(instrument.vmet, spectrum);
+}
+
+}  // namespace forward_model
