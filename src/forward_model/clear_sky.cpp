@@ -61,13 +61,12 @@ double aod500Of(const Aerosol& aerosol) {
 }
 
 // Ozone, then water vapour (none: transmittance 1 along both paths).
-void absorbingGases(const AtmosphereState& state, records::Vmet& vmet, const records::AtmosphericData& atm,
-                    double elv) {
-    atmosphere::CalculateOzoneTemperature(vmet, atm);
+void absorbingGases(double ozoneAtmCm, std::optional<double> waterCm, records::Vmet& vmet,
+                    const records::AtmosphericData& atm, double elv) {
     const double ozoneAirmass = atmosphere::calculateAirmass(Constituent::O3, elv, vmet.Product_type);
-    atmosphere::ozoneAbsorption(state.ozoneAtmCm, ozoneAirmass, vmet, atm);
-    if (state.waterCm) {
-        atmosphere::WaterVapourAbsorption(atm.Abs_h2o, elv, *state.waterCm, false, vmet);
+    atmosphere::ozoneAbsorption(ozoneAtmCm, ozoneAirmass, vmet, atm);
+    if (waterCm) {
+        atmosphere::WaterVapourAbsorption(atm.Abs_h2o, elv, *waterCm, false, vmet);
     } else {
         const auto n = static_cast<std::size_t>(vmet.N);
         vmet.Water_vapour_transmission.assign(n, 1.0);
@@ -126,29 +125,49 @@ AirMasses AirMassesAt(double elevationDeg, records::InstrumentKind kind) {
 
 std::variant<ClearSky, records::Error> ClearSkyModel(const AtmosphereState& state, const Geometry& geometry,
                                                      const InstrumentRow& instrument, AirMassLaw law) {
-    const records::AtmosphericData& atm = *instrument.atmosphericData;
-    const double elv = geometry.elevationDeg;
-    records::Vmet vmet = instrument.vmet;
-    const records::InstrumentKind kind = vmet.Product_type;
+    auto moment = ClearSkyMoment::Of(state, geometry, instrument, law);
+    if (auto* fault = std::get_if<records::Error>(&moment)) return *fault;
+    return std::get<ClearSkyMoment>(moment).With(state.ozoneAtmCm, state.waterCm);
+}
+
+std::variant<ClearSkyMoment, records::Error> ClearSkyMoment::Of(const AtmosphereState& state,
+                                                                const Geometry& geometry,
+                                                                const InstrumentRow& instrument, AirMassLaw law) {
+    ClearSkyMoment moment;
+    moment.atmosphericData_ = instrument.atmosphericData;
+    moment.elevationDeg_ = geometry.elevationDeg;
+    records::Vmet& vmet = moment.vmet_;
+    vmet = instrument.vmet;
+    moment.kind_ = vmet.Product_type;
     vmet.R = geometry.earthSunDistanceAu;
     vmet.Am0[1] = ExtraterrestrialAt(instrument.vmet.Am0[1], vmet.R);
     vmet.AmbientPressure_kpa = state.pressureKpa;
 
-    if (auto fault = aerosolExtinction(state.aerosol, vmet, elv)) return *fault;
+    if (auto fault = aerosolExtinction(state.aerosol, vmet, geometry.elevationDeg)) return *fault;
+    moment.aod500_ = aod500Of(state.aerosol);
     // From here on Product_type says only which air masses the steps take.
-    vmet.Product_type = law == AirMassLaw::DirectSlantPath ? records::InstrumentKind::Direct : kind;
-    FixedAbsorbersAndScatterers(vmet, elv, state.pressureKpa, state.temperatureC, atm);
-    absorbingGases(state, vmet, atm, elv);
+    vmet.Product_type = law == AirMassLaw::DirectSlantPath ? records::InstrumentKind::Direct : moment.kind_;
+    FixedAbsorbersAndScatterers(vmet, geometry.elevationDeg, state.pressureKpa, state.temperatureC,
+                                *moment.atmosphericData_);
+    atmosphere::CalculateOzoneTemperature(vmet, *moment.atmosphericData_);
+    return moment;
+}
+
+ClearSky ClearSkyMoment::With(double ozoneAtmCm, std::optional<double> waterCm) const {
+    const records::AtmosphericData& atm = *atmosphericData_;
+    const double elv = elevationDeg_;
+    records::Vmet vmet = vmet_;
+    absorbingGases(ozoneAtmCm, waterCm, vmet, atm, elv);
 
     ClearSky sky;
     sky.airMasses = AirMassesAt(elv, vmet.Product_type);
     keepBeam(vmet, sky);
     sky.directNormal = ClearSkySpectrum(vmet);
-    if (kind == records::InstrumentKind::Direct) {
+    if (kind_ == records::InstrumentKind::Direct) {
         sky.currents = BandCurrents(vmet, sky.directNormal);
         return sky;
     }
-    sky.diffuseHorizontal = diffuseSky(aod500Of(state.aerosol), vmet, atm, elv);
+    sky.diffuseHorizontal = diffuseSky(aod500_, vmet, atm, elv);
     sky.globalHorizontal = GlobalHorizontal(sky.directNormal, sky.diffuseHorizontal, elv);
     sky.currents = BandCurrents(vmet, sky.globalHorizontal);
     return sky;

@@ -7,6 +7,7 @@
 // clear_sky_spectrum.h, channel_current.h) between its retrievals.
 #pragma once
 
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -76,6 +77,33 @@ struct ClearSky {
 // spectrum of another length than the grid is an error.
 std::variant<ClearSky, records::Error> ClearSkyModel(const AtmosphereState& state, const Geometry& geometry,
                                                      const InstrumentRow& instrument, AirMassLaw law);
+
+// ClearSkyModel in two steps, for a caller that asks about several ozone and
+// water columns of the same moment (the Langley calibration): Of computes
+// what the absorbing gases do not change (the instrument at the day's
+// distance, the aerosol, Rayleigh scattering and the mixed and trace gases
+// along the beam), With the rest; With(state.ozoneAtmCm, state.waterCm) of
+// Of(state, ...) is ClearSkyModel(state, ...) to the last bit.
+class ClearSkyMoment {
+public:
+    // The state's aerosol, pressure and temperature; its ozone and water
+    // columns are not read.
+    static std::variant<ClearSkyMoment, records::Error> Of(const AtmosphereState& state, const Geometry& geometry,
+                                                           const InstrumentRow& instrument, AirMassLaw law);
+
+    // The model of the moment with an ozone column (atm-cm) and a water
+    // column (cm; none: no water vapour).
+    ClearSky With(double ozoneAtmCm, std::optional<double> waterCm) const;
+
+private:
+    ClearSkyMoment() = default;
+
+    records::Vmet vmet_;  // the beam's fixed part; Product_type says which air masses the steps take
+    const records::AtmosphericData* atmosphericData_ = nullptr;
+    records::InstrumentKind kind_ = records::InstrumentKind::Direct;  // the instrument's
+    double elevationDeg_ = 0;
+    double aod500_ = 0;  // the aerosol's optical depth at 500 nm, for the diffuse sky
+};
 
 // The light on a horizontal surface: directNormal x sin(elevation) plus the
 // diffuse sky, element by element over the shorter of the two.

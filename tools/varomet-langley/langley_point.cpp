@@ -32,41 +32,26 @@ std::optional<double> climatologicalOzone(const records::AtmosphericData& atmosp
     return table[0][static_cast<std::size_t>(month - 1)] / kDobsonPerAtmCm;
 }
 
-// The model's currents of the known atmosphere (Rayleigh, mixed and trace
-// gases at the row's pressure and temperature) with the given ozone column
-// (atm-cm) and, when given, water column (cm); no aerosol.
-std::vector<double> knownCurrents(const forward_model::StartedRow& started,
-                                  const forward_model::InstrumentRow& setUp, double ozoneAtmCm,
-                                  std::optional<double> waterCm) {
-    forward_model::AtmosphereState state;
-    state.ozoneAtmCm = ozoneAtmCm;
-    state.waterCm = waterCm;
-    state.pressureKpa = started.processed.Pressure;
-    state.temperatureC = started.processed.External_Temperature;
-    // The model fails only on a given aerosol spectrum, and none is given here.
-    auto sky = forward_model::ClearSkyModel(state, started.geometry, setUp, forward_model::AirMassLaw::InstrumentKind);
-    return std::move(std::get<forward_model::ClearSky>(sky).currents);
-}
-
 // The point's ratios and depths from the measured currents and the model's
-// currents of the known atmosphere, without and with ozone and water.
-void knownAtmosphere(const forward_model::StartedRow& started, const forward_model::InstrumentRow& setUp,
-                     double ozone, const std::vector<double>& measured, LangleyPoint& point) {
+// currents of the known atmosphere (Rayleigh, mixed and trace gases at the
+// row's pressure and temperature, no aerosol), without and with the ozone
+// column (atm-cm) and the water columns.
+void knownAtmosphere(const forward_model::ClearSkyMoment& known, double ozone, std::size_t ozoneChannel,
+                     const std::vector<double>& measured, LangleyPoint& point) {
     const std::size_t channels = measured.size();
-    const auto ozoneChannel = static_cast<std::size_t>(setUp.vmet.Ozone_channel_index);
-    const double withoutOzone = knownCurrents(started, setUp, 0, std::nullopt)[ozoneChannel];
-    const std::vector<double> known = knownCurrents(started, setUp, ozone, std::nullopt);
+    const double withoutOzone = known.With(0, std::nullopt).currents[ozoneChannel];
+    const std::vector<double> withOzone = known.With(ozone, std::nullopt).currents;
     point.logRatio.resize(channels);
     for (std::size_t k = 0; k < channels; ++k) {
-        const double model = k == ozoneChannel ? withoutOzone : known[k];
+        const double model = k == ozoneChannel ? withoutOzone : withOzone[k];
         point.logRatio[k] = std::log(measured[k] / model);
     }
-    point.ozoneDepth = -std::log(known[ozoneChannel] / withoutOzone) / point.ozoneAirmass;
+    point.ozoneDepth = -std::log(withOzone[ozoneChannel] / withoutOzone) / point.ozoneAirmass;
 
     point.waterDepth.assign(channels, std::vector<double>(std::size(kWaterGridCm)));
     for (std::size_t j = 0; j < std::size(kWaterGridCm); ++j) {
-        const std::vector<double> wet = knownCurrents(started, setUp, ozone, kWaterGridCm[j]);
-        for (std::size_t k = 0; k < channels; ++k) point.waterDepth[k][j] = -std::log(wet[k] / known[k]);
+        const std::vector<double> wet = known.With(ozone, kWaterGridCm[j]).currents;
+        for (std::size_t k = 0; k < channels; ++k) point.waterDepth[k][j] = -std::log(wet[k] / withOzone[k]);
     }
 }
 
@@ -120,13 +105,22 @@ std::variant<std::optional<LangleyPoint>, records::Error> LangleyPointOf(const r
     const auto ozone = climatologicalOzone(context.tables.atmosphericData, started.processed.Timestamp.Month());
     if (!ozone) return records::Error{"the reference tables hold no ozone climatology for the site"};
 
+    const auto& instrumentRow = std::get<forward_model::InstrumentRow>(setUp);
+    forward_model::AtmosphereState atmosphere;
+    atmosphere.pressureKpa = started.processed.Pressure;
+    atmosphere.temperatureC = started.processed.External_Temperature;
+    auto known = forward_model::ClearSkyMoment::Of(atmosphere, started.geometry, instrumentRow,
+                                                   forward_model::AirMassLaw::InstrumentKind);
+    if (auto* fault = std::get_if<records::Error>(&known)) return *fault;
+
     LangleyPoint point;
     point.timestamp = started.processed.Timestamp;
     point.morning = started.processed.Azimuth < 180;  // azimuth eastward from north: east of the meridian
     point.aerosolAirmass = airMasses.aerosol;
     point.ozoneAirmass = airMasses.ozone;
     point.waterAirmass = airMasses.water;
-    knownAtmosphere(started, std::get<forward_model::InstrumentRow>(setUp), *ozone, measured, point);
+    knownAtmosphere(std::get<forward_model::ClearSkyMoment>(known), *ozone,
+                    static_cast<std::size_t>(instrumentRow.vmet.Ozone_channel_index), measured, point);
     return point;
 }
 
