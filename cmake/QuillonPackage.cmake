@@ -2,7 +2,9 @@
 # One library per package directory: every .cpp file of the directory belongs
 # to it, so adding a file needs no edit here. A package without sources is a
 # header-only INTERFACE library. Headers are included as "<package>/<file>.h"
-# from the src/ root.
+# from the src/ root. DEPS names every package whose headers the package
+# includes, not only those it reaches through another (cmake/PackageGraph.cmake
+# checks it); a header named *_internal.h is the package's own.
 function(quillon_package name)
   cmake_parse_arguments(PKG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -1,7 +1,7 @@
 # stationconv converts a station's export into raw data files and shares no
-# code with quillon: it links only its own library. (That its sources include
-# only their own headers is the test Stationconv.IncludesOnlyItsOwnHeaders,
-# cmake/check_own_headers.cmake.)
+# code with quillon: it links only its own library. (With the package graph's
+# check, cmake/PackageGraph.cmake, its sources then include only their own
+# headers: the test Stationconv.IncludesOnlyItsOwnHeaders.)
 foreach(target stationconv stationconv_lib)
   get_target_property(links ${target} LINK_LIBRARIES)
   if(links)

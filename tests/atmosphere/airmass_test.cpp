@@ -23,6 +23,8 @@ TEST(CalculateAirmass, IsOneAtTheZenithForEveryConstituentAndKind) {
     }
 }
 
+// Pins the fit to the last digits (the outputs must not change); the
+// comparison with SMARTS's printed air masses is in published_values_test.cpp.
 TEST(CalculateAirmass, FollowsTheRayleighFit) {
     // 1 / (cos 60 + 0.48353 * 60^0.095846 * (96.741 - 60)^-1.754), by hand.
     EXPECT_NEAR(calculateAirmass(C::Rayleigh, 30, InstrumentKind::Direct), 1.994865231596497, 1e-14);

@@ -22,7 +22,10 @@ records::Vmet gridRecord(records::InstrumentKind kind, double pressure_ratio) {
 
 constexpr std::size_t k500nm = 220;
 
-TEST(RayleighScattering, GivesThePublishedOpticalDepthAndZenithTransmittance) {
+// Pins the fit's coefficients and evaluation to the last digits (the outputs
+// must not change); the comparison with published values is in
+// published_values_test.cpp.
+TEST(RayleighScattering, PinsTheFitAndGivesTheZenithTransmittance) {
     auto v = gridRecord(records::InstrumentKind::Direct, 1);
     atmosphere::RayleighScattering(v, 90);
     // 1 / (117.3405 * 0.5^4 - 1.5107 * 0.5^2 + 0.017535 - 8.7743e-4 * 0.5^-2), by hand.
