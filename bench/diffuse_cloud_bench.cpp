@@ -16,10 +16,10 @@ constexpr double kElevation = 35;
 
 void BM_MultipleScattering(benchmark::State& state) {
     records::Vmet v = testsupport::GlobalDiffuseRecord(kElevation);
-    atmosphere::simulateAerosolExtinction(0.1, v, kElevation);
+    atmosphere::simulateAerosolExtinction(0.1, v.setup, kElevation, v.results);
     for (auto _ : state) {
-        atmosphere::multipleScattering(v, kElevation);
-        benchmark::DoNotOptimize(v.AM0_absorbed_irradiance.data());
+        atmosphere::multipleScattering(v.setup, v.inputs, kElevation, v.results);
+        benchmark::DoNotOptimize(v.results.AM0_absorbed_irradiance.data());
     }
 }
 BENCHMARK(BM_MultipleScattering);
@@ -32,7 +32,7 @@ void BM_DiffuseTransmission(benchmark::State& state) {
     numeric::Vector s = clear;
     for (auto _ : state) {
         s = clear;
-        atmosphere::DiffuseTransmission(v, atm, s, kElevation);
+        atmosphere::DiffuseTransmission(v.setup, v.inputs, atm, s, kElevation, v.results);
         benchmark::DoNotOptimize(s.data());
     }
 }
@@ -43,14 +43,14 @@ void BM_CloudTransmissionCloudy(benchmark::State& state) {
     atm.IC.assign(51, numeric::Vector(901, 0.5));
     atm.WC.assign(51, numeric::Vector(901, 0.6));
     records::Vmet v;
-    v.N = records::kGridLength;
-    v.Aerosols_transmission = numeric::ArrayOf(1, v.N);
-    v.Aerosols_transmission_7ch = numeric::ArrayOf(1.25, v.N);  // ratio 0.8: cloudy
-    const numeric::Vector input = numeric::ArrayOf(1, v.N);
+    v.setup.N = records::kGridLength;
+    v.results.Aerosols_transmission = numeric::ArrayOf(1, v.setup.N);
+    v.results.Aerosols_transmission_7ch = numeric::ArrayOf(1.25, v.setup.N);  // ratio 0.8: cloudy
+    const numeric::Vector input = numeric::ArrayOf(1, v.setup.N);
     numeric::Vector s = input;
     for (auto _ : state) {
         s = input;
-        atmosphere::CloudTransmission(v, atm, s, 20);
+        atmosphere::CloudTransmission(v.setup, atm, s, 20, v.results);
         benchmark::DoNotOptimize(s.data());
     }
 }

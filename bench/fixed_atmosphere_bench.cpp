@@ -10,6 +10,7 @@
 #include "forward_model/fixed_atmosphere.h"
 #include "forward_model/instrument_config.h"
 #include "records/constants.h"
+#include "records/vmet.h"
 #include "support/synthetic_tables.h"
 
 namespace {
@@ -30,13 +31,13 @@ struct Fixture {
 
     records::Vmet configured() const {
         records::Vmet v;
-        v.R = 0.99;
-        v.Si_responsivity = &responses.Si_responsivity_BPW20RF;
+        v.inputs.R = 0.99;
+        v.setup.Si_responsivity = &responses.Si_responsivity_BPW20RF;
         forward_model::configureInstrument(v, instrument::DescribeInstrument(120), filters);
-        v.Temperature = 5;
-        v.PressureRatio = kPressureKpa / records::kStandardPressureKpa;
-        v.TemperatureRatio = (20 + records::kIcePointKelvin) / records::kIcePointKelvin;
-        v.TemperatureKelvin = 20 + records::kIcePointKelvin;
+        v.inputs.Temperature = 5;
+        v.inputs.PressureRatio = kPressureKpa / records::kStandardPressureKpa;
+        v.inputs.TemperatureRatio = (20 + records::kIcePointKelvin) / records::kIcePointKelvin;
+        v.inputs.TemperatureKelvin = 20 + records::kIcePointKelvin;
         return v;
     }
 };
@@ -53,7 +54,7 @@ void BM_InitVmet(benchmark::State& state) {
         records::Vmet v = configured;
         forward_model::initVMET(v, f.atm.Am0_ref);
         forward_model::determineAerosolsChannelIndice(v);
-        benchmark::DoNotOptimize(v.Am0.data());
+        benchmark::DoNotOptimize(v.inputs.Am0.data());
     }
 }
 BENCHMARK(BM_InitVmet);
@@ -63,8 +64,9 @@ void BM_Rayleigh(benchmark::State& state) {
     records::Vmet v = f.configured();
     forward_model::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
-        atmosphere::RayleighScattering(v, 35);
-        benchmark::DoNotOptimize(v.Rayleigh_transmission.data());
+        atmosphere::RayleighScattering(v.results.Wavelength_array, v.inputs.PressureRatio, 35, v.setup.Product_type,
+                                       v.results);
+        benchmark::DoNotOptimize(v.results.Rayleigh_transmission.data());
     }
 }
 BENCHMARK(BM_Rayleigh);
@@ -74,8 +76,8 @@ void BM_MixedGases(benchmark::State& state) {
     records::Vmet v = f.configured();
     forward_model::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
-        atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
-        benchmark::DoNotOptimize(v.Mixed_gases_transmission.data());
+        atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, f.atm, 35, v.results);
+        benchmark::DoNotOptimize(v.results.Mixed_gases_transmission.data());
     }
 }
 BENCHMARK(BM_MixedGases);
@@ -85,8 +87,8 @@ void BM_TraceGases(benchmark::State& state) {
     records::Vmet v = f.configured();
     forward_model::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
-        atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, f.atm, 35);
-        benchmark::DoNotOptimize(v.Trace_gases_transmission.data());
+        atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, f.atm, 35, v.results);
+        benchmark::DoNotOptimize(v.results.Trace_gases_transmission.data());
     }
 }
 BENCHMARK(BM_TraceGases);
@@ -99,9 +101,9 @@ void BM_FixedAtmosphereRow(benchmark::State& state) {
         records::Vmet v = configured;
         forward_model::initVMET(v, f.atm.Am0_ref);
         forward_model::determineAerosolsChannelIndice(v);
-        forward_model::channelBandResponsivity(v, f.cal, f.responses);
-        forward_model::FixedAbsorbersAndScatterers(v, 35, kPressureKpa, 20, f.atm);
-        benchmark::DoNotOptimize(v.Trace_gases_transmission.data());
+        forward_model::channelBandResponsivity(v.setup, v.inputs.Temperature, f.cal, f.responses);
+        forward_model::FixedAbsorbersAndScatterers(v.setup, 35, kPressureKpa, 20, f.atm, v.inputs, v.results);
+        benchmark::DoNotOptimize(v.results.Trace_gases_transmission.data());
     }
 }
 BENCHMARK(BM_FixedAtmosphereRow);

@@ -6,8 +6,7 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
-#include <thread>
-
+#include "host/usable_cpus.h"
 #include "raw_rows.h"
 #include "records/version.h"
 #include "simulate_rows.h"
@@ -62,10 +61,10 @@ py::dict rawDict(const RawColumns& raw) {
     return d;
 }
 
+// 0: the CPUs this process may use (its affinity mask and cgroup CPU quota).
 std::size_t threadCount(std::size_t threads) {
     if (threads > 0) return threads;
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware > 0 ? hardware : 1;
+    return host::UsableCpusOfThisProcess();
 }
 
 py::dict solveRows(const Int64s& time, const Doubles& timezone, const Doubles& pressure,

@@ -109,7 +109,8 @@ def solve_rows(rows, calibration, site, tables, threads=None, spectra=True):
                  and voltages (rows x 6 direct / 9 global, mV).
     calibration  read_calibration(...); site: Site or read_site(...);
     tables       load_tables(...) for that site and calibration.
-    threads      worker threads (None or 0: one per processor; 1: the
+    threads      worker threads (None or 0: one per CPU the process may use,
+                 its affinity mask lowered to its cgroup CPU quota; 1: the
                  calling thread). The GIL is released while rows are solved.
     spectra      False leaves out the (time, wavelength) variables.
 

@@ -58,8 +58,8 @@ static_assert(tableInConstituentOrder(), "one air-mass row per Constituent, in i
 
 }  // namespace
 
-double calculateAirmass(Constituent atmConstituent, double elv, records::InstrumentKind product_type) {
-    double z = 90 - elv;
+double calculateAirmass(Constituent atmConstituent, double elevationDeg, records::InstrumentKind product_type) {
+    double z = 90 - elevationDeg;
     if (product_type == records::InstrumentKind::Global) {
         if (atmConstituent == Constituent::O4) {
             z = std::min(z, kGlobalZenithLimitO4);

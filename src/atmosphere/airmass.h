@@ -17,16 +17,17 @@ enum class Constituent {
 // (the fixed diffuse air mass 1.732).
 enum class Beam { Direct, Diffuse };
 
-// Relative air mass (dimensionless) of atmConstituent at solar elevation elv
+// Relative air mass (dimensionless) of atmConstituent at solar elevation elevationDeg
 // (degrees, 0 or more). For the global instrument the zenith angle is limited
 // near the horizon (86 deg for O4, 75 deg for every constituent but O3 and
 // Aerosols).
-double calculateAirmass(Constituent atmConstituent, double elv, records::InstrumentKind product_type);
+double calculateAirmass(Constituent atmConstituent, double elevationDeg, records::InstrumentKind product_type);
 
 // The air mass a gas absorption step weights atmConstituent's optical depth
 // by: its own along the direct beam, the fixed diffuse air mass otherwise.
-inline double beamAirmass(Beam beam, Constituent atmConstituent, double elv, records::InstrumentKind product_type) {
-    return beam == Beam::Direct ? calculateAirmass(atmConstituent, elv, product_type) : Diffuse_airmass;
+inline double beamAirmass(Beam beam, Constituent atmConstituent, double elevationDeg,
+                          records::InstrumentKind product_type) {
+    return beam == Beam::Direct ? calculateAirmass(atmConstituent, elevationDeg, product_type) : Diffuse_airmass;
 }
 
 }  // namespace atmosphere

@@ -57,29 +57,30 @@ enum class Order { WaterThenOzone, OzoneThenWater };
 
 // Builds the band of channel index_c. False when the record lacks the data
 // (a channel or band outside the arrays); the caller then skips the fit.
-bool buildBand(const records::Vmet& vmet, std::int64_t index_c, Order order, ChannelBand& band) {
-    if (index_c < 0 || static_cast<std::size_t>(index_c) >= vmet.Channels.size()) return false;
+bool buildBand(const records::InstrumentSetup& setup, const records::RowInputs& inputs,
+               const records::RowResults& results, std::int64_t index_c, Order order, ChannelBand& band) {
+    if (index_c < 0 || static_cast<std::size_t>(index_c) >= setup.Channels.size()) return false;
     const auto c = static_cast<std::size_t>(index_c);
-    if (c >= vmet.Channel_wavelength.size() || c >= vmet.Channel_current.size()) return false;
-    if (vmet.N_band < 0 || static_cast<std::size_t>(vmet.N_band) > max_band_points) return false;
-    band.n = static_cast<std::size_t>(vmet.N_band);
-    const auto& wl = vmet.Channel_wavelength[c];
+    if (c >= setup.Channel_wavelength.size() || c >= inputs.Channel_current.size()) return false;
+    if (setup.N_band < 0 || static_cast<std::size_t>(setup.N_band) > max_band_points) return false;
+    band.n = static_cast<std::size_t>(setup.N_band);
+    const auto& wl = setup.Channel_wavelength[c];
     if (wl.size() < band.n) return false;
 
-    const double nominal = vmet.Channels[c];
-    const double area = (nominal == 1250 || nominal == 1550) ? vmet.Ir_Photodiode_area : vmet.Photodiode_area;
-    const std::int64_t first = records::GridIndex(static_cast<std::int64_t>(nominal) - vmet.N_half_band);
+    const double nominal = setup.Channels[c];
+    const double area = (nominal == 1250 || nominal == 1550) ? setup.Ir_Photodiode_area : setup.Photodiode_area;
+    const std::int64_t first = records::GridIndex(static_cast<std::int64_t>(nominal) - setup.N_half_band);
     const bool built =
         order == Order::WaterThenOzone
-            ? ChannelBandWeights(vmet, c, area, first, band.n,
-                                 {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
-                                  &vmet.Trace_gases_transmission, &vmet.Water_vapour_transmission,
-                                  &vmet.Ozone_transmission},
+            ? ChannelBandWeights(setup, inputs, c, area, first, band.n,
+                                 {&results.Rayleigh_transmission, &results.Mixed_gases_transmission,
+                                  &results.Trace_gases_transmission, &results.Water_vapour_transmission,
+                                  &results.Ozone_transmission},
                                  band.weight.data())
-            : ChannelBandWeights(vmet, c, area, first, band.n,
-                                 {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
-                                  &vmet.Trace_gases_transmission, &vmet.Ozone_transmission,
-                                  &vmet.Water_vapour_transmission},
+            : ChannelBandWeights(setup, inputs, c, area, first, band.n,
+                                 {&results.Rayleigh_transmission, &results.Mixed_gases_transmission,
+                                  &results.Trace_gases_transmission, &results.Ozone_transmission,
+                                  &results.Water_vapour_transmission},
                                  band.weight.data());
     if (!built) return false;
     double sigma = 0;
@@ -89,12 +90,12 @@ bool buildBand(const records::Vmet& vmet, std::int64_t index_c, Order order, Cha
     }
     // Aiming at most at 99.5 % of the aerosol-free current keeps a positive
     // aerosol extinction reachable.
-    band.target = minOf(target_fraction * sigma, vmet.Channel_current[c]);
+    band.target = minOf(target_fraction * sigma, inputs.Channel_current[c]);
     return true;
 }
 
-void noteMissingBand(records::Vmet& vmet, std::int64_t index_ch1, std::int64_t index_ch2) {
-    records::NoteStepFault(vmet, "Angstrom fit: no band data for the channels at positions " +
+void noteMissingBand(records::RowResults& results, std::int64_t index_ch1, std::int64_t index_ch2) {
+    records::NoteStepFault(results, "Angstrom fit: no band data for the channels at positions " +
                                        std::to_string(index_ch1) + " and " + std::to_string(index_ch2));
 }
 
@@ -172,20 +173,23 @@ bool usable(const ChannelBand& b1, const ChannelBand& b2, double threshold) {
 
 }  // namespace
 
-void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, double am_aer, records::Vmet& vmet) {
+void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, double am_aer,
+                             const records::InstrumentSetup& setup, const records::RowInputs& inputs,
+                             records::RowResults& results) {
     ChannelBand b1, b2;
-    if (!buildBand(vmet, index_ch1, Order::WaterThenOzone, b1) || !buildBand(vmet, index_ch2, Order::WaterThenOzone, b2)) {
-        noteMissingBand(vmet, index_ch1, index_ch2);
+    if (!buildBand(setup, inputs, results, index_ch1, Order::WaterThenOzone, b1) ||
+        !buildBand(setup, inputs, results, index_ch2, Order::WaterThenOzone, b2)) {
+        noteMissingBand(results, index_ch1, index_ch2);
         return;
     }
-    if (!usable(b1, b2, vmet.Current_threshold)) return;
+    if (!usable(b1, b2, setup.Current_threshold)) return;
 
     double best_global_difference = difference_start;
     double alpha_best = 0;
     double beta_best = 0;
     double beta = beta_first;
     std::array<double, ladder_length> history{};  // best_total_diffence
-    const double high = vmet.Aerosols_channels.size() == narrow_alpha_channels ? alpha_high_narrow : alpha_high;
+    const double high = setup.Aerosols_channels.size() == narrow_alpha_channels ? alpha_high_narrow : alpha_high;
     LadderPowers ladder(2 * static_cast<std::size_t>(alpha_steps), b1, b2);
 
     for (std::size_t m = 0; m < ladder_length; ++m) {
@@ -202,7 +206,7 @@ void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, dou
         }
         std::size_t evaluation = 0;
         const GoldenResult r = goldenSectionSearch(
-            alpha_low, high, vmet.Golden_ratio, alpha_steps, GoldenTie::KeepInterval, [&](double alpha) {
+            alpha_low, high, setup.Golden_ratio, alpha_steps, GoldenTie::KeepInterval, [&](double alpha) {
                 const double* powers = ladder.at(evaluation++, alpha);
                 return bandDifference(b1, powers, b2, powers + b1.n, beta, am_aer);
             });
@@ -216,20 +220,22 @@ void approximateAlphaAndBeta(std::int64_t index_ch1, std::int64_t index_ch2, dou
             }
         }
     }
-    vmet.Alpha_approximated = alpha_best;
-    vmet.Beta_approximated = beta_best;
+    results.Alpha_approximated = alpha_best;
+    results.Beta_approximated = beta_best;
 }
 
 void optimizeAlphaAndBeta(std::int64_t band_index, std::int64_t index_ch1, std::int64_t index_ch2, double am_aer,
-                          double err_margin, records::Vmet& vmet) {
+                          double err_margin, const records::InstrumentSetup& setup, const records::RowInputs& inputs,
+                          records::RowResults& results) {
     ChannelBand b1, b2;
-    if (!buildBand(vmet, index_ch1, Order::OzoneThenWater, b1) || !buildBand(vmet, index_ch2, Order::OzoneThenWater, b2)) {
-        noteMissingBand(vmet, index_ch1, index_ch2);
+    if (!buildBand(setup, inputs, results, index_ch1, Order::OzoneThenWater, b1) ||
+        !buildBand(setup, inputs, results, index_ch2, Order::OzoneThenWater, b2)) {
+        noteMissingBand(results, index_ch1, index_ch2);
         return;
     }
-    if (!usable(b1, b2, vmet.Current_threshold)) return;
-    if (band_index < 0 || static_cast<std::size_t>(band_index) >= vmet.Alpha_array_um.size() ||
-        static_cast<std::size_t>(band_index) >= vmet.Beta_array_um.size())
+    if (!usable(b1, b2, setup.Current_threshold)) return;
+    if (band_index < 0 || static_cast<std::size_t>(band_index) >= results.Alpha_array_um.size() ||
+        static_cast<std::size_t>(band_index) >= results.Beta_array_um.size())
         return;
 
     const double tol = maxOf(err_margin_op, err_margin);
@@ -239,17 +245,17 @@ void optimizeAlphaAndBeta(std::int64_t band_index, std::int64_t index_ch1, std::
     SimplexResult r;
     for (int run = 0; run < 2; ++run) {
         const double delta = run == 0 ? first_run_delta : second_run_delta;
-        const double a = vmet.Alpha_approximated;
-        const double b = vmet.Beta_approximated;
+        const double a = results.Alpha_approximated;
+        const double b = results.Beta_approximated;
         const std::array<SimplexPoint, 3> start{
             {{a, start_beta_fraction * b}, {a, b}, {a - delta, start_beta_fraction * b}}};
         r = simplexMinimize(start, tol, max_iterations, stagnation_limit, difference);
         if (r.reached_tolerance) break;
     }
     const auto b = static_cast<std::size_t>(band_index);
-    vmet.Aerosols_optimization_accuracy = r.value;
-    vmet.Alpha_array_um[b] = r.best.x;
-    vmet.Beta_array_um[b] = r.best.y;
+    results.Aerosols_optimization_accuracy = r.value;
+    results.Alpha_array_um[b] = r.best.x;
+    results.Beta_array_um[b] = r.best.y;
 }
 
 }  // namespace atmosphere

@@ -10,16 +10,17 @@ bool covers(const numeric::Vector& v, std::int64_t first, std::size_t n) {
 
 }  // namespace
 
-bool ChannelBandWeights(const records::Vmet& vmet, std::size_t channel, double area, std::int64_t first,
-                        std::size_t n, std::initializer_list<const numeric::Vector*> transmittances, double* weight) {
-    if (channel >= vmet.Channel_responsivity.size() || vmet.Channel_responsivity[channel].size() < n ||
-        vmet.Am0.size() < 2 || !covers(vmet.Am0[1], first, n))
+bool ChannelBandWeights(const records::InstrumentSetup& setup, const records::RowInputs& inputs, std::size_t channel,
+                        double area, std::int64_t first, std::size_t n,
+                        std::initializer_list<const numeric::Vector*> transmittances, double* weight) {
+    if (channel >= setup.Channel_responsivity.size() || setup.Channel_responsivity[channel].size() < n ||
+        inputs.Am0.size() < 2 || !covers(inputs.Am0[1], first, n))
         return false;
     for (const numeric::Vector* t : transmittances) {
         if (!covers(*t, first, n)) return false;
     }
-    const auto& am0 = vmet.Am0[1];
-    const auto& resp = vmet.Channel_responsivity[channel];
+    const auto& am0 = inputs.Am0[1];
+    const auto& resp = setup.Channel_responsivity[channel];
     for (std::size_t t = 0; t < n; ++t) {
         const std::size_t g = static_cast<std::size_t>(first) + t;
         double w = am0[g] * area;

@@ -25,27 +25,27 @@ numeric::Vector notAvailable(std::int64_t n) { return numeric::Vector(static_cas
 
 }  // namespace
 
-void CloudFilter(records::Vmet& vmet, const records::ProcessedData& processedData,
-                 const records::AtmosphericData& /*atmData*/, std::int64_t /*numVMET*/) {
+void CloudFilter(const records::InstrumentSetup& setup, const records::RowInputs& inputs,
+                 const records::ProcessedData& processedData, records::RowResults& results) {
     const double e = processedData.Elevation;
-    const double m_aer = calculateAirmass(Constituent::Aerosols, e, vmet.Product_type);
+    const double m_aer = calculateAirmass(Constituent::Aerosols, e, setup.Product_type);
     // Turbidities of the two branches, continuous at 500 nm.
     const double beta = aod_500 * std::pow(0.5, alpha_long);
     const double betac = std::pow(2, 0.239) * beta;
 
-    const std::size_t n = vmet.Rayleigh_transmission.size();
+    const std::size_t n = results.Rayleigh_transmission.size();
     numeric::Vector reference(n);
-    const auto& e0 = vmet.Am0[1];
+    const auto& e0 = inputs.Am0[1];
     for (std::size_t i = 0; i < n; ++i) {
-        const double um = vmet.Wavelength_array[i] / 1000;
+        const double um = results.Wavelength_array[i] / 1000;
         const double tau = i >= index_500nm ? beta / std::pow(um, alpha_long) : betac / std::pow(um, alpha_short);
         const double t_aer = std::exp(-m_aer * tau);
-        double x = e0[i] * vmet.Rayleigh_transmission[i];
-        x = x * vmet.Mixed_gases_transmission[i];
-        x = x * vmet.Trace_gases_transmission[i];
+        double x = e0[i] * results.Rayleigh_transmission[i];
+        x = x * results.Mixed_gases_transmission[i];
+        x = x * results.Trace_gases_transmission[i];
         x = x * t_aer;
-        x = x * vmet.Ozone_transmission_guess[i];
-        x = x * vmet.Water_vapour_transmission[i];
+        x = x * results.Ozone_transmission_guess[i];
+        x = x * results.Water_vapour_transmission[i];
         reference[i] = x;
     }
     const std::vector<WavelengthPair> band{{static_cast<std::int64_t>(records::kGridFirstWavelength),
@@ -57,17 +57,17 @@ void CloudFilter(records::Vmet& vmet, const records::ProcessedData& processedDat
 
     // Each test reads the retrievals as they were before the screen.
     const bool keep_water = e > elevation_limit_gases && clear;
-    const bool keep_ozone = e > elevation_limit_gases && clear && ozone_min < vmet.Ab_o3 && vmet.Ab_o3 < ozone_max;
+    const bool keep_ozone = e > elevation_limit_gases && clear && ozone_min < results.Ab_o3 && results.Ab_o3 < ozone_max;
     const bool keep_aerosols = e > elevation_limit_aerosols && clear;
     if (!keep_water) {
-        vmet.Ab_h2o = -1;
-        vmet.Water_vapour_transmission = notAvailable(vmet.N);
+        results.Ab_h2o = -1;
+        results.Water_vapour_transmission = notAvailable(setup.N);
     }
     if (!keep_ozone) {
-        vmet.Ab_o3 = -1;
-        vmet.Ozone_transmission = notAvailable(vmet.N);
+        results.Ab_o3 = -1;
+        results.Ozone_transmission = notAvailable(setup.N);
     }
-    if (!keep_aerosols) vmet.Aerosols_optical_depth = notAvailable(vmet.N);
+    if (!keep_aerosols) results.Aerosols_optical_depth = notAvailable(setup.N);
 }
 
 }  // namespace atmosphere

@@ -9,16 +9,18 @@
 
 #include <cstdint>
 
-#include "records/atm_data.h"
 #include "records/records.h"
-#include "records/vmet.h"
+#include "records/instrument_setup.h"
+#include "records/row_inputs.h"
+#include "records/row_results.h"
 
 namespace atmosphere {
 
-// Reads Elevation and Irr_spectrum of processedData; never changes the
-// spectrum. atmData and numVMET are accepted for the solver's uniform call
-// and not read.
-void CloudFilter(records::Vmet& vmet, const records::ProcessedData& processedData,
-                 const records::AtmosphericData& atmData, std::int64_t numVMET);
+// Reads Elevation and Irr_spectrum (W/m2/nm) of processedData, never
+// changing the spectrum; the reference is Am0 of inputs times the Rayleigh,
+// gas, climatological ozone and water transmittances of results. Writes
+// Ab_h2o, Ab_o3 and the water-vapour, ozone and aerosol arrays of results.
+void CloudFilter(const records::InstrumentSetup& setup, const records::RowInputs& inputs,
+                 const records::ProcessedData& processedData, records::RowResults& results);
 
 }  // namespace atmosphere

@@ -154,41 +154,41 @@ void applyAlbedoBump(numeric::Vector& s, double h) {
 
 }  // namespace
 
-void CloudTransmission(records::Vmet& vmet, const records::AtmosphericData& atmData, numeric::Vector& Irr_spectrum,
-                       double ambient_temperature_c) {
+void CloudTransmission(const records::InstrumentSetup& setup, const records::AtmosphericData& atmData,
+                       numeric::Vector& Irr_spectrum, double ambient_temperature_c, records::RowResults& results) {
     numeric::Vector& s = Irr_spectrum;
-    const auto n = static_cast<std::size_t>(vmet.N);
+    const auto n = static_cast<std::size_t>(setup.N);
 
     // Comparison spectrum: above 880 nm the aerosol extrapolated from the
     // shorter-wavelength channels alone.
     numeric::Vector p(n);
     for (std::size_t i = 0; i < n; ++i) {
         p[i] = i <= last_unchanged_aerosol ? s[i]
-                                           : s[i] / vmet.Aerosols_transmission[i] * vmet.Aerosols_transmission_7ch[i];
+                                           : s[i] / results.Aerosols_transmission[i] * results.Aerosols_transmission_7ch[i];
     }
-    vmet.Vmet_spectrum_7ch = std::move(p);
-    const numeric::Vector& cmp = vmet.Vmet_spectrum_7ch;
+    results.Vmet_spectrum_7ch = std::move(p);
+    const numeric::Vector& cmp = results.Vmet_spectrum_7ch;
 
-    vmet.Ratio_1250nm = s[index_1250nm] / cmp[index_1250nm];
-    vmet.Ratio_1550nm = s[index_1550nm] / cmp[index_1550nm];
-    vmet.Cloudy = false;
-    if (!(vmet.Ratio_1550nm < cloudy_ratio)) {
+    results.Ratio_1250nm = s[index_1250nm] / cmp[index_1250nm];
+    results.Ratio_1550nm = s[index_1550nm] / cmp[index_1550nm];
+    results.Cloudy = false;
+    if (!(results.Ratio_1550nm < cloudy_ratio)) {
         return;
     }
-    vmet.Cloudy = true;
+    results.Cloudy = true;
 
     const numeric::Table& ic = atmData.IC;
     const numeric::Table& wc = atmData.WC;
-    const RowSearch found = searchRows(ic, wc, vmet.Ratio_1550nm);
+    const RowSearch found = searchRows(ic, wc, results.Ratio_1550nm);
     std::int64_t k = found.ice;
     const std::int64_t w = found.water;
 
-    const double r1250 = vmet.Ratio_1250nm;
+    const double r1250 = results.Ratio_1250nm;
     const double tc = ambient_temperature_c - cloud_temperature_offset;
     CloudShape shape = CloudShape::ice;
     bool albedo_correction = false;
     if (r1250 > ice_ratio_1250nm) {
-        if (vmet.Ratio_1550nm < thin_ice_ratio_1550nm && k >= 0) {
+        if (results.Ratio_1550nm < thin_ice_ratio_1550nm && k >= 0) {
             k = std::min(k + thin_ice_offset, max_row);
         }
         albedo_correction = r1250 < no_albedo_ratio_1250nm;

@@ -5,13 +5,15 @@
 #include "numeric/array.h"
 #include "records/atm_data.h"
 #include "records/error.h"
-#include "records/vmet.h"
+#include "records/instrument_setup.h"
+#include "records/row_results.h"
 
 namespace atmosphere {
 
 // Compares Irr_spectrum (the global spectrum after the diffuse step, W/m2/nm,
 // at least N values on the 280 + i nm grid) with the clear-sky spectrum whose
-// aerosol above 880 nm is Aerosols_transmission_7ch, and writes
+// aerosol above 880 nm is Aerosols_transmission_7ch instead of
+// Aerosols_transmission (both read from results), and writes results'
 // Vmet_spectrum_7ch, Ratio_1250nm, Ratio_1550nm and Cloudy. When the 1550 nm
 // ratio is below 1.0001 the row is cloudy: the best-matching rows of the cloud
 // tables IC and WC of atmData (column c <-> 950 + c nm) classify the cloud as
@@ -25,7 +27,7 @@ namespace atmosphere {
 // ratio, or a row the correction needs is missing from the tables, the row
 // stays marked Cloudy but its spectrum is left unchanged:
 // nothing is read outside a table.
-void CloudTransmission(records::Vmet& vmet, const records::AtmosphericData& atmData, numeric::Vector& Irr_spectrum,
-                       double ambient_temperature_c);
+void CloudTransmission(const records::InstrumentSetup& setup, const records::AtmosphericData& atmData,
+                       numeric::Vector& Irr_spectrum, double ambient_temperature_c, records::RowResults& results);
 
 }  // namespace atmosphere

@@ -61,48 +61,51 @@ constexpr Regression kFdifa0HighSun{-405.89,  669.51,   0,          -421.72, 163
 constexpr Regression kFdifa1HighSun{1375.2,   -2268.7,  0,          1430.2,  -553.82, 0,         -1.7459, 0.86337,   0};
 }  // namespace
 
-void diffuseAerosolScattering(records::Vmet& vmet, double elv) {
-    const auto n = static_cast<std::size_t>(vmet.N);
-    const double cz = std::cos(numeric::Deg2Rad(90 - elv));
+void diffuseAerosolScattering(const records::InstrumentSetup& setup, double elevationDeg,
+                              records::RowResults& results) {
+    const auto n = static_cast<std::size_t>(setup.N);
+    const double cz = std::cos(numeric::Deg2Rad(90 - elevationDeg));
     records::Vector out(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const double alg = std::log(1 - vmet.Asymetric_factor[i]);
+        const double alg = std::log(1 - results.Asymetric_factor[i]);
         const double afs = ((kAfs.c2 * alg + kAfs.c1) * alg + kAfs.c0) * alg;
         const double bfs = ((kBfs.c2 * alg + kBfs.c1) * alg + kBfs.c0) * alg;
         const double fa1 = 1 - 0.5 * std::exp((afs + bfs * cz) * cz);
-        out[i] = fa1 * vmet.AM0_absorbed_irradiance[i] *
-                 std::pow(vmet.Rayleigh_transmission[i], rayleigh_transmission_power) *
-                 (1 - vmet.Aerosols_transmission_scattered[i]) * vmet.Fda00[i] * vmet.Fdazt[i];
+        out[i] = fa1 * results.AM0_absorbed_irradiance[i] *
+                 std::pow(results.Rayleigh_transmission[i], rayleigh_transmission_power) *
+                 (1 - results.Aerosols_transmission_scattered[i]) * results.Fda00[i] * results.Fdazt[i];
     }
-    vmet.Diffuse_aerosols_transmission = std::move(out);
+    results.Diffuse_aerosols_transmission = std::move(out);
 }
 
-void diffuseRayleighScattering(records::Vmet& vmet, double elv) {
-    const auto n = static_cast<std::size_t>(vmet.N);
-    const double zenith = std::min(max_rayleigh_zenith, 90 - elv);
+void diffuseRayleighScattering(const records::InstrumentSetup& setup, double elevationDeg,
+                               records::RowResults& results) {
+    const auto n = static_cast<std::size_t>(setup.N);
+    const double zenith = std::min(max_rayleigh_zenith, 90 - elevationDeg);
     const double cz = std::cos(numeric::Deg2Rad(zenith));
     const double epsir = kEpsScale * (1 - std::exp(-kEpsRate * cz));
     const double sigmar = kSigmaBase - kSigmaScale * std::exp(-kSigmaRate * cz);
     const double power = kPowerBase + cz;
     records::Vector out(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const double tau_r = vmet.Rayleigh_optical_depth[i];
+        const double tau_r = results.Rayleigh_optical_depth[i];
         const double fr = epsir <= tau_r ? 0.5 * std::exp(-std::pow((tau_r - epsir) / sigmar, power)) : 0.5;
-        out[i] = vmet.AM0_absorbed_irradiance[i] * fr * (1 - vmet.Rayleigh_transmission[i]) *
-                 std::pow(std::max(vmet.Aerosols_transmission_scattered[i], min_scattered_transmission),
+        out[i] = results.AM0_absorbed_irradiance[i] * fr * (1 - results.Rayleigh_transmission[i]) *
+                 std::pow(std::max(results.Aerosols_transmission_scattered[i], min_scattered_transmission),
                           rayleigh_transmission_power);
     }
-    vmet.Diffuse_rayleigh_transmission = std::move(out);
+    results.Diffuse_rayleigh_transmission = std::move(out);
 }
 
-void diffuseIrradiance(records::Vmet& vmet, double elv) {
-    const auto n = static_cast<std::size_t>(vmet.N);
-    const double m = std::min(calculateAirmass(Constituent::Aerosols, elv, vmet.Product_type), max_aerosol_airmass);
+void diffuseIrradiance(const records::InstrumentSetup& setup, double elevationDeg, records::RowResults& results) {
+    const auto n = static_cast<std::size_t>(setup.N);
+    const double m = std::min(calculateAirmass(Constituent::Aerosols, elevationDeg, setup.Product_type),
+                              max_aerosol_airmass);
     const double m2 = m * m;
     const auto mp = powersOf(m);
-    const double t5 = vmet.Aerosols_optical_depth_simulated[index_550nm];
+    const double t5 = results.Aerosols_optical_depth_simulated[index_550nm];
 
-    const bool low_sun = elv < uv_high_sun_elevation;
+    const bool low_sun = elevationDeg < uv_high_sun_elevation;
     double fdifa0, fdifa1, fdifb0 = 0, fdifb1 = 0, fdifb2 = 0;
     if (low_sun) {
         const auto tp = powersOf(t5);
@@ -122,12 +125,12 @@ void diffuseIrradiance(records::Vmet& vmet, double elv) {
         double fdifz = 1;
         double fdiftz = 1;
         if (i < uv_correction_points) {
-            fdifz = vmet.Wavelength_array[i] * fdifa1 / 1000 + fdifa0;
+            fdifz = results.Wavelength_array[i] * fdifa1 / 1000 + fdifa0;
             fdiftz = fdiftz_uv;
         }
-        out[i] = fdifz * fdiftz * (vmet.Diffuse_rayleigh_transmission[i] + vmet.Diffuse_aerosols_transmission[i]);
+        out[i] = fdifz * fdiftz * (results.Diffuse_rayleigh_transmission[i] + results.Diffuse_aerosols_transmission[i]);
     }
-    vmet.Diffuse_irradiance = std::move(out);
+    results.Diffuse_irradiance = std::move(out);
 }
 
 }  // namespace atmosphere

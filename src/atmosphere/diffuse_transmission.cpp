@@ -21,20 +21,21 @@ constexpr std::int64_t normalisation_end = 374;    // nm
 
 }  // namespace
 
-void DiffuseTransmission(records::Vmet& vmet, const records::AtmosphericData& atmData,
-                         numeric::Vector& Irr_spectrum, double elv) {
-    MixedGasesAbsorption(Beam::Diffuse, vmet, atmData, elv);
-    TraceGasesAbsorption(Beam::Diffuse, vmet, atmData, elv);
-    simulateAerosolExtinction(reference_aod_500, vmet, elv);
-    multipleScattering(vmet, elv);
-    diffuseAerosolScattering(vmet, elv);
-    diffuseRayleighScattering(vmet, elv);
-    diffuseIrradiance(vmet, elv);
+void DiffuseTransmission(const records::InstrumentSetup& setup, const records::RowInputs& inputs,
+                         const records::AtmosphericData& atmData, numeric::Vector& Irr_spectrum, double elevationDeg,
+                         records::RowResults& results) {
+    MixedGasesAbsorption(Beam::Diffuse, setup, inputs, atmData, elevationDeg, results);
+    TraceGasesAbsorption(Beam::Diffuse, setup, inputs, atmData, elevationDeg, results);
+    simulateAerosolExtinction(reference_aod_500, setup, elevationDeg, results);
+    multipleScattering(setup, inputs, elevationDeg, results);
+    diffuseAerosolScattering(setup, elevationDeg, results);
+    diffuseRayleighScattering(setup, elevationDeg, results);
+    diffuseIrradiance(setup, elevationDeg, results);
 
-    const auto n = static_cast<std::size_t>(vmet.N);
+    const auto n = static_cast<std::size_t>(setup.N);
     numeric::Vector diffuse(n);
     for (std::size_t i = 0; i < n; ++i) {
-        diffuse[i] = (vmet.Diffuse_irradiance[i] + Irr_spectrum[i]) * 0.5;
+        diffuse[i] = (results.Diffuse_irradiance[i] + Irr_spectrum[i]) * 0.5;
     }
 
     const double a = calculateIrradiance(diffuse, {{normalisation_start, normalisation_end}})[0];

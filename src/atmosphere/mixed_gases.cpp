@@ -57,18 +57,19 @@ constexpr double kO4CoefficientScale = 1e-32 / 1e14;
 }  // namespace
 
 // Optical depth = tabulated coefficient x column abundance x air mass, per gas.
-void MixedGasesAbsorption(Beam beam_type, records::Vmet& vmet, const records::AtmosphericData& atmData,
-                          double elv) {
-    const double p = vmet.PressureRatio;
-    const double t = vmet.TemperatureRatio;
-    const double l = vmet.Loschmidt_constant;
+void MixedGasesAbsorption(Beam beam_type, const records::InstrumentSetup& setup, const records::RowInputs& inputs,
+                          const records::AtmosphericData& atmData, double elevationDeg,
+                          records::RowResults& results) {
+    const double p = inputs.PressureRatio;
+    const double t = inputs.TemperatureRatio;
+    const double l = setup.Loschmidt_constant;
 
     // Each product is evaluated in the order of its expression above.
     const AbundanceFit& ch4 = kCh4Abundance;
     const double abu_ch4 = (ch4.a0 * (ch4.a1 * p)) * std::pow(t, ch4.a2);
     const AbundanceFit& co = kCoAbundance;
     const double abu_co = (co.a0 * std::pow(p, co.a1)) * std::exp((co.a2 - co.a3 * p) + co.a4 * std::pow(p, 2.0));
-    const double abu_co2 = (kCo2Abundance.a0 * vmet.Co2_ppm) * p;
+    const double abu_co2 = (kCo2Abundance.a0 * setup.Co2_ppm) * p;
     const AbundanceFit& n2 = kN2Abundance;
     const double abu_n2 = (n2.a0 * std::pow(p, n2.a1)) / std::pow(t, n2.a2);
     const double abu_n2o = kN2oAbundance.a0 * std::pow(p, kN2oAbundance.a1);
@@ -76,14 +77,14 @@ void MixedGasesAbsorption(Beam beam_type, records::Vmet& vmet, const records::At
     const AbundanceFit& o4 = kO4Abundance;
     const double abu_o4 = ((o4.a0 * (l * l)) * std::pow(p, o4.a1)) / std::pow(t, o4.a2);
 
-    const auto m = [&](Constituent c) { return beamAirmass(beam_type, c, elv, vmet.Product_type); };
+    const auto m = [&](Constituent c) { return beamAirmass(beam_type, c, elevationDeg, setup.Product_type); };
     const double m_ch4 = m(Constituent::CH4), m_co = m(Constituent::CO), m_co2 = m(Constituent::CO2),
                  m_n2 = m(Constituent::N2), m_n2o = m(Constituent::N2O), m_o2 = m(Constituent::O2),
                  m_o4 = m(Constituent::O4);
 
-    const std::size_t n = vmet.N > 0 ? static_cast<std::size_t>(vmet.N) : 0;
-    numeric::Vector& trans = vmet.Mixed_gases_transmission;
-    numeric::Vector& depth = vmet.Mixed_gases_optical_depth;
+    const std::size_t n = setup.N > 0 ? static_cast<std::size_t>(setup.N) : 0;
+    numeric::Vector& trans = results.Mixed_gases_transmission;
+    numeric::Vector& depth = results.Mixed_gases_optical_depth;
     trans.assign(n, 1.0);
     depth.assign(n, 0.0);
 

@@ -99,11 +99,11 @@ double tzb0(bool high_sun, const Powers& t, const AirMassPowers& m) {
     return 1 + k[0] * a + k[1] * a2 + k[2] * a05;
 }
 
-// T = t5, a = m_aer - 1 (floored at 0), elv in degrees.
-ZenithCoefficients zenithCoefficients(double elv, double t, double a) {
+// T = t5, a = m_aer - 1 (floored at 0), elevationDeg in degrees.
+ZenithCoefficients zenithCoefficients(double elevationDeg, double t, double a) {
     const Powers tp = powersOf(t);
     const AirMassPowers m{a, a * a, std::sqrt(a), std::pow(a, 1.5)};
-    const bool high_sun = elv >= 10;  // an elevation of exactly 10 deg takes the high-sun formulas
+    const bool high_sun = elevationDeg >= 10;  // an elevation of exactly 10 deg takes the high-sun formulas
     return {tzb2(high_sun, tp, m), tzb1(high_sun, tp, m), tzb0(high_sun, tp, m)};
 }
 
@@ -208,23 +208,24 @@ double ozoneRegression(const OzoneCoefficients& c, double x) {
 
 }  // namespace
 
-void multipleScattering(records::Vmet& vmet, double elv) {
-    const auto n = static_cast<std::size_t>(vmet.N);
+void multipleScattering(const records::InstrumentSetup& setup, const records::RowInputs& inputs, double elevationDeg,
+                        records::RowResults& results) {
+    const auto n = static_cast<std::size_t>(setup.N);
 
     // Scalars, all once per call.
-    const double t5 = vmet.Aerosols_optical_depth_simulated[index_550nm];
+    const double t5 = results.Aerosols_optical_depth_simulated[index_550nm];
     const double t = t5;
     // (air mass - 1) is floored at 0: near the zenith the fitted aerosol air
     // mass dips a hair below 1, and its square root would not be finite.
-    const double m_aer = calculateAirmass(Constituent::Aerosols, elv, vmet.Product_type);
+    const double m_aer = calculateAirmass(Constituent::Aerosols, elevationDeg, setup.Product_type);
     const double a = std::max(0.0, m_aer - 1);
-    const double am_o3 = calculateAirmass(Constituent::O3, elv, vmet.Product_type);
-    const double am_ray = calculateAirmass(Constituent::Rayleigh, elv, vmet.Product_type);
+    const double am_o3 = calculateAirmass(Constituent::O3, elevationDeg, setup.Product_type);
+    const double am_ray = calculateAirmass(Constituent::Rayleigh, elevationDeg, setup.Product_type);
 
     const bool aerosol_terms = t > 0.03;
     // The zenith-dependent coefficients divide by sqrt(T - 0.03) only in
     // branches that are used when T > 0.03.
-    const ZenithCoefficients z = aerosol_terms ? zenithCoefficients(elv, t, a) : ZenithCoefficients{};
+    const ZenithCoefficients z = aerosol_terms ? zenithCoefficients(elevationDeg, t, a) : ZenithCoefficients{};
 
     const auto [trb2, trb1, trb0, tra2, tra1, tra0] = evaluateAll(multiple_scattering_tables::kFda00, powersOf(t));
 
@@ -232,14 +233,14 @@ void multipleScattering(records::Vmet& vmet, double elv) {
 
     // Extraterrestrial irradiance on the horizontal; below 1 deg the Rayleigh
     // air mass replaces 1 / sin(elevation).
-    const bool low_sun = elv < 1;
-    const double sin_elv = std::sin(numeric::Deg2Rad(elv));
+    const bool low_sun = elevationDeg < 1;
+    const double sin_elv = std::sin(numeric::Deg2Rad(elevationDeg));
 
-    const records::Vector& e0 = vmet.Am0[1];
+    const records::Vector& e0 = inputs.Am0[1];
     records::Vector fda00(n, 1.0), fdazt(n, 1.0), absorbed(n, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
-        const double tau_r = vmet.Rayleigh_optical_depth[i];
-        const double x = vmet.Ozone_optical_depth[i] / am_o3;
+        const double tau_r = results.Rayleigh_optical_depth[i];
+        const double x = results.Ozone_optical_depth[i] / am_o3;
         const double ssaro = tau_r / (x + tau_r);
         const double taurf = std::sqrt(ssaro) * (tau_r * tau_r);
         const double taurf05 = std::sqrt(taurf);
@@ -254,7 +255,7 @@ void multipleScattering(records::Vmet& vmet, double elv) {
         double fht0 = x <= kFht0Break ? std::exp(-oz.cx * x - oz.cy * std::pow(x, kFht0Exponent))
                                       : std::exp(-oz.cz - (x - kFht0Break) * oz.dx);
         double fht1 = 1;
-        const double wavelength = vmet.Wavelength_array[i];
+        const double wavelength = results.Wavelength_array[i];
         if (wavelength <= max_uv_wavelength) {
             fda00[i] = 1;
             if (wavelength > 294 || aerosol_terms) {
@@ -269,13 +270,13 @@ void multipleScattering(records::Vmet& vmet, double elv) {
         fht0 = fht0 / fht1;
 
         const double ht = low_sun ? e0[i] / am_ray : sin_elv * e0[i];
-        absorbed[i] = ht * vmet.Water_vapour_transmission_diffuse[i] * vmet.Mixed_gases_transmission[i] *
-                      vmet.Trace_gases_transmission[i] * fht0 * vmet.Aerosols_transmission_absorbed_diffuse[i];
+        absorbed[i] = ht * results.Water_vapour_transmission_diffuse[i] * results.Mixed_gases_transmission[i] *
+                      results.Trace_gases_transmission[i] * fht0 * results.Aerosols_transmission_absorbed_diffuse[i];
     }
 
-    vmet.Fda00 = std::move(fda00);
-    vmet.Fdazt = std::move(fdazt);
-    vmet.AM0_absorbed_irradiance = std::move(absorbed);
+    results.Fda00 = std::move(fda00);
+    results.Fdazt = std::move(fdazt);
+    results.AM0_absorbed_irradiance = std::move(absorbed);
 }
 
 }  // namespace atmosphere

@@ -2,7 +2,9 @@
 // the diffuse-sky model.
 #pragma once
 
-#include "records/vmet.h"
+#include "records/instrument_setup.h"
+#include "records/row_inputs.h"
+#include "records/row_results.h"
 
 namespace atmosphere {
 
@@ -13,11 +15,12 @@ namespace atmosphere {
 // (W/m2/nm): the extraterrestrial spectrum on the horizontal, reduced by water
 // vapour, mixed and trace gases and aerosol absorption along the diffuse path
 // and by the ozone factor of the diffuse ultraviolet.
-// Reads Aerosols_optical_depth_simulated[270], Rayleigh_optical_depth,
-// Ozone_optical_depth, Am0[1], Water_vapour_transmission_diffuse,
-// Mixed_gases_transmission, Trace_gases_transmission,
-// Aerosols_transmission_absorbed_diffuse, Wavelength_array, N, Product_type.
-// elv: solar elevation, degrees.
-void multipleScattering(records::Vmet& vmet, double elv);
+// Reads from results Aerosols_optical_depth_simulated[270],
+// Rayleigh_optical_depth, Ozone_optical_depth,
+// Water_vapour_transmission_diffuse, Mixed_gases_transmission,
+// Trace_gases_transmission, Aerosols_transmission_absorbed_diffuse and
+// Wavelength_array; Am0[1] from inputs; N and Product_type from setup.
+void multipleScattering(const records::InstrumentSetup& setup, const records::RowInputs& inputs, double elevationDeg,
+                        records::RowResults& results);
 
 }  // namespace atmosphere

@@ -50,25 +50,25 @@ struct OzoneDepth {
     }
 };
 
-OzoneDepth ozoneDepthFor(double ab_o3, double am_o3, const records::Vmet& vmet,
-                         const records::AtmosphericData& atmData) {
+OzoneDepth ozoneDepthFor(double ab_o3, double am_o3, const records::InstrumentSetup& setup,
+                         const records::RowResults& results, const records::AtmosphericData& atmData) {
     OzoneDepth d{atmData};
     d.a = am_o3 * ab_o3;
-    d.L = vmet.Loschmidt_constant;
-    d.g_uv = 1 - vmet.T_ozone / t_ref_uv;
-    d.g_vis = 1 - vmet.T_ozone / t_ref_visible;
-    if (!vmet.Wavelength_array.empty()) {
-        d.s = static_cast<std::int64_t>(vmet.Wavelength_array.front());
-        d.e = static_cast<std::int64_t>(vmet.Wavelength_array.back());
+    d.L = setup.Loschmidt_constant;
+    d.g_uv = 1 - results.T_ozone / t_ref_uv;
+    d.g_vis = 1 - results.T_ozone / t_ref_visible;
+    if (!results.Wavelength_array.empty()) {
+        d.s = static_cast<std::int64_t>(results.Wavelength_array.front());
+        d.e = static_cast<std::int64_t>(results.Wavelength_array.back());
     }
     return d;
 }
 
-void ozoneDepthAndTransmission(double ab_o3, double am_o3, const records::Vmet& vmet,
-                               const records::AtmosphericData& atmData, numeric::Vector& depth,
-                               numeric::Vector& transmission) {
-    const OzoneDepth d = ozoneDepthFor(ab_o3, am_o3, vmet, atmData);
-    const std::size_t n = vmet.Wavelength_array.size();
+void ozoneDepthAndTransmission(double ab_o3, double am_o3, const records::InstrumentSetup& setup,
+                               const records::RowResults& results, const records::AtmosphericData& atmData,
+                               numeric::Vector& depth, numeric::Vector& transmission) {
+    const OzoneDepth d = ozoneDepthFor(ab_o3, am_o3, setup, results, atmData);
+    const std::size_t n = results.Wavelength_array.size();
     depth.assign(n, 0.0);
     transmission.assign(n, 0.0);
     for (std::size_t k = 0; k < n; ++k) {
@@ -84,10 +84,11 @@ void copyOver(const numeric::Vector& from, numeric::Vector& to) {
 
 }  // namespace
 
-void CalculateOzoneTemperature(records::Vmet& vmet, const records::AtmosphericData& atmData) {
+void CalculateOzoneTemperature(const records::RowInputs& inputs, const records::AtmosphericData& atmData,
+                               records::RowResults& results) {
     const auto& tc = atmData.Tc_o3;
     if (tc.size() < 5) return;
-    const double z = vmet.Altitude / 1000;
+    const double z = inputs.Altitude / 1000;
     const double zf = std::floor(z);
     // Elements 0..100 are searched; the match and its successor are used.
     const std::size_t searched = std::min<std::size_t>(101, tc[0].size() > 0 ? tc[0].size() - 1 : 0);
@@ -99,79 +100,83 @@ void CalculateOzoneTemperature(records::Vmet& vmet, const records::AtmosphericDa
     for (std::size_t r = 1; r < 5; ++r) {
         if (tc[r].size() < i + 2) return;
     }
-    const double tk = vmet.TemperatureKelvin;
+    const double tk = inputs.TemperatureKelvin;
     const double t1 = (1 - tc[2][i]) * tk - tc[1][i];
     const double t2 = (1 - tc[2][i + 1]) * tk - tc[1][i + 1];
     const double m = (t2 - t1) / (tc[0][i + 1] - tc[0][i]);
     const double b = t1 - tc[0][i] * m;
-    vmet.T_ozone = m * z + b;
-    if (vmet.T_ozone > tc[4][i]) vmet.T_ozone = tc[4][i];
-    if (tc[3][i] > vmet.T_ozone) vmet.T_ozone = tc[3][i];
+    results.T_ozone = m * z + b;
+    if (results.T_ozone > tc[4][i]) results.T_ozone = tc[4][i];
+    if (tc[3][i] > results.T_ozone) results.T_ozone = tc[3][i];
 }
 
-void ozoneAbsorption(double ab_o3, double am_o3, records::Vmet& vmet, const records::AtmosphericData& atmData) {
-    ozoneDepthAndTransmission(ab_o3, am_o3, vmet, atmData, vmet.Ozone_optical_depth, vmet.Ozone_transmission);
+void ozoneAbsorption(double ab_o3, double am_o3, const records::InstrumentSetup& setup,
+                     const records::AtmosphericData& atmData, records::RowResults& results) {
+    ozoneDepthAndTransmission(ab_o3, am_o3, setup, results, atmData, results.Ozone_optical_depth,
+                              results.Ozone_transmission);
 }
 
-void ExtractOzoneAbsorption(records::Vmet& vmet, const records::AtmosphericData& atmData, double elv,
-                            std::int64_t month, std::int64_t numVMET) {
-    const double am_o3 = calculateAirmass(Constituent::O3, elv, vmet.Product_type);
-    const double am_aer = calculateAirmass(Constituent::Aerosols, elv, vmet.Product_type);
-    copyOver(vmet.Default_wavelength_array, vmet.Wavelength_array);
+void ExtractOzoneAbsorption(const records::InstrumentSetup& setup, const records::RowInputs& inputs,
+                            const records::AtmosphericData& atmData, double elevationDeg, std::int64_t month,
+                            std::int64_t numVMET, records::RowResults& results) {
+    const double am_o3 = calculateAirmass(Constituent::O3, elevationDeg, setup.Product_type);
+    const double am_aer = calculateAirmass(Constituent::Aerosols, elevationDeg, setup.Product_type);
+    copyOver(setup.Default_wavelength_array, results.Wavelength_array);
 
     // Climatological first guess, DU -> atm-cm.
     if (numVMET < 0 || static_cast<std::size_t>(numVMET) >= atmData.MonthlyO3.size() || month < 1 ||
         static_cast<std::size_t>(month) > atmData.MonthlyO3[static_cast<std::size_t>(numVMET)].size()) {
-        records::NoteStepFault(vmet, "ozone retrieval: no ozone climatology for site " + std::to_string(numVMET) +
+        records::NoteStepFault(results, "ozone retrieval: no ozone climatology for site " + std::to_string(numVMET) +
                                            ", month " + std::to_string(month));
         return;
     }
     const double ab_clim = atmData.MonthlyO3[static_cast<std::size_t>(numVMET)][static_cast<std::size_t>(month - 1)] / 1000;
-    ozoneAbsorption(ab_clim, am_o3, vmet, atmData);
+    ozoneAbsorption(ab_clim, am_o3, setup, atmData, results);
     // The guess is the same column on the same grid: the same arrays.
-    vmet.Ozone_optical_depth_guess = vmet.Ozone_optical_depth;
-    vmet.Ozone_transmission_guess = vmet.Ozone_transmission;
+    results.Ozone_optical_depth_guess = results.Ozone_optical_depth;
+    results.Ozone_transmission_guess = results.Ozone_transmission;
 
     // Aerosol law between the channels just below and just above 610 nm.
-    approximateAlphaAndBeta(vmet.Aerosols_channel_ozone_index_1, vmet.Aerosols_channel_ozone_index_2, am_aer, vmet);
-    optimizeAlphaAndBeta(0, vmet.Aerosols_channel_ozone_index_1, vmet.Aerosols_channel_ozone_index_2, am_aer, 0.001,
-                         vmet);
+    const std::int64_t below = setup.Aerosols_channel_ozone_index_1;
+    const std::int64_t above = setup.Aerosols_channel_ozone_index_2;
+    approximateAlphaAndBeta(below, above, am_aer, setup, inputs, results);
+    optimizeAlphaAndBeta(0, below, above, am_aer, 0.001, setup, inputs, results);
 
     // Ozone channel band: weights without ozone, aerosol transmittance of band 0.
-    const std::int64_t h = vmet.N_half_band;
+    const std::int64_t h = setup.N_half_band;
     const std::size_t n = static_cast<std::size_t>(2 * h + 1);
-    const auto oz = static_cast<std::size_t>(vmet.Ozone_channel_index);
-    const std::int64_t first = records::GridIndex(vmet.Ozone_channel - h);
-    if (n > max_band_points || first < 0 || oz >= vmet.Channel_responsivity.size() || oz >= vmet.Channel_wavelength.size() ||
-        oz >= vmet.Channel_current.size() || vmet.Channel_responsivity[oz].size() < n ||
-        vmet.Channel_wavelength[oz].size() < n || vmet.Alpha_array_um.empty() || vmet.Beta_array_um.empty()) {
-        records::NoteStepFault(vmet, "ozone retrieval: no band data for the " + std::to_string(vmet.Ozone_channel) +
+    const auto oz = static_cast<std::size_t>(setup.Ozone_channel_index);
+    const std::int64_t first = records::GridIndex(setup.Ozone_channel - h);
+    if (n > max_band_points || first < 0 || oz >= setup.Channel_responsivity.size() || oz >= setup.Channel_wavelength.size() ||
+        oz >= inputs.Channel_current.size() || setup.Channel_responsivity[oz].size() < n ||
+        setup.Channel_wavelength[oz].size() < n || results.Alpha_array_um.empty() || results.Beta_array_um.empty()) {
+        records::NoteStepFault(results, "ozone retrieval: no band data for the " + std::to_string(setup.Ozone_channel) +
                                            " nm channel");
         return;
     }
-    const double alpha0 = vmet.Alpha_array_um[0];
-    const double beta0 = vmet.Beta_array_um[0];
+    const double alpha0 = results.Alpha_array_um[0];
+    const double beta0 = results.Beta_array_um[0];
     for (std::size_t t = 0; t < n; ++t) {
         const std::size_t j = static_cast<std::size_t>(first) + t;
-        const double um = vmet.Wavelength_array[j] / 1000;
-        vmet.Aerosols_transmission[j] = std::exp(((-am_aer) * beta0) * std::pow(um, -alpha0));
+        const double um = results.Wavelength_array[j] / 1000;
+        results.Aerosols_transmission[j] = std::exp(((-am_aer) * beta0) * std::pow(um, -alpha0));
     }
     std::array<double, max_band_points> weight{};
-    if (!ChannelBandWeights(vmet, oz, vmet.Photodiode_area, first, n,
-                            {&vmet.Rayleigh_transmission, &vmet.Water_vapour_transmission,
-                             &vmet.Mixed_gases_transmission, &vmet.Trace_gases_transmission,
-                             &vmet.Aerosols_transmission},
+    if (!ChannelBandWeights(setup, inputs, oz, setup.Photodiode_area, first, n,
+                            {&results.Rayleigh_transmission, &results.Water_vapour_transmission,
+                             &results.Mixed_gases_transmission, &results.Trace_gases_transmission,
+                             &results.Aerosols_transmission},
                             weight.data()))
         return;
-    const double current = vmet.Channel_current[oz];
+    const double current = inputs.Channel_current[oz];
 
     // During the search the working wavelengths start at the band, so ozone
     // depth element t belongs to band point t.
-    std::copy_n(vmet.Channel_wavelength[oz].begin(), std::min(n, vmet.Wavelength_array.size()),
-                vmet.Wavelength_array.begin());
-    const std::size_t n_band = std::min(n, static_cast<std::size_t>(std::max<std::int64_t>(vmet.N_band, 0)));
+    std::copy_n(setup.Channel_wavelength[oz].begin(), std::min(n, results.Wavelength_array.size()),
+                results.Wavelength_array.begin());
+    const std::size_t n_band = std::min(n, static_cast<std::size_t>(std::max<std::int64_t>(setup.N_band, 0)));
     const auto objective = [&](double ab) {
-        const OzoneDepth d = ozoneDepthFor(ab, am_o3, vmet, atmData);
+        const OzoneDepth d = ozoneDepthFor(ab, am_o3, setup, results, atmData);
         double s = 0;
         for (std::size_t t = 0; t < n_band; ++t) {
             s = s + weight[t] * std::exp(-d.at(d.s + static_cast<std::int64_t>(t)));
@@ -179,12 +184,13 @@ void ExtractOzoneAbsorption(records::Vmet& vmet, const records::AtmosphericData&
         return std::abs(current / s - 1) * 100;
     };
     const GoldenResult r =
-        goldenSectionSearch(0.0, ozone_column_max, vmet.Golden_ratio, ozone_search_steps, GoldenTie::MoveLow, objective);
-    if (r.converged) vmet.Ab_o3 = 0.5 * (r.high + r.low);
-    vmet.Ab_o3 = minOf(maxOf(vmet.Ab_o3, 0), ozone_column_max);
+        goldenSectionSearch(0.0, ozone_column_max, setup.Golden_ratio, ozone_search_steps, GoldenTie::MoveLow,
+                            objective);
+    if (r.converged) results.Ab_o3 = 0.5 * (r.high + r.low);
+    results.Ab_o3 = minOf(maxOf(results.Ab_o3, 0), ozone_column_max);
 
-    copyOver(vmet.Default_wavelength_array, vmet.Wavelength_array);
-    ozoneAbsorption(vmet.Ab_o3, am_o3, vmet, atmData);
+    copyOver(setup.Default_wavelength_array, results.Wavelength_array);
+    ozoneAbsorption(results.Ab_o3, am_o3, setup, atmData, results);
 }
 
 }  // namespace atmosphere

@@ -27,15 +27,16 @@ double RayleighOpticalDepth(double wavelengthNm, double pressureRatio) {
     return pressureRatio / denominator;
 }
 
-void RayleighScattering(records::Vmet& vmet, double elv) {
-    const double m = calculateAirmass(Constituent::Rayleigh, elv, vmet.Product_type);
-    const std::size_t n = vmet.Wavelength_array.size();
-    vmet.Rayleigh_optical_depth.resize(n);
-    vmet.Rayleigh_transmission.resize(n);
+void RayleighScattering(const numeric::Vector& wavelengthNm, double pressureRatio, double elevationDeg,
+                        records::InstrumentKind kind, records::RowResults& results) {
+    const double m = calculateAirmass(Constituent::Rayleigh, elevationDeg, kind);
+    const std::size_t n = wavelengthNm.size();
+    results.Rayleigh_optical_depth.resize(n);
+    results.Rayleigh_transmission.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const double tau = RayleighOpticalDepth(vmet.Wavelength_array[i], vmet.PressureRatio);
-        vmet.Rayleigh_optical_depth[i] = tau;
-        vmet.Rayleigh_transmission[i] = std::exp(-tau * m);
+        const double tau = RayleighOpticalDepth(wavelengthNm[i], pressureRatio);
+        results.Rayleigh_optical_depth[i] = tau;
+        results.Rayleigh_transmission[i] = std::exp(-tau * m);
     }
 }
 

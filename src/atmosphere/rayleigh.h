@@ -1,7 +1,9 @@
 // Molecular (Rayleigh) scattering of the direct beam.
 #pragma once
 
-#include "records/vmet.h"
+#include "numeric/array.h"
+#include "records/instrument_kind.h"
+#include "records/row_results.h"
 
 namespace atmosphere {
 
@@ -9,9 +11,11 @@ namespace atmosphere {
 // kPa: Gueymard's SMARTS2 fit (rayleigh.cpp).
 double RayleighOpticalDepth(double wavelengthNm, double pressureRatio);
 
-// Fills Rayleigh_optical_depth and Rayleigh_transmission at every wavelength
-// of Wavelength_array (nm) from PressureRatio and the Rayleigh air mass at
-// solar elevation elv (degrees).
-void RayleighScattering(records::Vmet& vmet, double elv);
+// Fills results' Rayleigh_optical_depth and Rayleigh_transmission, one value
+// per wavelength of wavelengthNm (the working wavelengths), from the station
+// pressure / 101.325 kPa and the Rayleigh air mass of the instrument kind at
+// solar elevation elevationDeg.
+void RayleighScattering(const numeric::Vector& wavelengthNm, double pressureRatio, double elevationDeg,
+                        records::InstrumentKind kind, records::RowResults& results);
 
 }  // namespace atmosphere

@@ -34,18 +34,19 @@ constexpr double max_asymmetry = 0.99;
 
 }  // namespace
 
-void simulateAerosolExtinction(double ado_500, records::Vmet& vmet, double elv) {
-    const auto n = static_cast<std::size_t>(vmet.N);
+void simulateAerosolExtinction(double ado_500, const records::InstrumentSetup& setup, double elevationDeg,
+                               records::RowResults& results) {
+    const auto n = static_cast<std::size_t>(setup.N);
     const AerosolModel& a = diffuse_model;
 
-    const double m_aer = calculateAirmass(Constituent::Aerosols, elv, vmet.Product_type);
+    const double m_aer = calculateAirmass(Constituent::Aerosols, elevationDeg, setup.Product_type);
     // Turbidities of the two branches, which meet at 500 nm (0.5 um).
     const double beta = ado_500 * std::pow(0.5, alpha_long);
     const double betac = std::pow(2.0, alpha_long - alpha_short) * beta;
 
     records::Vector g(n), tau(n), tau_s(n), tau_a(n), t_scattered(n), t_absorbed(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const double l = vmet.Wavelength_array[i] / 1000;
+        const double l = results.Wavelength_array[i] / 1000;
         const double l2 = l * l;
         const double l3 = l2 * l;
         const double l4 = l3 * l;
@@ -74,12 +75,12 @@ void simulateAerosolExtinction(double ado_500, records::Vmet& vmet, double elv) 
         t_absorbed[i] = std::exp(ta * (-Diffuse_airmass));
     }
 
-    vmet.Asymetric_factor = std::move(g);
-    vmet.Aerosols_optical_depth_simulated = std::move(tau);
-    vmet.Aerosols_optical_depth_scattered = std::move(tau_s);
-    vmet.Aerosol_optical_depth_absorbed = std::move(tau_a);
-    vmet.Aerosols_transmission_scattered = std::move(t_scattered);
-    vmet.Aerosols_transmission_absorbed_diffuse = std::move(t_absorbed);
+    results.Asymetric_factor = std::move(g);
+    results.Aerosols_optical_depth_simulated = std::move(tau);
+    results.Aerosols_optical_depth_scattered = std::move(tau_s);
+    results.Aerosol_optical_depth_absorbed = std::move(tau_a);
+    results.Aerosols_transmission_scattered = std::move(t_scattered);
+    results.Aerosols_transmission_absorbed_diffuse = std::move(t_absorbed);
 }
 
 }  // namespace atmosphere

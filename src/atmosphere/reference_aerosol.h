@@ -1,7 +1,8 @@
 // The fixed reference aerosol that the diffuse-sky model scatters light with.
 #pragma once
 
-#include "records/vmet.h"
+#include "records/instrument_setup.h"
+#include "records/row_results.h"
 
 namespace atmosphere {
 
@@ -11,8 +12,10 @@ namespace atmosphere {
 // Replaces Asymetric_factor, Aerosols_optical_depth_simulated,
 // Aerosols_optical_depth_scattered, Aerosol_optical_depth_absorbed,
 // Aerosols_transmission_scattered (along the aerosol air mass at solar
-// elevation elv, degrees) and Aerosols_transmission_absorbed_diffuse (along
-// the diffuse air mass 1.732). Reads N, Wavelength_array and Product_type.
-void simulateAerosolExtinction(double ado_500, records::Vmet& vmet, double elv);
+// elevation elevationDeg, degrees) and Aerosols_transmission_absorbed_diffuse (along
+// the diffuse air mass 1.732) of results. Reads N and Product_type of setup
+// and the working wavelengths of results.
+void simulateAerosolExtinction(double ado_500, const records::InstrumentSetup& setup, double elevationDeg,
+                               records::RowResults& results);
 
 }  // namespace atmosphere

@@ -84,110 +84,130 @@ constexpr double kHno3CrossSectionScale = 1e-19;
 
 std::size_t shortest(const numeric::Vector& a, const numeric::Vector& b) { return std::min(a.size(), b.size()); }
 
-}  // namespace
+// Column abundances (atm-cm) of the gases, the expressions of the table above.
+struct Abundances {
+    double hno3, hno2, no, no2, no3, so2, ch2o, nh3, clno, bro;
+};
 
-// Optical depth = cross-section at its temperature x column abundance x air
-// mass, per gas (the tables above).
-void TraceGasesAbsorption(Beam beam_type, records::Vmet& vmet, const records::AtmosphericData& atmData,
-                          double elv) {
-    const double p = vmet.PressureRatio;
-    const double t = vmet.TemperatureRatio;
-    const double tk = vmet.TemperatureKelvin;
-    const double l = vmet.Loschmidt_constant;
-
+Abundances abundancesOf(double p, double t, const records::InstrumentSetup& setup) {
+    Abundances u{};
     // Each expression is evaluated left to right as written above.
     const AbundanceFit& hno3 = kHno3Abundance;
-    const double abu_hno3 = (hno3.a0 * std::pow(p, hno3.a1)) / std::pow(t, hno3.a2) + vmet.Apol_hno3;
-    const double abu_hno2 = vmet.Apol_hno2 + kHno2Abundance.a0;
+    u.hno3 = (hno3.a0 * std::pow(p, hno3.a1)) / std::pow(t, hno3.a2) + setup.Apol_hno3;
+    u.hno2 = setup.Apol_hno2 + kHno2Abundance.a0;
     const AbundanceFit& no = kNoAbundance;
-    const double abu_no = no.a0 * std::min(no.a1 + no.a2 * p, no.a3 * p) + vmet.Apol_no;
+    u.no = no.a0 * std::min(no.a1 + no.a2 * p, no.a3 * p) + setup.Apol_no;
     const AbundanceFit& no2 = kNo2Abundance;
-    const double abu_no2 = no2.a0 * std::min(no2.a1 + no2.a2 * p, no2.a3 * p) + vmet.Apol_no2 + no2.a4;
-    const double abu_no3 = vmet.Apol_no3 + kNo3Abundance.a0;
+    u.no2 = no2.a0 * std::min(no2.a1 + no2.a2 * p, no2.a3 * p) + setup.Apol_no2 + no2.a4;
+    u.no3 = setup.Apol_no3 + kNo3Abundance.a0;
     const AbundanceFit& so2 = kSo2Abundance;
-    const double abu_so2 =
+    u.so2 =
         (so2.a0 * std::pow(p, so2.a1)) * std::exp((so2.a2 + so2.a3 * std::pow(p, 2.0)) - so2.a4 * std::pow(p, 3.0)) +
-        vmet.Apol_so2;
-    const double abu_ch2o = kCh2oAbundance.a0 + vmet.Apol_ch2o;
+        setup.Apol_so2;
+    u.ch2o = kCh2oAbundance.a0 + setup.Apol_ch2o;
     const AbundanceFit& nh3 = kNh3Abundance;
     const double x = std::log10(p);
-    const double abu_nh3 = std::exp(nh3.a0 + nh3.a1 * x - nh3.a2 * std::pow(x, 2.0) - nh3.a3 * std::pow(x, 3.0) -
-                                    nh3.a4 * std::pow(x, 4.0));
-    const double abu_clno = kClnoAbundance.a0;
-    const double abu_bro = kBroAbundance.a0;
+    u.nh3 = std::exp(nh3.a0 + nh3.a1 * x - nh3.a2 * std::pow(x, 2.0) - nh3.a3 * std::pow(x, 3.0) -
+                     nh3.a4 * std::pow(x, 4.0));
+    u.clno = kClnoAbundance.a0;
+    u.bro = kBroAbundance.a0;
+    return u;
+}
 
-    const auto m = [&](Constituent c) { return beamAirmass(beam_type, c, elv, vmet.Product_type); };
-    const double m_hno3 = m(Constituent::HNO3), m_hno2 = m(Constituent::HNO2), m_no = m(Constituent::NO),
-                 m_no2 = m(Constituent::NO2), m_no3 = m(Constituent::NO3), m_ch2o = m(Constituent::CH2O),
-                 m_nh3 = m(Constituent::NH3), m_clno = m(Constituent::ClNO), m_bro = m(Constituent::BrO);
-    // One SO2 profile for both bands.
-    const double m_so2u = m(Constituent::SO2), m_so2i = m_so2u;
+// Relative air masses of the gases along the beam. One SO2 profile for both bands.
+struct AirMasses {
+    double hno3, hno2, no, no2, no3, ch2o, nh3, clno, bro, so2u, so2i;
+};
 
-    const std::size_t n = vmet.N > 0 ? static_cast<std::size_t>(vmet.N) : 0;
-    numeric::Vector& trans = vmet.Trace_gases_transmission;
-    numeric::Vector& depth = vmet.Trace_gases_optical_depth;
-    trans.assign(n, 1.0);
-    depth.assign(n, 0.0);
+AirMasses airMassesOf(Beam beam_type, double elevationDeg, records::InstrumentKind kind) {
+    const auto m = [&](Constituent c) { return beamAirmass(beam_type, c, elevationDeg, kind); };
+    AirMasses a{};
+    a.hno3 = m(Constituent::HNO3);
+    a.hno2 = m(Constituent::HNO2);
+    a.no = m(Constituent::NO);
+    a.no2 = m(Constituent::NO2);
+    a.no3 = m(Constituent::NO3);
+    a.ch2o = m(Constituent::CH2O);
+    a.nh3 = m(Constituent::NH3);
+    a.clno = m(Constituent::ClNO);
+    a.bro = m(Constituent::BrO);
+    a.so2u = m(Constituent::SO2);
+    a.so2i = a.so2u;
+    return a;
+}
 
-    // Temperature terms, once per call.
-    const double dt_no2 = tk - kNo2ReferenceK;
-    const double dt_no3 = tk - kNo3ReferenceK;
-    const double dt_ch2o = tk - kCh2oReferenceK;
+// What every gas's optical depth is formed from.
+struct GasTerms {
+    Abundances u;
+    AirMasses m;
+    double l;  // Loschmidt number, molecules per cm3
+    // Temperature terms of the cross-sections, K.
+    double dt_no2, dt_no3, dt_ch2o;
+};
 
-    // Every product is evaluated left to right as written. The transmittance
-    // product is taken in the order of the calls below.
+// HNO3, HNO2, NO, NO2 and NO3, in this order. Every product is evaluated left
+// to right as written.
+void addNitrogenGases(const records::AtmosphericData& atmData, const GasTerms& g, numeric::Vector& trans,
+                      numeric::Vector& depth) {
+    const double l = g.l;
     {
         const numeric::Vector& k1 = rowOrEmpty(atmData.Abs_hno3, 1);
         const numeric::Vector& k2 = rowOrEmpty(atmData.Abs_hno3, 2);
         gas_band::addGas(trans, depth, kHno3, shortest(k1, k2), [&](std::size_t j) {
             const double sigma = ((k1[j] * kHno3K1Scale) * std::exp((kHno3K2Scale * k2[j]) * kHno3OffsetK)) * l;
-            return ((kHno3CrossSectionScale * sigma) * abu_hno3) * m_hno3;
+            return ((kHno3CrossSectionScale * sigma) * g.u.hno3) * g.m.hno3;
         });
     }
     {
         const numeric::Vector& k1 = rowOrEmpty(atmData.Abs_hno2, 1);
         gas_band::addGas(trans, depth, kHno2, k1.size(),
-                         [&](std::size_t j) { return ((k1[j] * abu_hno2) * m_hno2) * l; });
+                         [&](std::size_t j) { return ((k1[j] * g.u.hno2) * g.m.hno2) * l; });
     }
     {
         const numeric::Vector& k1 = rowOrEmpty(atmData.Abs_no, 1);
-        gas_band::addGas(trans, depth, kNo, k1.size(), [&](std::size_t j) { return (k1[j] * abu_no) * m_no; });
+        gas_band::addGas(trans, depth, kNo, k1.size(), [&](std::size_t j) { return (k1[j] * g.u.no) * g.m.no; });
     }
     {
         const numeric::Vector& k1 = rowOrEmpty(atmData.Abs_no2, 1);
         const numeric::Vector& k2 = rowOrEmpty(atmData.Abs_no2, 2);
         gas_band::addGas(trans, depth, kNo2, shortest(k1, k2), [&](std::size_t j) {
-            return (((dt_no2 * k2[j] + k1[j]) * l) * abu_no2) * m_no2;
+            return (((g.dt_no2 * k2[j] + k1[j]) * l) * g.u.no2) * g.m.no2;
         });
     }
     {
         const numeric::Vector& k1 = rowOrEmpty(atmData.Abs_no3, 1);
         const numeric::Vector& k2 = rowOrEmpty(atmData.Abs_no3, 2);
         gas_band::addGas(trans, depth, kNo3, shortest(k1, k2), [&](std::size_t j) {
-            return (((dt_no3 * k2[j] + k1[j]) * l) * abu_no3) * m_no3;
+            return (((g.dt_no3 * k2[j] + k1[j]) * l) * g.u.no3) * g.m.no3;
         });
     }
+}
+
+// SO2 (ultraviolet, then infrared), CH2O, NH3, ClNO and BrO, in this order.
+void addOtherGases(const records::AtmosphericData& atmData, const GasTerms& g, numeric::Vector& trans,
+                   numeric::Vector& depth) {
+    const double l = g.l;
     {
         const numeric::Vector& k1 = rowOrEmpty(atmData.Abs_so2u, 1);
         const numeric::Vector& k2 = rowOrEmpty(atmData.Abs_so2u, 2);
         gas_band::addGas(trans, depth, kSo2u, shortest(k1, k2), [&](std::size_t j) {
-            return (((k2[j] * kSo2OffsetK + k1[j]) * l) * abu_so2) * m_so2u;
+            return (((k2[j] * kSo2OffsetK + k1[j]) * l) * g.u.so2) * g.m.so2u;
         });
     }
     {
         const numeric::Vector& k1 = rowOrEmpty(atmData.Abs_so2i, 1);
-        gas_band::addGas(trans, depth, kSo2i, k1.size(), [&](std::size_t j) { return (k1[j] * abu_so2) * m_so2i; });
+        gas_band::addGas(trans, depth, kSo2i, k1.size(), [&](std::size_t j) { return (k1[j] * g.u.so2) * g.m.so2i; });
     }
     {
         const numeric::Vector& k1 = rowOrEmpty(atmData.Abs_ch2o, 1);
         const numeric::Vector& k2 = rowOrEmpty(atmData.Abs_ch2o, 2);
         gas_band::addGas(trans, depth, kCh2o, shortest(k1, k2), [&](std::size_t j) {
-            return (((dt_ch2o * k2[j] + k1[j]) * l) * abu_ch2o) * m_ch2o;
+            return (((g.dt_ch2o * k2[j] + k1[j]) * l) * g.u.ch2o) * g.m.ch2o;
         });
     }
     {
         const numeric::Vector& k1 = rowOrEmpty(atmData.Abs_nh3, 1);
-        gas_band::addGas(trans, depth, kNh3, k1.size(), [&](std::size_t j) { return (k1[j] * abu_nh3) * m_nh3; });
+        gas_band::addGas(trans, depth, kNh3, k1.size(), [&](std::size_t j) { return (k1[j] * g.u.nh3) * g.m.nh3; });
     }
     {
         const numeric::Vector& k1 = rowOrEmpty(atmData.Abs_clno, 1);
@@ -195,13 +215,43 @@ void TraceGasesAbsorption(Beam beam_type, records::Vmet& vmet, const records::At
         const numeric::Vector& k3 = rowOrEmpty(atmData.Abs_clno, 3);
         gas_band::addGas(trans, depth, kClno, std::min(shortest(k1, k2), k3.size()), [&](std::size_t j) {
             const double correction = (k2[j] * kClnoOffsetK + 1) + kClnoOffsetSquared * k3[j];
-            return (((correction * k1[j]) * l) * abu_clno) * m_clno;
+            return (((correction * k1[j]) * l) * g.u.clno) * g.m.clno;
         });
     }
     {
         const numeric::Vector& k1 = rowOrEmpty(atmData.Abs_bro, 1);
-        gas_band::addGas(trans, depth, kBro, k1.size(), [&](std::size_t j) { return ((k1[j] * l) * abu_bro) * m_bro; });
+        gas_band::addGas(trans, depth, kBro, k1.size(),
+                         [&](std::size_t j) { return ((k1[j] * l) * g.u.bro) * g.m.bro; });
     }
+}
+
+}  // namespace
+
+// Optical depth = cross-section at its temperature x column abundance x air
+// mass, per gas (the tables above).
+void TraceGasesAbsorption(Beam beam_type, const records::InstrumentSetup& setup, const records::RowInputs& inputs,
+                          const records::AtmosphericData& atmData, double elevationDeg,
+                          records::RowResults& results) {
+    const double tk = inputs.TemperatureKelvin;
+    GasTerms g{};
+    g.u = abundancesOf(inputs.PressureRatio, inputs.TemperatureRatio, setup);
+    g.m = airMassesOf(beam_type, elevationDeg, setup.Product_type);
+    g.l = setup.Loschmidt_constant;
+
+    const std::size_t n = setup.N > 0 ? static_cast<std::size_t>(setup.N) : 0;
+    numeric::Vector& trans = results.Trace_gases_transmission;
+    numeric::Vector& depth = results.Trace_gases_optical_depth;
+    trans.assign(n, 1.0);
+    depth.assign(n, 0.0);
+
+    // Temperature terms, once per call.
+    g.dt_no2 = tk - kNo2ReferenceK;
+    g.dt_no3 = tk - kNo3ReferenceK;
+    g.dt_ch2o = tk - kCh2oReferenceK;
+
+    // The transmittance product is taken in the order of the gases below.
+    addNitrogenGases(atmData, g, trans, depth);
+    addOtherGases(atmData, g, trans, depth);
 }
 
 }  // namespace atmosphere

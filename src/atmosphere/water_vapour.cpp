@@ -235,8 +235,8 @@ Depths depthsAt(const numeric::Table& abs_h2o, std::size_t k, const ColumnTerms&
 // Visits the first n wavelengths s + i of the working array with the table
 // element of each (or -1 below 440 nm), advancing the element as the model does.
 template <class Visit>
-void forEachWavelength(const records::Vmet& vmet, std::size_t n, std::size_t table_length, Visit&& visit) {
-    const double first = vmet.Wavelength_array.empty() ? 0.0 : vmet.Wavelength_array[0];
+void forEachWavelength(const numeric::Vector& wavelengthNm, std::size_t n, std::size_t table_length, Visit&& visit) {
+    const double first = wavelengthNm.empty() ? 0.0 : wavelengthNm[0];
     const auto s = static_cast<std::int64_t>(first);
     auto ih2o = static_cast<std::int64_t>(std::max(first - static_cast<double>(table_start), 0.0));
     for (std::size_t i = 0; i < n; ++i) {
@@ -259,79 +259,84 @@ std::size_t tableLength(const numeric::Table& abs_h2o) {
 
 }  // namespace
 
-void WaterVapourAbsorption(const numeric::Table& abs_h2o, double elv, double ab_h2o, bool band, records::Vmet& vmet) {
-    const double am = calculateAirmass(Constituent::H2O, elv, vmet.Product_type);
-    const auto N = static_cast<std::size_t>(std::max<std::int64_t>(vmet.N, 0));
-    const std::size_t n = std::min(N, static_cast<std::size_t>(std::max<std::int64_t>(band ? vmet.N_band : vmet.N, 0)));
+void WaterVapourAbsorption(const numeric::Table& abs_h2o, double elevationDeg, double ab_h2o, bool band,
+                           const records::InstrumentSetup& setup, const records::RowInputs& inputs,
+                           records::RowResults& results) {
+    const double am = calculateAirmass(Constituent::H2O, elevationDeg, setup.Product_type);
+    const auto N = static_cast<std::size_t>(std::max<std::int64_t>(setup.N, 0));
+    const std::size_t n =
+        std::min(N, static_cast<std::size_t>(std::max<std::int64_t>(band ? setup.N_band : setup.N, 0)));
     const double ab = maxOf(err_margin_op, ab_h2o);
-    const WaterVapourTerms w = termsFor(am, vmet.AmbientPressure_kpa);
+    const WaterVapourTerms w = termsFor(am, inputs.AmbientPressure_kpa);
     const std::size_t length = tableLength(abs_h2o);
 
     const ColumnTerms column = columnTermsFor<true>(ab, w);
 
-    vmet.Water_vapour_transmission.assign(N, 0.0);
-    vmet.Water_vapour_transmission_diffuse.assign(N, 0.0);
-    forEachWavelength(vmet, n, length, [&](std::size_t i, std::int64_t k) {
+    results.Water_vapour_transmission.assign(N, 0.0);
+    results.Water_vapour_transmission_diffuse.assign(N, 0.0);
+    forEachWavelength(results.Wavelength_array, n, length, [&](std::size_t i, std::int64_t k) {
         const Depths d = k < 0 ? Depths{} : depthsAt<true>(abs_h2o, static_cast<std::size_t>(k), column, w);
-        vmet.Water_vapour_transmission[i] = std::exp(-d.direct);
-        vmet.Water_vapour_transmission_diffuse[i] = std::exp(-d.diffuse);
+        results.Water_vapour_transmission[i] = std::exp(-d.direct);
+        results.Water_vapour_transmission_diffuse[i] = std::exp(-d.diffuse);
     });
 }
 
-void ExtractWaterVapourAbsorption(records::Vmet& vmet, const records::AtmosphericData& atmData, double elv) {
+void ExtractWaterVapourAbsorption(const records::InstrumentSetup& setup, const records::RowInputs& inputs,
+                                  const records::AtmosphericData& atmData, double elevationDeg,
+                                  records::RowResults& results) {
     auto restoreGrid = [&] {
-        const std::size_t n = std::min(vmet.Default_wavelength_array.size(), vmet.Wavelength_array.size());
-        std::copy_n(vmet.Default_wavelength_array.begin(), n, vmet.Wavelength_array.begin());
+        const std::size_t n = std::min(setup.Default_wavelength_array.size(), results.Wavelength_array.size());
+        std::copy_n(setup.Default_wavelength_array.begin(), n, results.Wavelength_array.begin());
     };
     restoreGrid();
 
-    const std::int64_t h = vmet.N_half_band;
+    const std::int64_t h = setup.N_half_band;
     const auto n = static_cast<std::size_t>(std::max<std::int64_t>(2 * h + 1, 0));
-    const auto wv = static_cast<std::size_t>(vmet.Water_vapour_channel_index);
-    const std::int64_t first = records::GridIndex(vmet.Water_vapour_channel - h);
+    const auto wv = static_cast<std::size_t>(setup.Water_vapour_channel_index);
+    const std::int64_t first = records::GridIndex(setup.Water_vapour_channel - h);
     std::array<double, max_band_points> weight{};
-    if (n > max_band_points || wv >= vmet.Channel_wavelength.size() || wv >= vmet.Channel_current.size() ||
-        vmet.Channel_wavelength[wv].size() < n ||
-        !ChannelBandWeights(vmet, wv, vmet.Photodiode_area, first, n,
-                            {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
-                             &vmet.Trace_gases_transmission, &vmet.Aerosols_transmission, &vmet.Ozone_transmission},
+    if (n > max_band_points || wv >= setup.Channel_wavelength.size() || wv >= inputs.Channel_current.size() ||
+        setup.Channel_wavelength[wv].size() < n ||
+        !ChannelBandWeights(setup, inputs, wv, setup.Photodiode_area, first, n,
+                            {&results.Rayleigh_transmission, &results.Mixed_gases_transmission,
+                             &results.Trace_gases_transmission, &results.Aerosols_transmission, &results.Ozone_transmission},
                             weight.data())) {
-        records::NoteStepFault(vmet, "water-vapour retrieval: no band data for the " +
-                                           std::to_string(vmet.Water_vapour_channel) + " nm channel");
+        records::NoteStepFault(results, "water-vapour retrieval: no band data for the " +
+                                           std::to_string(setup.Water_vapour_channel) + " nm channel");
         return;
     }
-    const double current = vmet.Channel_current[wv];
-    const bool low_direct_sun = elv < low_sun_elevation && vmet.Product_type == records::InstrumentKind::Direct;
+    const double current = inputs.Channel_current[wv];
+    const bool low_direct_sun = elevationDeg < low_sun_elevation && setup.Product_type == records::InstrumentKind::Direct;
     const double high = low_direct_sun ? column_max_low_sun : column_max;
 
     // Band mode: the working wavelengths start at the channel band.
-    std::copy_n(vmet.Channel_wavelength[wv].begin(), std::min(n, vmet.Wavelength_array.size()),
-                vmet.Wavelength_array.begin());
+    std::copy_n(setup.Channel_wavelength[wv].begin(), std::min(n, results.Wavelength_array.size()),
+                results.Wavelength_array.begin());
 
-    if (current > vmet.Current_threshold) {
-        const double am = calculateAirmass(Constituent::H2O, elv, vmet.Product_type);
-        const WaterVapourTerms w = termsFor(am, vmet.AmbientPressure_kpa);
+    if (current > setup.Current_threshold) {
+        const double am = calculateAirmass(Constituent::H2O, elevationDeg, setup.Product_type);
+        const WaterVapourTerms w = termsFor(am, inputs.AmbientPressure_kpa);
         const std::size_t length = tableLength(atmData.Abs_h2o);
         const std::size_t n_band =
-            std::min(n, static_cast<std::size_t>(std::max<std::int64_t>(std::min(vmet.N_band, vmet.N), 0)));
+            std::min(n, static_cast<std::size_t>(std::max<std::int64_t>(std::min(setup.N_band, setup.N), 0)));
         const auto objective = [&](double column) {
             const ColumnTerms terms = columnTermsFor<false>(maxOf(err_margin_op, column), w);
             double s = 0;
-            forEachWavelength(vmet, n_band, length, [&](std::size_t t, std::int64_t k) {
+            forEachWavelength(results.Wavelength_array, n_band, length, [&](std::size_t t, std::int64_t k) {
                 const double tau =
                     k < 0 ? 0.0 : depthsAt<false>(atmData.Abs_h2o, static_cast<std::size_t>(k), terms, w).direct;
                 s = s + weight[t] * std::exp(-tau);
             });
             return std::abs(current / s - 1) * 100;
         };
-        const GoldenResult r = goldenSectionSearch(column_search_low, high, vmet.Golden_ratio, search_steps,
+        const GoldenResult r = goldenSectionSearch(column_search_low, high, setup.Golden_ratio, search_steps,
                                                    GoldenTie::MoveLow, objective);
-        if (r.converged) vmet.Ab_h2o = 0.5 * (r.low + r.high);
+        if (r.converged) results.Ab_h2o = 0.5 * (r.low + r.high);
         // Leave the band-mode transmittance of the last trial column, as a
         // search that evaluates the full model at every step would.
-        WaterVapourAbsorption(atmData.Abs_h2o, elv, r.x1, true, vmet);
+        WaterVapourAbsorption(atmData.Abs_h2o, elevationDeg, r.x1, true, setup, inputs, results);
     }
-    vmet.Ab_h2o = minOf(maxOf(vmet.Ab_h2o, 0), column_max);
+    results.Ab_h2o = minOf(maxOf(results.Ab_h2o, 0), column_max);
     restoreGrid();
 }
 

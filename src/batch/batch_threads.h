@@ -18,7 +18,7 @@ struct BatchThreadSetting {
 };
 
 // From the value of QUILLON_THREADS (null when it is not set) and the CPUs
-// the process may use (usable_cpus.h; 0 when unknown): a whole number from 1
+// the process may use (host/usable_cpus.h; 0 when unknown): a whole number from 1
 // to kMaxBatchThreads is used as given (1 solves row after row on the batch's
 // own thread); without the variable, or with a value that is not such a
 // number (ignored with a notice), the usable CPUs, at most kMaxBatchThreads.

@@ -9,7 +9,7 @@
 
 #include "batch/batch_rows.h"
 #include "batch/batch_threads.h"
-#include "batch/usable_cpus.h"
+#include "host/usable_cpus.h"
 #include "batch/work_queue.h"
 #include "console/logger.h"
 #include "console/progress_bar.h"
@@ -184,7 +184,7 @@ records::MaybeError ProcessData(const station::UserSettings& settings, const rec
         return std::nullopt;
     }
 
-    const auto threads = BatchThreads(std::getenv("QUILLON_THREADS"), UsableCpusOfThisProcess());
+    const auto threads = BatchThreads(std::getenv("QUILLON_THREADS"), host::UsableCpusOfThisProcess());
     if (threads.notice) printLine(*threads.notice);
     // One set of workers for the whole run; none when rows are solved in turn.
     WorkQueue workers(threads.threads > 1 ? threads.threads : 0);

@@ -9,7 +9,7 @@
 // after it was opened is not archived but left for the next run
 // (file_identity.h).
 //
-// Rows are solved on the CPUs this process may use (usable_cpus.h), or on as
+// Rows are solved on the CPUs this process may use (host/usable_cpus.h), or on as
 // many threads as the environment variable QUILLON_THREADS says (1: row after
 // row on this thread); every count writes the same bytes.
 #pragma once

@@ -26,14 +26,14 @@ records::Error windowFault(std::size_t i, double wavelength, const char* table, 
 
 }  // namespace
 
-records::MaybeError channelBandResponsivity(records::Vmet& vmet, const records::Calibration& cal,
-                                              const records::Responses& responses) {
-    vmet.Channel_wavelength.clear();
-    vmet.Channel_responsivity.clear();
+records::MaybeError channelBandResponsivity(records::InstrumentSetup& setup, double temperatureDegC,
+                                            const records::Calibration& cal, const records::Responses& responses) {
+    setup.Channel_wavelength.clear();
+    setup.Channel_responsivity.clear();
 
     TemperatureLaw law = TemperatureLaw::linear;
     if (cal.TempCoefficients.size() != kLinearLawCoefficients) {
-        if (vmet.Product_type != records::InstrumentKind::Global) {
+        if (setup.Product_type != records::InstrumentKind::Global) {
             return records::Error{"the calibration holds " + std::to_string(cal.TempCoefficients.size()) +
                                     " temperature coefficients; the direct instrument needs " +
                                     std::to_string(kLinearLawCoefficients)};
@@ -42,26 +42,26 @@ records::MaybeError channelBandResponsivity(records::Vmet& vmet, const records::
     }
 
     // Window lo ... hi - 1 on the table grid; computed in reals and truncated.
-    const double r1 = -static_cast<double>(vmet.N_half_band + static_cast<std::int64_t>(kTableFirstWavelength));
-    const double r2 = static_cast<double>(vmet.N_half_band - (static_cast<std::int64_t>(kTableFirstWavelength) - 1));
+    const double r1 = -static_cast<double>(setup.N_half_band + static_cast<std::int64_t>(kTableFirstWavelength));
+    const double r2 = static_cast<double>(setup.N_half_band - (static_cast<std::int64_t>(kTableFirstWavelength) - 1));
 
     static const numeric::Vector kNoRow;
-    const numeric::Vector& si = vmet.Si_responsivity != nullptr && vmet.Si_responsivity->size() > 1
-                                  ? (*vmet.Si_responsivity)[1]
+    const numeric::Vector& si = setup.Si_responsivity != nullptr && setup.Si_responsivity->size() > 1
+                                  ? (*setup.Si_responsivity)[1]
                                   : kNoRow;
     const numeric::Vector& ingaas =
         responses.Ingaas_responsivity_g12180.size() > 1 ? responses.Ingaas_responsivity_g12180[1] : kNoRow;
 
-    for (std::size_t i = 0; i < vmet.Channels.size(); ++i) {
-        const double c = vmet.Channels[i];
+    for (std::size_t i = 0; i < setup.Channels.size(); ++i) {
+        const double c = setup.Channels[i];
         const bool infrared = law == TemperatureLaw::exponential && i >= kFirstInfraredChannel;
         if (i >= cal.CalibrationFactors.size() || i >= cal.TempCoefficients.size()) {
             return records::Error{channelName(i, c) + ": the calibration holds " +
                                     std::to_string(cal.CalibrationFactors.size()) + " calibration factors and " +
                                     std::to_string(cal.TempCoefficients.size()) + " temperature coefficients"};
         }
-        const numeric::Vector& axis = infrared ? vmet.Ir_Filter_wavelength : vmet.Filter_wavelength;
-        const numeric::Table& filters = infrared ? vmet.Ir_Filter_transmission : vmet.Filter_transmission;
+        const numeric::Vector& axis = infrared ? setup.Ir_Filter_wavelength : setup.Filter_wavelength;
+        const numeric::Table& filters = infrared ? setup.Ir_Filter_transmission : setup.Filter_transmission;
         const std::size_t filter_row = infrared ? i - kFirstInfraredChannel : i;
         if (filter_row >= filters.size()) {
             return records::Error{channelName(i, c) + ": the instrument has no filter curve for it"};
@@ -84,12 +84,12 @@ records::MaybeError channelBandResponsivity(records::Vmet& vmet, const records::
 
         const double factor = cal.CalibrationFactors[i];
         const double coefficient = cal.TempCoefficients[i];
-        const double correction = law == TemperatureLaw::linear ? (vmet.Temperature * coefficient) / 100 + 1
-                                                                : std::exp(vmet.Temperature * coefficient);
+        const double correction = law == TemperatureLaw::linear ? (temperatureDegC * coefficient) / 100 + 1
+                                                                : std::exp(temperatureDegC * coefficient);
 
-        vmet.Channel_wavelength.emplace_back(axis.begin() + static_cast<std::ptrdiff_t>(lo),
+        setup.Channel_wavelength.emplace_back(axis.begin() + static_cast<std::ptrdiff_t>(lo),
                                              axis.begin() + static_cast<std::ptrdiff_t>(hi));
-        numeric::Vector& responsivity = vmet.Channel_responsivity.emplace_back(hi - lo);
+        numeric::Vector& responsivity = setup.Channel_responsivity.emplace_back(hi - lo);
         for (std::size_t k = lo; k < hi; ++k) {
             // Filter x detector, then the calibration factor, then the
             // temperature correction: one rounding per step.

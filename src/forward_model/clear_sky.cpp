@@ -34,13 +34,14 @@ constexpr std::size_t kGrid = static_cast<std::size_t>(records::kGridLength);
 // The aerosol optical depth and transmittance along the beam. Runs while
 // Product_type is still the instrument's kind: it picks the bands, and the
 // aerosol air mass is the same for both kinds.
-records::MaybeError aerosolExtinction(const Aerosol& aerosol, records::Vmet& vmet, double elv) {
+records::MaybeError aerosolExtinction(const Aerosol& aerosol, const records::InstrumentSetup& setup, double elv,
+                                      records::RowResults& results) {
     if (const auto* law = std::get_if<AngstromAerosol>(&aerosol)) {
         // The same alpha and beta in every band.
         const double beta = law->Beta();
-        std::fill(vmet.Alpha_array_um.begin(), vmet.Alpha_array_um.end(), law->alpha);
-        std::fill(vmet.Beta_array_um.begin(), vmet.Beta_array_um.end(), beta);
-        atmosphere::AerosolsExtinction(vmet, elv);
+        std::fill(results.Alpha_array_um.begin(), results.Alpha_array_um.end(), law->alpha);
+        std::fill(results.Beta_array_um.begin(), results.Beta_array_um.end(), beta);
+        atmosphere::AerosolsExtinction(setup, elv, results);
         return std::nullopt;
     }
     const numeric::Vector& given = std::get<AerosolOpticalDepth>(aerosol).opticalDepth;
@@ -48,10 +49,10 @@ records::MaybeError aerosolExtinction(const Aerosol& aerosol, records::Vmet& vme
         return records::Error{"the aerosol optical depth spectrum holds " + std::to_string(given.size()) +
                               " values; the model's grid (280-4000 nm) has " + std::to_string(kGrid)};
     }
-    const double m = atmosphere::calculateAirmass(Constituent::Aerosols, elv, vmet.Product_type);
-    vmet.Aerosols_optical_depth = given;
-    vmet.Aerosols_transmission.resize(kGrid);
-    for (std::size_t i = 0; i < kGrid; ++i) vmet.Aerosols_transmission[i] = std::exp((-m) * given[i]);
+    const double m = atmosphere::calculateAirmass(Constituent::Aerosols, elv, setup.Product_type);
+    results.Aerosols_optical_depth = given;
+    results.Aerosols_transmission.resize(kGrid);
+    for (std::size_t i = 0; i < kGrid; ++i) results.Aerosols_transmission[i] = std::exp((-m) * given[i]);
     return std::nullopt;
 }
 
@@ -61,41 +62,43 @@ double aod500Of(const Aerosol& aerosol) {
 }
 
 // Ozone, then water vapour (none: transmittance 1 along both paths).
-void absorbingGases(double ozoneAtmCm, std::optional<double> waterCm, records::Vmet& vmet,
-                    const records::AtmosphericData& atm, double elv) {
-    const double ozoneAirmass = atmosphere::calculateAirmass(Constituent::O3, elv, vmet.Product_type);
-    atmosphere::ozoneAbsorption(ozoneAtmCm, ozoneAirmass, vmet, atm);
+void absorbingGases(double ozoneAtmCm, std::optional<double> waterCm, const records::InstrumentSetup& setup,
+                    const records::RowInputs& inputs, const records::AtmosphericData& atm, double elv,
+                    records::RowResults& results) {
+    const double ozoneAirmass = atmosphere::calculateAirmass(Constituent::O3, elv, setup.Product_type);
+    atmosphere::ozoneAbsorption(ozoneAtmCm, ozoneAirmass, setup, atm, results);
     if (waterCm) {
-        atmosphere::WaterVapourAbsorption(atm.Abs_h2o, elv, *waterCm, false, vmet);
+        atmosphere::WaterVapourAbsorption(atm.Abs_h2o, elv, *waterCm, false, setup, inputs, results);
     } else {
-        const auto n = static_cast<std::size_t>(vmet.N);
-        vmet.Water_vapour_transmission.assign(n, 1.0);
-        vmet.Water_vapour_transmission_diffuse.assign(n, 1.0);
+        const auto n = static_cast<std::size_t>(setup.N);
+        results.Water_vapour_transmission.assign(n, 1.0);
+        results.Water_vapour_transmission_diffuse.assign(n, 1.0);
     }
 }
 
-void keepBeam(const records::Vmet& vmet, ClearSky& sky) {
-    sky.rayleigh = vmet.Rayleigh_transmission;
-    sky.rayleighOpticalDepth = vmet.Rayleigh_optical_depth;
-    sky.mixedGases = vmet.Mixed_gases_transmission;
-    sky.traceGases = vmet.Trace_gases_transmission;
-    sky.aerosols = vmet.Aerosols_transmission;
-    sky.aerosolOpticalDepth = vmet.Aerosols_optical_depth;
-    sky.ozone = vmet.Ozone_transmission;
-    sky.waterVapour = vmet.Water_vapour_transmission;
+void keepBeam(const records::RowResults& results, ClearSky& sky) {
+    sky.rayleigh = results.Rayleigh_transmission;
+    sky.rayleighOpticalDepth = results.Rayleigh_optical_depth;
+    sky.mixedGases = results.Mixed_gases_transmission;
+    sky.traceGases = results.Trace_gases_transmission;
+    sky.aerosols = results.Aerosols_transmission;
+    sky.aerosolOpticalDepth = results.Aerosols_optical_depth;
+    sky.ozone = results.Ozone_transmission;
+    sky.waterVapour = results.Water_vapour_transmission;
 }
 
 // The diffuse sky on the beam's Rayleigh, ozone and water-vapour state; it
 // replaces the mixed and trace gases with their diffuse-path values.
-numeric::Vector diffuseSky(double aod500, records::Vmet& vmet, const records::AtmosphericData& atm, double elv) {
-    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Diffuse, vmet, atm, elv);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, vmet, atm, elv);
-    atmosphere::simulateAerosolExtinction(aod500, vmet, elv);
-    atmosphere::multipleScattering(vmet, elv);
-    atmosphere::diffuseAerosolScattering(vmet, elv);
-    atmosphere::diffuseRayleighScattering(vmet, elv);
-    atmosphere::diffuseIrradiance(vmet, elv);
-    return vmet.Diffuse_irradiance;
+numeric::Vector diffuseSky(double aod500, const records::InstrumentSetup& setup, const records::RowInputs& inputs,
+                           const records::AtmosphericData& atm, double elv, records::RowResults& results) {
+    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Diffuse, setup, inputs, atm, elv, results);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, setup, inputs, atm, elv, results);
+    atmosphere::simulateAerosolExtinction(aod500, setup, elv, results);
+    atmosphere::multipleScattering(setup, inputs, elv, results);
+    atmosphere::diffuseAerosolScattering(setup, elv, results);
+    atmosphere::diffuseRayleighScattering(setup, elv, results);
+    atmosphere::diffuseIrradiance(setup, elv, results);
+    return results.Diffuse_irradiance;
 }
 
 }  // namespace
@@ -105,12 +108,13 @@ std::variant<InstrumentRow, records::Error> SetUpInstrumentRow(const RowContext&
     InstrumentRow row;
     row.atmosphericData = &context.tables.atmosphericData;
     // Am0 at 1 AU: every evaluation scales it to its own distance.
-    row.vmet.R = 1;
+    row.vmet.inputs.R = 1;
     if (auto fault = SetUpInstrumentFor(row.vmet, detectorTemperatureC, context.location, context.instrument,
                                         context.tables)) {
         return *fault;
     }
-    if (auto fault = channelBandResponsivity(row.vmet, context.calibration, context.tables.Responsivity)) {
+    if (auto fault = channelBandResponsivity(row.vmet.setup, row.vmet.inputs.Temperature, context.calibration,
+                                             context.tables.Responsivity)) {
         return *fault;
     }
     return row;
@@ -138,18 +142,18 @@ std::variant<ClearSkyMoment, records::Error> ClearSkyMoment::Of(const Atmosphere
     moment.elevationDeg_ = geometry.elevationDeg;
     records::Vmet& vmet = moment.vmet_;
     vmet = instrument.vmet;
-    moment.kind_ = vmet.Product_type;
-    vmet.R = geometry.earthSunDistanceAu;
-    vmet.Am0[1] = ExtraterrestrialAt(instrument.vmet.Am0[1], vmet.R);
-    vmet.AmbientPressure_kpa = state.pressureKpa;
+    moment.kind_ = vmet.setup.Product_type;
+    vmet.inputs.R = geometry.earthSunDistanceAu;
+    vmet.inputs.Am0[1] = ExtraterrestrialAt(instrument.vmet.inputs.Am0[1], vmet.inputs.R);
+    vmet.inputs.AmbientPressure_kpa = state.pressureKpa;
 
-    if (auto fault = aerosolExtinction(state.aerosol, vmet, geometry.elevationDeg)) return *fault;
+    if (auto fault = aerosolExtinction(state.aerosol, vmet.setup, geometry.elevationDeg, vmet.results)) return *fault;
     moment.aod500_ = aod500Of(state.aerosol);
     // From here on Product_type says only which air masses the steps take.
-    vmet.Product_type = law == AirMassLaw::DirectSlantPath ? records::InstrumentKind::Direct : moment.kind_;
-    FixedAbsorbersAndScatterers(vmet, geometry.elevationDeg, state.pressureKpa, state.temperatureC,
-                                *moment.atmosphericData_);
-    atmosphere::CalculateOzoneTemperature(vmet, *moment.atmosphericData_);
+    vmet.setup.Product_type = law == AirMassLaw::DirectSlantPath ? records::InstrumentKind::Direct : moment.kind_;
+    FixedAbsorbersAndScatterers(vmet.setup, geometry.elevationDeg, state.pressureKpa, state.temperatureC,
+                                *moment.atmosphericData_, vmet.inputs, vmet.results);
+    atmosphere::CalculateOzoneTemperature(vmet.inputs, *moment.atmosphericData_, vmet.results);
     return moment;
 }
 
@@ -157,19 +161,19 @@ ClearSky ClearSkyMoment::With(double ozoneAtmCm, std::optional<double> waterCm) 
     const records::AtmosphericData& atm = *atmosphericData_;
     const double elv = elevationDeg_;
     records::Vmet vmet = vmet_;
-    absorbingGases(ozoneAtmCm, waterCm, vmet, atm, elv);
+    absorbingGases(ozoneAtmCm, waterCm, vmet.setup, vmet.inputs, atm, elv, vmet.results);
 
     ClearSky sky;
-    sky.airMasses = AirMassesAt(elv, vmet.Product_type);
-    keepBeam(vmet, sky);
-    sky.directNormal = ClearSkySpectrum(vmet);
+    sky.airMasses = AirMassesAt(elv, vmet.setup.Product_type);
+    keepBeam(vmet.results, sky);
+    sky.directNormal = ClearSkySpectrum(vmet.inputs, vmet.results);
     if (kind_ == records::InstrumentKind::Direct) {
-        sky.currents = BandCurrents(vmet, sky.directNormal);
+        sky.currents = BandCurrents(vmet.setup, sky.directNormal);
         return sky;
     }
-    sky.diffuseHorizontal = diffuseSky(aod500_, vmet, atm, elv);
+    sky.diffuseHorizontal = diffuseSky(aod500_, vmet.setup, vmet.inputs, atm, elv, vmet.results);
     sky.globalHorizontal = GlobalHorizontal(sky.directNormal, sky.diffuseHorizontal, elv);
-    sky.currents = BandCurrents(vmet, sky.globalHorizontal);
+    sky.currents = BandCurrents(vmet.setup, sky.globalHorizontal);
     return sky;
 }
 
@@ -185,7 +189,7 @@ numeric::Vector GlobalHorizontal(const numeric::Vector& directNormal, const nume
 }
 
 std::vector<double> BandCurrents(const InstrumentRow& instrument, const numeric::Vector& spectrum) {
-    return BandCurrents(instrument.vmet, spectrum);
+    return BandCurrents(instrument.vmet.setup, spectrum);
 }
 
 }  // namespace forward_model

@@ -2,10 +2,10 @@
 
 namespace forward_model {
 
-numeric::Vector ClearSkySpectrum(const records::Vmet& vmet) {
-    const std::size_t n = vmet.Rayleigh_transmission.size();
+numeric::Vector ClearSkySpectrum(const records::RowInputs& inputs, const records::RowResults& results) {
+    const std::size_t n = results.Rayleigh_transmission.size();
     numeric::Vector spectrum(n);
-    for (std::size_t i = 0; i < n; ++i) spectrum[i] = ClearSkyAt(vmet, i);
+    for (std::size_t i = 0; i < n; ++i) spectrum[i] = ClearSkyAt(inputs, results, i);
     return spectrum;
 }
 

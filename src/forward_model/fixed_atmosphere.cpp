@@ -7,16 +7,18 @@
 
 namespace forward_model {
 
-void FixedAbsorbersAndScatterers(records::Vmet& vmet, double elevationDeg, double pressureKpa,
-                                 double temperatureC, const records::AtmosphericData& atmosphericData) {
-    vmet.PressureRatio = pressureKpa / records::kStandardPressureKpa;
-    vmet.TemperatureRatio = (temperatureC + records::kIcePointKelvin) / records::kIcePointKelvin;
-    vmet.TemperatureKelvin = temperatureC + records::kIcePointKelvin;
+void FixedAbsorbersAndScatterers(const records::InstrumentSetup& setup, double elevationDeg, double pressureKpa,
+                                 double temperatureC, const records::AtmosphericData& atmosphericData,
+                                 records::RowInputs& inputs, records::RowResults& results) {
+    inputs.PressureRatio = pressureKpa / records::kStandardPressureKpa;
+    inputs.TemperatureRatio = (temperatureC + records::kIcePointKelvin) / records::kIcePointKelvin;
+    inputs.TemperatureKelvin = temperatureC + records::kIcePointKelvin;
 
-    atmosphere::RayleighScattering(vmet, elevationDeg);
+    atmosphere::RayleighScattering(results.Wavelength_array, inputs.PressureRatio, elevationDeg, setup.Product_type,
+                                   results);
     // Both instruments take the gases along the direct beam here.
-    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, vmet, atmosphericData, elevationDeg);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, vmet, atmosphericData, elevationDeg);
+    atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, setup, inputs, atmosphericData, elevationDeg, results);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, setup, inputs, atmosphericData, elevationDeg, results);
 }
 
 double RayleighOpticalDepth(double wavelengthNm, double pressureKpa) {

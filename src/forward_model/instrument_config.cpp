@@ -52,90 +52,90 @@ constexpr std::int64_t kAlternateWaterVapourChannel = 950;
 
 records::MaybeError configureInstrument(records::Vmet& vmet, const instrument::Instrument& instrument,
                                         const records::Filter& filters) {
-    vmet.Product_type = instrument.kind;
-    vmet.Current_threshold = instrument.currentThreshold;
-    vmet.N_half_band = instrument.halfBand;
-    vmet.Photodiode_area = instrument.photodiodeArea;
-    vmet.Ir_Photodiode_area = instrument.irPhotodiodeArea;
-    vmet.G_vmet_factor = instrument.gVmetFactor;
-    vmet.Number_of_vmet_channels = static_cast<std::int64_t>(instrument.channelCount());
-    vmet.Number_of_aerosols_channels = instrument.aerosolChannels;
-    vmet.Channels = instrument.channels;
+    vmet.setup.Product_type = instrument.kind;
+    vmet.setup.Current_threshold = instrument.currentThreshold;
+    vmet.setup.N_half_band = instrument.halfBand;
+    vmet.setup.Photodiode_area = instrument.photodiodeArea;
+    vmet.setup.Ir_Photodiode_area = instrument.irPhotodiodeArea;
+    vmet.setup.G_vmet_factor = instrument.gVmetFactor;
+    vmet.setup.Number_of_vmet_channels = static_cast<std::int64_t>(instrument.channelCount());
+    vmet.results.Number_of_aerosols_channels = instrument.aerosolChannels;
+    vmet.setup.Channels = instrument.channels;
     // An instrument with an InGaAs photodiode takes the infrared wavelength
     // axis, also when it carries no infrared channel (seven-channel global).
     const bool infrared = instrument.irPhotodiodeArea != 0;
 
     const numeric::Vector* row = nullptr;
     if (auto fault = curveRow(filters, kVisibleAxis, 0, row)) return fault;
-    vmet.Filter_wavelength = *row;
-    vmet.Ir_Filter_wavelength.clear();
+    vmet.setup.Filter_wavelength = *row;
+    vmet.setup.Ir_Filter_wavelength.clear();
     if (infrared) {
         if (auto fault = curveRow(filters, kInfraredAxis, 0, row)) return fault;
-        vmet.Ir_Filter_wavelength = *row;
+        vmet.setup.Ir_Filter_wavelength = *row;
     }
 
-    vmet.Filter_transmission.clear();
-    vmet.Ir_Filter_transmission.clear();
+    vmet.setup.Filter_transmission.clear();
+    vmet.setup.Ir_Filter_transmission.clear();
     for (std::size_t i = 0; i < instrument.channelCount(); ++i) {
         if (auto fault = curveRow(filters, instrument.filters[i], 1, row)) return fault;
         if (i < instrument.firstInfraredChannel) {
-            vmet.Filter_transmission.push_back(*row);
+            vmet.setup.Filter_transmission.push_back(*row);
         } else {
-            vmet.Ir_Filter_transmission.push_back(*row);
+            vmet.setup.Ir_Filter_transmission.push_back(*row);
         }
     }
     return std::nullopt;
 }
 
 void initVMET(records::Vmet& vmet, const numeric::Table& am0_ref) {
-    vmet.N = records::kGridLength;
-    vmet.N_band = 2 * vmet.N_half_band + 1;
-    vmet.Wavelength_array = numeric::Array(records::kGridFirstWavelength, records::kGridLastWavelength, 1);
-    vmet.Default_wavelength_array = vmet.Wavelength_array;
+    vmet.setup.N = records::kGridLength;
+    vmet.setup.N_band = 2 * vmet.setup.N_half_band + 1;
+    vmet.results.Wavelength_array = numeric::Array(records::kGridFirstWavelength, records::kGridLastWavelength, 1);
+    vmet.setup.Default_wavelength_array = vmet.results.Wavelength_array;
 
-    const auto n = static_cast<std::size_t>(vmet.N);
-    for (numeric::Vector* ones : {&vmet.Rayleigh_transmission, &vmet.Rayleigh_optical_depth,
-                                &vmet.Mixed_gases_transmission, &vmet.Trace_gases_transmission,
-                                &vmet.Ozone_transmission, &vmet.Aerosols_transmission,
-                                &vmet.Water_vapour_transmission}) {
+    const auto n = static_cast<std::size_t>(vmet.setup.N);
+    for (numeric::Vector* ones : {&vmet.results.Rayleigh_transmission, &vmet.results.Rayleigh_optical_depth,
+                                &vmet.results.Mixed_gases_transmission, &vmet.results.Trace_gases_transmission,
+                                &vmet.results.Ozone_transmission, &vmet.results.Aerosols_transmission,
+                                &vmet.results.Water_vapour_transmission}) {
         ones->assign(n, 1.0);
     }
-    vmet.Mixed_gases_optical_depth.clear();
-    vmet.Trace_gases_optical_depth.clear();
-    vmet.Ozone_optical_depth.clear();
-    vmet.Aerosols_optical_depth.clear();
+    vmet.results.Mixed_gases_optical_depth.clear();
+    vmet.results.Trace_gases_optical_depth.clear();
+    vmet.results.Ozone_optical_depth.clear();
+    vmet.results.Aerosols_optical_depth.clear();
 
-    vmet.Co2_ppm = 400;
-    vmet.Ab_o3 = 0;
-    vmet.Ab_h2o = 0;
-    vmet.Apol_ch2o = vmet.Apol_hno2 = vmet.Apol_hno3 = vmet.Apol_no = vmet.Apol_no2 = vmet.Apol_no3 =
-        vmet.Apol_so2 = 0;
-    vmet.Beta_approximated = 0;
-    vmet.Ozone_channel = 610;
-    vmet.Ozone_channel_index = 0;
-    vmet.Water_vapour_channel = 940;
-    vmet.Water_vapour_channel_index = 0;
-    vmet.Loschmidt_constant = 1e19 * 2.6867775;  // molecules per cm3 at 0 degC, 1 atm
-    vmet.T_ozone = 0;
-    vmet.Golden_ratio = 0.61803398875;
+    vmet.setup.Co2_ppm = 400;
+    vmet.results.Ab_o3 = 0;
+    vmet.results.Ab_h2o = 0;
+    vmet.setup.Apol_ch2o = vmet.setup.Apol_hno2 = vmet.setup.Apol_hno3 = vmet.setup.Apol_no = vmet.setup.Apol_no2 = vmet.setup.Apol_no3 =
+        vmet.setup.Apol_so2 = 0;
+    vmet.results.Beta_approximated = 0;
+    vmet.setup.Ozone_channel = 610;
+    vmet.setup.Ozone_channel_index = 0;
+    vmet.setup.Water_vapour_channel = 940;
+    vmet.setup.Water_vapour_channel_index = 0;
+    vmet.setup.Loschmidt_constant = 1e19 * 2.6867775;  // molecules per cm3 at 0 degC, 1 atm
+    vmet.results.T_ozone = 0;
+    vmet.setup.Golden_ratio = 0.61803398875;
 
-    vmet.Channel_wavelength.clear();
-    vmet.Channel_responsivity.clear();
-    vmet.Aerosols_optimization_accuracy = 0;
-    vmet.Aerosols_channel_ozone_index_1 = 0;
-    vmet.Aerosols_channel_ozone_index_2 = 0;
+    vmet.setup.Channel_wavelength.clear();
+    vmet.setup.Channel_responsivity.clear();
+    vmet.results.Aerosols_optimization_accuracy = 0;
+    vmet.setup.Aerosols_channel_ozone_index_1 = 0;
+    vmet.setup.Aerosols_channel_ozone_index_2 = 0;
 
-    const std::int64_t aerosols = vmet.Number_of_aerosols_channels;
-    vmet.Aerosols_channels = numeric::ArrayOf(0, aerosols);
-    vmet.Aerosols_channel_index = numeric::ArrayOf(0, aerosols);
-    vmet.Alpha_array_um = numeric::ArrayOf(0, aerosols);
-    vmet.Beta_array_um = numeric::ArrayOf(0, aerosols);
+    const std::int64_t aerosols = vmet.results.Number_of_aerosols_channels;
+    vmet.setup.Aerosols_channels = numeric::ArrayOf(0, aerosols);
+    vmet.setup.Aerosols_channel_index = numeric::ArrayOf(0, aerosols);
+    vmet.results.Alpha_array_um = numeric::ArrayOf(0, aerosols);
+    vmet.results.Beta_array_um = numeric::ArrayOf(0, aerosols);
 
     // Extraterrestrial spectrum at the day's Earth-Sun distance: inverse square law.
-    vmet.Am0 = numeric::Mat(2, vmet.N, 0);
+    vmet.inputs.Am0 = numeric::Mat(2, vmet.setup.N, 0);
     if (am0_ref.size() >= 2) {
-        vmet.Am0[0] = am0_ref[0];
-        vmet.Am0[1] = ExtraterrestrialAt(am0_ref[1], vmet.R);
+        vmet.inputs.Am0[0] = am0_ref[0];
+        vmet.inputs.Am0[1] = ExtraterrestrialAt(am0_ref[1], vmet.inputs.R);
     }
 }
 
@@ -144,25 +144,25 @@ numeric::Vector ExtraterrestrialAt(const numeric::Vector& am0AtOneAu, double R) 
 }
 
 void determineAerosolsChannelIndice(records::Vmet& vmet) {
-    const std::int64_t slots = vmet.Number_of_aerosols_channels;
-    vmet.Aerosols_channel_index = numeric::ArrayOf(0, slots);
-    if (static_cast<std::int64_t>(vmet.Aerosols_channels.size()) < slots) vmet.Aerosols_channels.resize(slots, 0);
+    const std::int64_t slots = vmet.results.Number_of_aerosols_channels;
+    vmet.setup.Aerosols_channel_index = numeric::ArrayOf(0, slots);
+    if (static_cast<std::int64_t>(vmet.setup.Aerosols_channels.size()) < slots) vmet.setup.Aerosols_channels.resize(slots, 0);
 
     std::int64_t a = 0;
-    for (std::size_t n = 0; n < vmet.Channels.size(); ++n) {
-        const double wavelength = vmet.Channels[n];
+    for (std::size_t n = 0; n < vmet.setup.Channels.size(); ++n) {
+        const double wavelength = vmet.setup.Channels[n];
         const std::int64_t c = std::isfinite(wavelength) ? static_cast<std::int64_t>(std::trunc(wavelength)) : -1;
-        if (c == vmet.Ozone_channel) {
-            vmet.Aerosols_channel_ozone_index_1 = a - 1;
-            vmet.Aerosols_channel_ozone_index_2 = a + 1;
-            vmet.Ozone_channel_index = static_cast<double>(n);
-        } else if (c == vmet.Water_vapour_channel || c == kAlternateWaterVapourChannel) {
+        if (c == vmet.setup.Ozone_channel) {
+            vmet.setup.Aerosols_channel_ozone_index_1 = a - 1;
+            vmet.setup.Aerosols_channel_ozone_index_2 = a + 1;
+            vmet.setup.Ozone_channel_index = static_cast<double>(n);
+        } else if (c == vmet.setup.Water_vapour_channel || c == kAlternateWaterVapourChannel) {
             // The retrieval centres its band on Water_vapour_channel: follow the filter.
-            vmet.Water_vapour_channel = c;
-            vmet.Water_vapour_channel_index = static_cast<double>(n);
+            vmet.setup.Water_vapour_channel = c;
+            vmet.setup.Water_vapour_channel_index = static_cast<double>(n);
         } else if (a < slots) {
-            vmet.Aerosols_channel_index[a] = static_cast<double>(n);
-            vmet.Aerosols_channels[a] = wavelength;
+            vmet.setup.Aerosols_channel_index[a] = static_cast<double>(n);
+            vmet.setup.Aerosols_channels[a] = wavelength;
             ++a;
         }
     }

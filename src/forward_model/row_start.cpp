@@ -8,7 +8,8 @@
 namespace forward_model {
 
 void startRow(const raw_input::CheckedRow& row, const records::GeoLocation& loc,
-              const instrument::Instrument& instrument, records::Vmet& vmet, records::ProcessedData& processedData) {
+              const instrument::Instrument& instrument, records::RowInputs& inputs,
+              records::ProcessedData& processedData) {
     const records::RawData& rawData = row.row;
     processedData.Timestamp = rawData.Timestamps;
     processedData.Timezone = rawData.Timezone;
@@ -24,14 +25,14 @@ void startRow(const raw_input::CheckedRow& row, const records::GeoLocation& loc,
         processedData.Azimuth = -1;
         return;
     }
-    getSolarPosition(loc, vmet, processedData);
+    getSolarPosition(loc, inputs, processedData);
 }
 
 StartedRow StartRow(const raw_input::CheckedRow& row, const RowContext& context) {
     StartedRow started;
-    records::Vmet vmet;
-    startRow(row, context.location, context.instrument, vmet, started.processed);
-    started.geometry = Geometry{started.processed.Elevation, vmet.R};
+    records::RowInputs inputs;
+    startRow(row, context.location, context.instrument, inputs, started.processed);
+    started.geometry = Geometry{started.processed.Elevation, inputs.R};
     return started;
 }
 
@@ -39,9 +40,9 @@ records::MaybeError SetUpInstrumentFor(records::Vmet& vmet, double detectorTempe
                                        const records::GeoLocation& loc, const instrument::Instrument& instrument,
                                        const reference_data::ReferenceTables& tables) {
     if (auto fault = configureInstrument(vmet, instrument, tables.filter)) return fault;
-    vmet.Temperature = detectorTemperatureC;
-    vmet.Si_responsivity = &(tables.Responsivity.*instrument.siliconDetector);
-    vmet.Altitude = loc.Altitude;
+    vmet.inputs.Temperature = detectorTemperatureC;
+    vmet.setup.Si_responsivity = &(tables.Responsivity.*instrument.siliconDetector);
+    vmet.inputs.Altitude = loc.Altitude;
     initVMET(vmet, tables.atmosphericData.Am0_ref);
     determineAerosolsChannelIndice(vmet);
     return std::nullopt;
@@ -51,7 +52,7 @@ records::MaybeError setUpInstrument(records::Vmet& vmet, const records::RawData&
                                     const records::Calibration& calibration, const records::GeoLocation& loc,
                                     const instrument::Instrument& instrument,
                                     const reference_data::ReferenceTables& tables) {
-    vmet.AmbientPressure_kpa = rawData.Pressure;
+    vmet.inputs.AmbientPressure_kpa = rawData.Pressure;
     return SetUpInstrumentFor(vmet, DetectorTemperature(instrument.temperatureLaw, rawData, calibration), loc,
                               instrument, tables);
 }

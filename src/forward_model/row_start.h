@@ -15,12 +15,13 @@ namespace forward_model {
 // Copies the checked row's housekeeping values into processedData
 // (Internal_Humidity from the single humidity of an instrument with one
 // humidity sensor) and computes the solar position into processedData and
-// vmet.R; an implausible row gets Elevation and Azimuth -1 instead. Airmass
+// inputs.R; an implausible row gets Elevation and Azimuth -1 instead. Airmass
 // is written only when the solar position was computed.
 void startRow(const raw_input::CheckedRow& row, const records::GeoLocation& loc,
-              const instrument::Instrument& instrument, records::Vmet& vmet, records::ProcessedData& processedData);
+              const instrument::Instrument& instrument, records::RowInputs& inputs,
+              records::ProcessedData& processedData);
 
-// startRow on a record of its own, for a caller that wants the row's
+// startRow on records of its own, for a caller that wants the row's
 // housekeeping values and the sun's position without a solver record:
 // geometry holds processed's Elevation and the Earth-Sun distance (0 when
 // the position was not computed).
@@ -32,8 +33,8 @@ StartedRow StartRow(const raw_input::CheckedRow& row, const RowContext& context)
 
 // Instrument set-up of a usable row: the instrument's channels and filters,
 // its detector temperature (degC relative to the calibration's reference),
-// its silicon detector table (vmet.Si_responsivity), the site altitude, the
-// grid and initial arrays (Am0 at vmet.R), and the channel classification. A
+// its silicon detector table (setup.Si_responsivity), the site altitude, the
+// grid and initial arrays (Am0 at inputs.R), and the channel classification. A
 // filter curve the instrument needs but the tables lack is returned as an
 // error.
 records::MaybeError SetUpInstrumentFor(records::Vmet& vmet, double detectorTemperatureC,

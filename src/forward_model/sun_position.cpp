@@ -7,7 +7,7 @@
 
 namespace forward_model {
 
-bool getSolarPosition(const records::GeoLocation& loc, records::Vmet& vmet, records::ProcessedData& data) {
+bool getSolarPosition(const records::GeoLocation& loc, records::RowInputs& inputs, records::ProcessedData& data) {
     solar_position::Spa_data spa;
     spa.Year = data.Timestamp.Year();
     spa.Month = data.Timestamp.Month();
@@ -38,7 +38,7 @@ bool getSolarPosition(const records::GeoLocation& loc, records::Vmet& vmet, reco
     // zenith angle.
     data.Elevation = 90 - spa.Incidence;
     data.Azimuth = spa.Azimuth;
-    vmet.R = spa.R;
+    inputs.R = spa.R;
     data.Airmass = 1 / std::cos(numeric::Deg2Rad(90 - data.Elevation));
     return true;
 }

@@ -31,19 +31,21 @@ RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const forward_
     const instrument::Instrument& instrument = context.instrument;
     const records::RawData& rawData = row.row;
     records::Vmet vmet;
-    forward_model::startRow(row, context.location, instrument, vmet, processedData);
+    forward_model::startRow(row, context.location, instrument, vmet.inputs, processedData);
 
-    vmet.Number_of_vmet_channels = static_cast<std::int64_t>(instrument.channelCount());
-    vmet.Channel_current = forward_model::ChannelCurrents(instrument, rawData.Channel_Voltage, context.calibration);
-    vmet.Current_threshold = instrument.currentThreshold;
-    vmet.Product_type = instrument.kind;
-    if (!forward_model::IsUsableRow(vmet.Channel_current, vmet.Current_threshold, processedData.Elevation)) {
-        noSpectrum(processedData, vmet.Number_of_vmet_channels);
+    vmet.setup.Number_of_vmet_channels = static_cast<std::int64_t>(instrument.channelCount());
+    vmet.inputs.Channel_current =
+        forward_model::ChannelCurrents(instrument, rawData.Channel_Voltage, context.calibration);
+    vmet.setup.Current_threshold = instrument.currentThreshold;
+    vmet.setup.Product_type = instrument.kind;
+    if (!forward_model::IsUsableRow(vmet.inputs.Channel_current, vmet.setup.Current_threshold,
+                                    processedData.Elevation)) {
+        noSpectrum(processedData, vmet.setup.Number_of_vmet_channels);
         return {false, std::nullopt};
     }
 
     if (auto fault = forward_model::setUpInstrument(vmet, rawData, context.calibration, context.location, instrument,
-                                     context.tables)) {
+                                                    context.tables)) {
         return {false, fault};
     }
 
@@ -53,18 +55,18 @@ RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const forward_
     }
     forward_model::broadbandIrradiance(processedData);
 
-    processedData.Aod_spectrum = std::move(vmet.Aerosols_optical_depth);
+    processedData.Aod_spectrum = std::move(vmet.results.Aerosols_optical_depth);
     processedData.Aod.resize(kAodIndices.size());
     for (std::size_t k = 0; k < kAodIndices.size(); ++k) {
         const std::size_t i = kAodIndices[k];
         processedData.Aod[k] = i < processedData.Aod_spectrum.size() ? processedData.Aod_spectrum[i] : -1;
     }
-    processedData.O3 = vmet.Ab_o3;
-    processedData.O3_spectrum = std::move(vmet.Ozone_transmission);
-    processedData.H2o = vmet.Ab_h2o;
-    processedData.H2o_spectrum = std::move(vmet.Water_vapour_transmission);
-    processedData.Channel_Current = std::move(vmet.Channel_current);
-    processedData.Rayleigh_transmission = std::move(vmet.Rayleigh_transmission);
+    processedData.O3 = vmet.results.Ab_o3;
+    processedData.O3_spectrum = std::move(vmet.results.Ozone_transmission);
+    processedData.H2o = vmet.results.Ab_h2o;
+    processedData.H2o_spectrum = std::move(vmet.results.Water_vapour_transmission);
+    processedData.Channel_Current = std::move(vmet.inputs.Channel_current);
+    processedData.Rayleigh_transmission = std::move(vmet.results.Rayleigh_transmission);
     return {true, std::nullopt};
 }
 

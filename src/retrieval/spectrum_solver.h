@@ -21,7 +21,9 @@ namespace retrieval {
 //   global: one aerosol pass, the clear-sky spectrum times G_vmet_factor,
 //           corrected with the diffuse sky and for clouds.
 // vmet is prepared by the row driver (instrument, grid, currents, R,
-// Temperature, Altitude, AmbientPressure_kpa). processedData supplies
+// Temperature, Altitude, AmbientPressure_kpa); the solver completes its
+// instrument part with the band responsivities, then the model steps read
+// that part and the row's inputs and write the results. processedData supplies
 // Timestamp, Elevation, Pressure and External_Temperature and receives
 // Irr_spectrum (and Ratio_1550nm for the global instrument). numVMET selects the site row
 // of the ozone climatology in tables. A channel window that leaves its tables, and a

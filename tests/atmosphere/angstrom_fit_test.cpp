@@ -21,23 +21,23 @@ constexpr double elv = 45;
 records::Vmet pairRecord(double alpha, double beta) {
     const auto atm = testsupport::syntheticAtmosphere();
     auto v = testsupport::syntheticDirectVmet(atm, elv);
-    v.Channel_current = testsupport::forwardCurrents(v, atm, {alpha, beta, 0, 0}, elv);
+    v.inputs.Channel_current = testsupport::forwardCurrents(v, atm, {alpha, beta, 0, 0}, elv);
     return v;
 }
 
 double fit(records::Vmet& v, std::int64_t band = 0) {
     const double m = atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, elv, records::InstrumentKind::Direct);
-    approximateAlphaAndBeta(1, 3, m, v);
-    optimizeAlphaAndBeta(band, 1, 3, m, 0.001, v);
+    approximateAlphaAndBeta(1, 3, m, v.setup, v.inputs, v.results);
+    optimizeAlphaAndBeta(band, 1, 3, m, 0.001, v.setup, v.inputs, v.results);
     return m;
 }
 
 TEST(AngstromFit, RecoversAKnownLawAndConverges) {
     auto v = pairRecord(1.4, 0.1);
     fit(v);
-    EXPECT_NEAR(v.Alpha_array_um[0], 1.4, 0.002);
-    EXPECT_NEAR(v.Beta_array_um[0], 0.1, 0.0002);
-    EXPECT_LT(v.Aerosols_optimization_accuracy, 0.001);
+    EXPECT_NEAR(v.results.Alpha_array_um[0], 1.4, 0.002);
+    EXPECT_NEAR(v.results.Beta_array_um[0], 0.1, 0.0002);
+    EXPECT_LT(v.results.Aerosols_optimization_accuracy, 0.001);
 }
 
 TEST(AngstromFit, BetaComesFromTheLadder) {
@@ -56,21 +56,21 @@ TEST(AngstromFit, BetaComesFromTheLadder) {
     for (double truth : {0.02, 0.11, 0.3}) {
         auto v = pairRecord(1.0, truth);
         const double m = atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, elv, records::InstrumentKind::Direct);
-        approximateAlphaAndBeta(1, 3, m, v);
-        EXPECT_TRUE(ladder.count(v.Beta_approximated)) << v.Beta_approximated;
+        approximateAlphaAndBeta(1, 3, m, v.setup, v.inputs, v.results);
+        EXPECT_TRUE(ladder.count(v.results.Beta_approximated)) << v.results.Beta_approximated;
     }
 }
 
 TEST(AngstromFit, SevenAerosolChannelsNarrowTheExponentRange) {
     for (std::size_t channels : {4u, 7u}) {
         auto v = pairRecord(8, 0.002);
-        v.Aerosols_channels.resize(channels, 1000);
+        v.setup.Aerosols_channels.resize(channels, 1000);
         const double m = atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, elv, records::InstrumentKind::Direct);
-        approximateAlphaAndBeta(1, 3, m, v);
+        approximateAlphaAndBeta(1, 3, m, v.setup, v.inputs, v.results);
         if (channels == 7) {
-            EXPECT_LE(v.Alpha_approximated, 5);
+            EXPECT_LE(v.results.Alpha_approximated, 5);
         } else {
-            EXPECT_GT(v.Alpha_approximated, 5);
+            EXPECT_GT(v.results.Alpha_approximated, 5);
         }
     }
 }
@@ -79,10 +79,10 @@ TEST(AngstromFit, SevenAerosolChannelsNarrowTheExponentRange) {
 // 99.5 % of it: a small positive optical depth, never a negative one.
 TEST(AngstromFit, TargetIsLimitedBelowTheAerosolFreeCurrent) {
     auto v = pairRecord(1, 0);
-    v.Channel_current[1] *= 1.2;
-    v.Channel_current[3] *= 1.2;
+    v.inputs.Channel_current[1] *= 1.2;
+    v.inputs.Channel_current[3] *= 1.2;
     const double m = fit(v);
-    const double tau_492 = v.Beta_array_um[0] * std::pow(0.492, -v.Alpha_array_um[0]);
+    const double tau_492 = v.results.Beta_array_um[0] * std::pow(0.492, -v.results.Alpha_array_um[0]);
     EXPECT_NEAR(tau_492 * m, -std::log(0.995), 0.0005);
 }
 
@@ -91,14 +91,14 @@ TEST(AngstromFit, UnusablePairWritesNothing) {
     const Case cases[] = {{0.008}, {0.001}, {std::numeric_limits<double>::quiet_NaN()}};
     for (const auto& c : cases) {
         auto v = pairRecord(1.4, 0.1);
-        v.Channel_current[3] = c.current;
-        v.Alpha_approximated = 7;
-        v.Beta_approximated = 0.7;
-        v.Alpha_array_um[0] = 3;
+        v.inputs.Channel_current[3] = c.current;
+        v.results.Alpha_approximated = 7;
+        v.results.Beta_approximated = 0.7;
+        v.results.Alpha_array_um[0] = 3;
         fit(v);
-        EXPECT_EQ(v.Alpha_approximated, 7) << c.current;
-        EXPECT_EQ(v.Beta_approximated, 0.7);
-        EXPECT_EQ(v.Alpha_array_um[0], 3);
+        EXPECT_EQ(v.results.Alpha_approximated, 7) << c.current;
+        EXPECT_EQ(v.results.Beta_approximated, 0.7);
+        EXPECT_EQ(v.results.Alpha_array_um[0], 3);
     }
 }
 
@@ -112,14 +112,14 @@ TEST(AngstromFit, NonFiniteModelTerminatesWithoutMoving) {
                           {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}};
     for (const auto& c : cases) {
         auto v = pairRecord(1.4, 0.1);
-        v.Rayleigh_transmission[480 - 280] = c.bad;
-        v.Aerosols_optimization_accuracy = -2;
+        v.results.Rayleigh_transmission[480 - 280] = c.bad;
+        v.results.Aerosols_optimization_accuracy = -2;
         fit(v);
-        EXPECT_EQ(v.Alpha_approximated, 0);
-        EXPECT_EQ(v.Beta_approximated, 0);
-        EXPECT_EQ(v.Alpha_array_um[0], 0);
-        EXPECT_EQ(v.Beta_array_um[0], 0);
-        EXPECT_EQ(v.Aerosols_optimization_accuracy, c.accuracy);
+        EXPECT_EQ(v.results.Alpha_approximated, 0);
+        EXPECT_EQ(v.results.Beta_approximated, 0);
+        EXPECT_EQ(v.results.Alpha_array_um[0], 0);
+        EXPECT_EQ(v.results.Beta_array_um[0], 0);
+        EXPECT_EQ(v.results.Aerosols_optimization_accuracy, c.accuracy);
     }
 }
 

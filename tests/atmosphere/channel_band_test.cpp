@@ -1,4 +1,5 @@
 #include "atmosphere/channel_band.h"
+#include "records/vmet.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,24 @@ using atmosphere::ChannelBandWeights;
 // responsivity 1, 2, 3.
 records::Vmet smallRecord() {
     records::Vmet v;
-    v.Am0 = {numeric::ArrayOf(0, 10), numeric::ArrayOf(2, 10)};
-    v.Rayleigh_transmission = numeric::ArrayOf(0.5, 10);
-    v.Ozone_transmission = numeric::ArrayOf(0.25, 10);
-    v.Channel_responsivity = {{1, 2, 3}};
+    v.inputs.Am0 = {numeric::ArrayOf(0, 10), numeric::ArrayOf(2, 10)};
+    v.results.Rayleigh_transmission = numeric::ArrayOf(0.5, 10);
+    v.results.Ozone_transmission = numeric::ArrayOf(0.25, 10);
+    v.setup.Channel_responsivity = {{1, 2, 3}};
     return v;
 }
 
 TEST(ChannelBand, WeightsAreAm0TimesAreaTimesTheTransmittancesTimesTheResponsivity) {
     const auto v = smallRecord();
     std::array<double, 3> w{};
-    ASSERT_TRUE(ChannelBandWeights(v, 0, 3, 7, 3, {&v.Rayleigh_transmission, &v.Ozone_transmission}, w.data()));
+    ASSERT_TRUE(ChannelBandWeights(v.setup, v.inputs, 0, 3, 7, 3,
+                                   {&v.results.Rayleigh_transmission, &v.results.Ozone_transmission}, w.data()));
     EXPECT_EQ(w, (std::array<double, 3>{0.75, 1.5, 2.25}));
 }
 
 TEST(ChannelBand, ABandOutsideTheDataLeavesTheWeightsAlone) {
     auto shortOzone = smallRecord();
-    shortOzone.Ozone_transmission.resize(9);
+    shortOzone.results.Ozone_transmission.resize(9);
     struct Case { const char* what; records::Vmet v; std::size_t channel; std::int64_t first; };
     const Case cases[] = {
         {"band before the grid", smallRecord(), 0, -1},
@@ -38,8 +40,8 @@ TEST(ChannelBand, ABandOutsideTheDataLeavesTheWeightsAlone) {
     };
     for (const auto& c : cases) {
         std::array<double, 3> w{-1, -1, -1};
-        EXPECT_FALSE(ChannelBandWeights(c.v, c.channel, 1, c.first, 3,
-                                        {&c.v.Rayleigh_transmission, &c.v.Ozone_transmission}, w.data()))
+        EXPECT_FALSE(ChannelBandWeights(c.v.setup, c.v.inputs, c.channel, 1, c.first, 3,
+                                        {&c.v.results.Rayleigh_transmission, &c.v.results.Ozone_transmission}, w.data()))
             << c.what;
         EXPECT_EQ(w, (std::array<double, 3>{-1, -1, -1})) << c.what;
     }

@@ -26,20 +26,20 @@ TEST(Closure, DirectRetrievalsRecoverTheAtmosphere) {
     for (const auto& c : cases) {
         const auto atm = testsupport::syntheticAtmosphere(c.climatology_du);
         auto v = testsupport::syntheticDirectVmet(atm, c.elv);
-        v.Channel_current = testsupport::forwardCurrents(v, atm, c.truth, c.elv);
+        v.inputs.Channel_current = testsupport::forwardCurrents(v, atm, c.truth, c.elv);
         testsupport::runDirectRetrievals(v, atm, c.elv, 6);
 
         SCOPED_TRACE(c.elv);
-        EXPECT_NEAR(v.Ab_o3, c.truth.ozone, 0.001);
-        EXPECT_NEAR(v.Ab_h2o, c.truth.water, 0.002);
+        EXPECT_NEAR(v.results.Ab_o3, c.truth.ozone, 0.001);
+        EXPECT_NEAR(v.results.Ab_h2o, c.truth.water, 0.002);
         for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(v.Alpha_array_um[k], c.truth.alpha, 0.02) << "band " << k;
-            EXPECT_NEAR(v.Beta_array_um[k], c.truth.beta, 0.002) << "band " << k;
+            EXPECT_NEAR(v.results.Alpha_array_um[k], c.truth.alpha, 0.02) << "band " << k;
+            EXPECT_NEAR(v.results.Beta_array_um[k], c.truth.beta, 0.002) << "band " << k;
         }
         // Aerosol optical depth at 500 nm (grid index 220).
-        EXPECT_NEAR(v.Aerosols_optical_depth[220], c.truth.beta * std::pow(0.5, -c.truth.alpha), 0.002);
+        EXPECT_NEAR(v.results.Aerosols_optical_depth[220], c.truth.beta * std::pow(0.5, -c.truth.alpha), 0.002);
         for (double x : testsupport::directSpectrum(v)) ASSERT_TRUE(std::isfinite(x));
-        for (double x : v.Water_vapour_transmission) ASSERT_TRUE(std::isfinite(x));
+        for (double x : v.results.Water_vapour_transmission) ASSERT_TRUE(std::isfinite(x));
     }
 }
 
@@ -51,10 +51,10 @@ TEST(Closure, OzoneFromAPoorClimatologyMovesTowardsTheTruth) {
     const auto atm = testsupport::syntheticAtmosphere(450);
     auto v = testsupport::syntheticDirectVmet(atm, 40);
     const Truth truth{1.2, 0.1, 0.25, 2.0};
-    v.Channel_current = testsupport::forwardCurrents(v, atm, truth, 40);
+    v.inputs.Channel_current = testsupport::forwardCurrents(v, atm, truth, 40);
     testsupport::runDirectRetrievals(v, atm, 40, 1);
-    EXPECT_LT(std::abs(v.Ab_o3 - truth.ozone), 0.5 * (0.45 - truth.ozone));
-    EXPECT_NEAR(v.Ab_h2o, truth.water, 0.1);
+    EXPECT_LT(std::abs(v.results.Ab_o3 - truth.ozone), 0.5 * (0.45 - truth.ozone));
+    EXPECT_NEAR(v.results.Ab_h2o, truth.water, 0.1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "numeric/array.h"
+#include "records/vmet.h"
 
 namespace {
 
@@ -46,27 +47,27 @@ struct Row {
 };
 Row cloudRow(double r1250, double r1550) {
     Row row;
-    row.vmet.N = kN;
-    row.vmet.Aerosols_transmission = numeric::ArrayOf(1, kN);
-    row.vmet.Aerosols_transmission_7ch = numeric::ArrayOf(1, kN);
+    row.vmet.setup.N = kN;
+    row.vmet.results.Aerosols_transmission = numeric::ArrayOf(1, kN);
+    row.vmet.results.Aerosols_transmission_7ch = numeric::ArrayOf(1, kN);
     row.s = numeric::ArrayOf(1, kN);
-    row.s[k1250nm] = row.vmet.Aerosols_transmission[k1250nm] = r1250;
-    row.s[k1550nm] = row.vmet.Aerosols_transmission[k1550nm] = r1550;
+    row.s[k1250nm] = row.vmet.results.Aerosols_transmission[k1250nm] = r1250;
+    row.s[k1550nm] = row.vmet.results.Aerosols_transmission[k1550nm] = r1550;
     return row;
 }
 
 TEST(CloudTransmission, RatioOf1Point0001LeavesTheSpectrumUnchanged) {
     auto row = cloudRow(0.7, 1.0001);
-    row.vmet.Aerosols_transmission[2000] = 0.5;  // comparison spectrum differs above 880 nm
+    row.vmet.results.Aerosols_transmission[2000] = 0.5;  // comparison spectrum differs above 880 nm
     const numeric::Vector input = row.s;
-    atmosphere::CloudTransmission(row.vmet, cloudTables(), row.s, 20);
+    atmosphere::CloudTransmission(row.vmet.setup, cloudTables(), row.s, 20, row.vmet.results);
     EXPECT_EQ(row.s, input);
-    EXPECT_EQ(row.vmet.Ratio_1550nm, 1.0001);
-    EXPECT_EQ(row.vmet.Ratio_1250nm, 0.7);
-    EXPECT_FALSE(row.vmet.Cloudy);
-    ASSERT_EQ(row.vmet.Vmet_spectrum_7ch.size(), kN);
-    EXPECT_EQ(row.vmet.Vmet_spectrum_7ch[600], input[600]);
-    EXPECT_EQ(row.vmet.Vmet_spectrum_7ch[2000], 2);
+    EXPECT_EQ(row.vmet.results.Ratio_1550nm, 1.0001);
+    EXPECT_EQ(row.vmet.results.Ratio_1250nm, 0.7);
+    EXPECT_FALSE(row.vmet.results.Cloudy);
+    ASSERT_EQ(row.vmet.results.Vmet_spectrum_7ch.size(), kN);
+    EXPECT_EQ(row.vmet.results.Vmet_spectrum_7ch[600], input[600]);
+    EXPECT_EQ(row.vmet.results.Vmet_spectrum_7ch[2000], 2);
 }
 
 TEST(CloudTransmission, ClassifiesByThe1250nmRatioAndTheCloudTemperature) {
@@ -88,8 +89,8 @@ TEST(CloudTransmission, ClassifiesByThe1250nmRatioAndTheCloudTemperature) {
     const double ice = band3Start(iceSlope(22)), water = band3Start(waterSlope(21));
     for (const auto& c : cases) {
         auto row = cloudRow(c.r1250, r1550);
-        atmosphere::CloudTransmission(row.vmet, cloudTables(), row.s, c.ambient);
-        EXPECT_TRUE(row.vmet.Cloudy);
+        atmosphere::CloudTransmission(row.vmet.setup, cloudTables(), row.s, c.ambient, row.vmet.results);
+        EXPECT_TRUE(row.vmet.results.Cloudy);
         const std::string type = c.type;
         const double shape = type == "ice" ? ice : type == "water" ? water : 0.5 * (ice + water);
         EXPECT_NEAR(row.s[1170], shape * r1550, 1e-12) << c.r1250 << " " << c.ambient << " " << type;
@@ -122,7 +123,7 @@ TEST(CloudTransmission, UsesTheRowTwoAfterTheBestMatchAtMostRow50) {
         const bool water = c.r1250 <= 0.8;
         const double ratio = water ? waterBase(c.best) : iceBase(c.best);
         auto row = cloudRow(c.r1250, ratio);
-        atmosphere::CloudTransmission(row.vmet, cloudTables(), row.s, c.ambient);
+        atmosphere::CloudTransmission(row.vmet.setup, cloudTables(), row.s, c.ambient, row.vmet.results);
         const double slope = water ? waterSlope(c.water_row) : iceSlope(c.ice_row);
         // Band 3: comparison spectrum (1) x shape / (1 / ratio).
         EXPECT_NEAR(row.s[1170], band3Start(slope) * ratio, 1e-12) << c.best;
@@ -134,7 +135,7 @@ TEST(CloudTransmission, MixedCloudTakesTheMeanShapeAndKeepsTheReferenceValues) {
     const double r1550 = iceBase(20);  // ice row 22; water best match: 0.21 + 0.015 r nearest 0.5 at r = 19, row 21
     auto row = cloudRow(0.85, r1550);
     const numeric::Vector input = row.s;
-    atmosphere::CloudTransmission(row.vmet, cloudTables(), row.s, 20);
+    atmosphere::CloudTransmission(row.vmet.setup, cloudTables(), row.s, 20, row.vmet.results);
     const double mean = 0.5 * (band3Start(iceSlope(22)) + band3Start(waterSlope(21)));
     EXPECT_NEAR(row.s[1170], mean * r1550, 1e-12);
     // Reference wavelengths 995, 1250 and 1550 nm keep their values.
@@ -165,8 +166,8 @@ TEST(CloudTransmission, WithoutAMatchingTableRowTheSpectrumStays) {
     for (const auto* tables : {&far, &short_tables, &empty}) {
         auto row = cloudRow(0.96, iceBase(4));
         const numeric::Vector input = row.s;
-        atmosphere::CloudTransmission(row.vmet, *tables, row.s, 20);
-        EXPECT_TRUE(row.vmet.Cloudy);
+        atmosphere::CloudTransmission(row.vmet.setup, *tables, row.s, 20, row.vmet.results);
+        EXPECT_TRUE(row.vmet.results.Cloudy);
         EXPECT_EQ(row.s, input);
     }
 }

@@ -15,51 +15,51 @@ namespace {
 // The record with every input of the diffuse functions prepared for elv.
 records::Vmet prepared(double elv) {
     auto v = testsupport::GlobalDiffuseRecord(elv);
-    atmosphere::simulateAerosolExtinction(0.1, v, elv);
-    atmosphere::multipleScattering(v, elv);
+    atmosphere::simulateAerosolExtinction(0.1, v.setup, elv, v.results);
+    atmosphere::multipleScattering(v.setup, v.inputs, elv, v.results);
     return v;
 }
 
 void runAll(records::Vmet& v, double elv) {
-    atmosphere::diffuseAerosolScattering(v, elv);
-    atmosphere::diffuseRayleighScattering(v, elv);
-    atmosphere::diffuseIrradiance(v, elv);
+    atmosphere::diffuseAerosolScattering(v.setup, elv, v.results);
+    atmosphere::diffuseRayleighScattering(v.setup, elv, v.results);
+    atmosphere::diffuseIrradiance(v.setup, elv, v.results);
 }
 
 TEST(DiffuseRayleighScattering, LimitsTheZenithAngleTo75Degrees) {
     // Same inputs, different elevations at or below 15 deg: the same output.
     const auto base = prepared(15);
     auto at15 = base, at5 = base, at0 = base;
-    atmosphere::diffuseRayleighScattering(at15, 15);
-    atmosphere::diffuseRayleighScattering(at5, 5);
-    atmosphere::diffuseRayleighScattering(at0, 0);
-    EXPECT_EQ(at15.Diffuse_rayleigh_transmission, at0.Diffuse_rayleigh_transmission);
-    EXPECT_EQ(at15.Diffuse_rayleigh_transmission, at5.Diffuse_rayleigh_transmission);
+    atmosphere::diffuseRayleighScattering(at15.setup, 15, at15.results);
+    atmosphere::diffuseRayleighScattering(at5.setup, 5, at5.results);
+    atmosphere::diffuseRayleighScattering(at0.setup, 0, at0.results);
+    EXPECT_EQ(at15.results.Diffuse_rayleigh_transmission, at0.results.Diffuse_rayleigh_transmission);
+    EXPECT_EQ(at15.results.Diffuse_rayleigh_transmission, at5.results.Diffuse_rayleigh_transmission);
     auto at16 = base;
-    atmosphere::diffuseRayleighScattering(at16, 16);
-    EXPECT_NE(at16.Diffuse_rayleigh_transmission[100], at15.Diffuse_rayleigh_transmission[100]);
+    atmosphere::diffuseRayleighScattering(at16.setup, 16, at16.results);
+    EXPECT_NE(at16.results.Diffuse_rayleigh_transmission[100], at15.results.Diffuse_rayleigh_transmission[100]);
 }
 
 TEST(DiffuseRayleighScattering, ThinLayerGivesHalfAndTheScatteredAerosolIsFloored) {
     auto v = prepared(50);
     const std::size_t i = 3000;  // 3280 nm: Rayleigh optical depth far below epsir
-    ASSERT_LT(v.Rayleigh_optical_depth[i], 0.01);
-    v.Aerosols_transmission_scattered[i] = 0;
-    atmosphere::diffuseRayleighScattering(v, 50);
-    atmosphere::diffuseAerosolScattering(v, 50);
-    EXPECT_DOUBLE_EQ(v.Diffuse_rayleigh_transmission[i],
-                     v.AM0_absorbed_irradiance[i] * 0.5 * (1 - v.Rayleigh_transmission[i]) * std::pow(1e-10, 0.167));
+    ASSERT_LT(v.results.Rayleigh_optical_depth[i], 0.01);
+    v.results.Aerosols_transmission_scattered[i] = 0;
+    atmosphere::diffuseRayleighScattering(v.setup, 50, v.results);
+    atmosphere::diffuseAerosolScattering(v.setup, 50, v.results);
+    EXPECT_DOUBLE_EQ(v.results.Diffuse_rayleigh_transmission[i],
+                     v.results.AM0_absorbed_irradiance[i] * 0.5 * (1 - v.results.Rayleigh_transmission[i]) * std::pow(1e-10, 0.167));
     // A zero scattered transmittance scatters everything in the aerosol part.
-    const double g = v.Asymetric_factor[i];
+    const double g = v.results.Asymetric_factor[i];
     const double alg = std::log(1 - g);
     const double cz = std::cos(numeric::Deg2Rad(40));
     const double afs = ((0.4129 * alg + 0.1595) * alg + 1.459) * alg;
     const double bfs = ((-0.3824 - 0.5874 * alg) * alg + 0.0783) * alg;
     const double fa1 = 1 - 0.5 * std::exp((afs + bfs * cz) * cz);
-    EXPECT_NEAR(v.Diffuse_aerosols_transmission[i],
-                fa1 * v.AM0_absorbed_irradiance[i] * std::pow(v.Rayleigh_transmission[i], 0.167) * v.Fda00[i] *
-                    v.Fdazt[i],
-                1e-12 * v.AM0_absorbed_irradiance[i]);
+    EXPECT_NEAR(v.results.Diffuse_aerosols_transmission[i],
+                fa1 * v.results.AM0_absorbed_irradiance[i] * std::pow(v.results.Rayleigh_transmission[i], 0.167) *
+                    v.results.Fda00[i] * v.results.Fdazt[i],
+                1e-12 * v.results.AM0_absorbed_irradiance[i]);
 }
 
 TEST(DiffuseIrradiance, CorrectsOnly280To294nm) {
@@ -67,11 +67,11 @@ TEST(DiffuseIrradiance, CorrectsOnly280To294nm) {
         auto v = prepared(elv);
         runAll(v, elv);
         for (std::size_t i = 0; i < 3721; ++i) {
-            const double sum = v.Diffuse_rayleigh_transmission[i] + v.Diffuse_aerosols_transmission[i];
+            const double sum = v.results.Diffuse_rayleigh_transmission[i] + v.results.Diffuse_aerosols_transmission[i];
             if (i >= 15) {
-                ASSERT_EQ(v.Diffuse_irradiance[i], sum) << elv << " " << i;
+                ASSERT_EQ(v.results.Diffuse_irradiance[i], sum) << elv << " " << i;
             } else {
-                EXPECT_NE(v.Diffuse_irradiance[i], sum) << elv << " " << i;
+                EXPECT_NE(v.results.Diffuse_irradiance[i], sum) << elv << " " << i;
             }
         }
     }
@@ -81,7 +81,7 @@ TEST(DiffuseIrradiance, UltravioletCorrectionByElevationClass) {
     // From 45 deg on only Fdifz = lambda * fdifa1 / 1000 + fdifa0 applies; below
     // 45 deg the factor Fdiftz in air mass and t5 joins it. Checked at 280 nm.
     const auto correction = [](const records::Vmet& v, std::size_t i) {
-        return v.Diffuse_irradiance[i] / (v.Diffuse_rayleigh_transmission[i] + v.Diffuse_aerosols_transmission[i]);
+        return v.results.Diffuse_irradiance[i] / (v.results.Diffuse_rayleigh_transmission[i] + v.results.Diffuse_aerosols_transmission[i]);
     };
     {
         auto v = prepared(60);
@@ -98,7 +98,7 @@ TEST(DiffuseIrradiance, UltravioletCorrectionByElevationClass) {
         auto v = prepared(30);
         runAll(v, 30);
         const double m = atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, 30, records::InstrumentKind::Global);
-        const double t = v.Aerosols_optical_depth_simulated[270];
+        const double t = v.results.Aerosols_optical_depth_simulated[270];
         const double a0 = (-81.197 - 42.369 * m + 1.6385 * m * m + 117.14 * std::sqrt(m)) / (1 + 0.0048737 * m * m);
         const double a1 = (287.15 + 148.6 * m - 5.6994 * m * m - 410.8 * std::sqrt(m)) / (1 + 0.005139 * m * m);
         const double b0 = (3.1461 + 4.3549 * t - 0.023703 * t * t - 5.3845 * std::sqrt(t)) / (1 + 1.8418 * t * t);
@@ -112,11 +112,11 @@ TEST(DiffuseIrradiance, CapsTheAerosolAirmassAt20) {
     ASSERT_GT(atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, 1, records::InstrumentKind::Global), 20);
     const auto base = prepared(1);
     auto at1 = base, at0 = base;
-    at1.Diffuse_rayleigh_transmission = at1.Diffuse_aerosols_transmission = numeric::ArrayOf(1, 3721);
-    at0.Diffuse_rayleigh_transmission = at0.Diffuse_aerosols_transmission = numeric::ArrayOf(1, 3721);
-    atmosphere::diffuseIrradiance(at1, 1);
-    atmosphere::diffuseIrradiance(at0, 0);
-    EXPECT_EQ(at1.Diffuse_irradiance, at0.Diffuse_irradiance);
+    at1.results.Diffuse_rayleigh_transmission = at1.results.Diffuse_aerosols_transmission = numeric::ArrayOf(1, 3721);
+    at0.results.Diffuse_rayleigh_transmission = at0.results.Diffuse_aerosols_transmission = numeric::ArrayOf(1, 3721);
+    atmosphere::diffuseIrradiance(at1.setup, 1, at1.results);
+    atmosphere::diffuseIrradiance(at0.setup, 0, at0.results);
+    EXPECT_EQ(at1.results.Diffuse_irradiance, at0.results.Diffuse_irradiance);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST(DiffuseTransmission, ReplacesOnly280To357nmWithTheScaledBlend) {
         auto v = testsupport::GlobalDiffuseRecord(elv);
         const numeric::Vector input = testsupport::ClearSkyGlobalSpectrum(v);
         numeric::Vector s = input;
-        atmosphere::DiffuseTransmission(v, atm, s, elv);
+        atmosphere::DiffuseTransmission(v.setup, v.inputs, atm, s, elv, v.results);
         ASSERT_EQ(s.size(), 3721u);
         for (std::size_t i = 78; i < s.size(); ++i) ASSERT_EQ(s[i], input[i]) << elv << " " << i;
         for (std::size_t i = 0; i < 78; ++i) {
@@ -27,11 +27,11 @@ TEST(DiffuseTransmission, ReplacesOnly280To357nmWithTheScaledBlend) {
             EXPECT_TRUE(std::isfinite(s[i]) && s[i] > 0) << elv << " " << i;
         }
         // The model's fields stay in the record; the gases now hold the diffuse path.
-        EXPECT_EQ(v.Diffuse_irradiance.size(), 3721u);
+        EXPECT_EQ(v.results.Diffuse_irradiance.size(), 3721u);
         auto other = testsupport::GlobalDiffuseRecord(elv + 5);
         numeric::Vector unused = input;
-        atmosphere::DiffuseTransmission(other, atm, unused, elv + 5);
-        EXPECT_EQ(v.Mixed_gases_transmission, other.Mixed_gases_transmission);
+        atmosphere::DiffuseTransmission(other.setup, other.inputs, atm, unused, elv + 5, other.results);
+        EXPECT_EQ(v.results.Mixed_gases_transmission, other.results.Mixed_gases_transmission);
     }
 }
 
@@ -39,12 +39,12 @@ TEST(DiffuseTransmission, SpectrumEqualToTheDiffuseModelIsReturnedUnchanged) {
     const auto atm = gases();
     auto probe = testsupport::GlobalDiffuseRecord(40);
     numeric::Vector scratch = testsupport::ClearSkyGlobalSpectrum(probe);
-    atmosphere::DiffuseTransmission(probe, atm, scratch, 40);
+    atmosphere::DiffuseTransmission(probe.setup, probe.inputs, atm, scratch, 40, probe.results);
 
     auto v = testsupport::GlobalDiffuseRecord(40);
-    const numeric::Vector model = probe.Diffuse_irradiance;
+    const numeric::Vector model = probe.results.Diffuse_irradiance;
     numeric::Vector s = model;
-    atmosphere::DiffuseTransmission(v, atm, s, 40);
+    atmosphere::DiffuseTransmission(v.setup, v.inputs, atm, s, 40, v.results);
     EXPECT_EQ(s, model);
 }
 

@@ -21,6 +21,7 @@
 #include "atmosphere/rayleigh.h"
 #include "numeric/array.h"
 #include "numeric/math.h"
+#include "records/vmet.h"
 #include "support/synthetic_tables.h"
 
 namespace {
@@ -76,10 +77,10 @@ TEST(PublishedValues, AirMassesMatchTheSmartsExamples) {
 
 records::Vmet gridRecord(double pressure_ratio) {
     records::Vmet v;
-    v.Product_type = InstrumentKind::Direct;
-    v.N = 3721;
-    v.Wavelength_array = numeric::Array(280, 4000, 1);
-    v.PressureRatio = pressure_ratio;
+    v.setup.Product_type = InstrumentKind::Direct;
+    v.setup.N = 3721;
+    v.results.Wavelength_array = numeric::Array(280, 4000, 1);
+    v.inputs.PressureRatio = pressure_ratio;
     return v;
 }
 
@@ -98,12 +99,14 @@ TEST(PublishedValues, RayleighTransmittanceMatchesSmartsExample7) {
     };
     auto first = gridRecord(kExample7PressureRatio);
     auto second = gridRecord(kExample7PressureRatio);
-    atmosphere::RayleighScattering(first, 90 - kExample7FirstZenith);
-    atmosphere::RayleighScattering(second, 90 - kExample7SecondZenith);
+    atmosphere::RayleighScattering(first.results.Wavelength_array, first.inputs.PressureRatio,
+                                   90 - kExample7FirstZenith, first.setup.Product_type, first.results);
+    atmosphere::RayleighScattering(second.results.Wavelength_array, second.inputs.PressureRatio,
+                                   90 - kExample7SecondZenith, second.setup.Product_type, second.results);
     for (const auto& c : cases) {
         const auto i = static_cast<std::size_t>(c.nm - 280);
-        EXPECT_NEAR(first.Rayleigh_transmission[i], c.first_run, 0.00005 + 1e-6) << c.nm << " nm, run 1";
-        EXPECT_NEAR(second.Rayleigh_transmission[i], c.second_run, 0.00005 + 1e-6) << c.nm << " nm, run 2";
+        EXPECT_NEAR(first.results.Rayleigh_transmission[i], c.first_run, 0.00005 + 1e-6) << c.nm << " nm, run 1";
+        EXPECT_NEAR(second.results.Rayleigh_transmission[i], c.second_run, 0.00005 + 1e-6) << c.nm << " nm, run 2";
     }
 }
 
@@ -139,22 +142,22 @@ TEST(PublishedValues, UltravioletOzoneTransmittanceMatchesSmartsExample7) {
         atm.Abs_o3u[3][i] = c.a1;
     }
     records::Vmet v;
-    v.Wavelength_array = numeric::Array(280, 344, 1);
-    v.Loschmidt_constant = kLoschmidt;
+    v.results.Wavelength_array = numeric::Array(280, 344, 1);
+    v.setup.Loschmidt_constant = kLoschmidt;
 
     for (const double zenith : {kExample7FirstZenith, kExample7SecondZenith}) {
         const double m = calculateAirmass(C::O3, 90 - zenith, InstrumentKind::Direct);
         const double cos_z = std::cos(zenith * numeric::Pi / 180);
         const double m_troposphere = 1 / std::sqrt(0.0001569 + 0.9998431 * cos_z * cos_z);
-        v.T_ozone = kTemperature;
-        atmosphere::ozoneAbsorption(kColumn, m, v, atm);
-        const numeric::Vector stratosphere = v.Ozone_optical_depth;
-        v.T_ozone = kAmbient;
-        atmosphere::ozoneAbsorption(kCorrectedColumn - kColumn, m_troposphere, v, atm);
+        v.results.T_ozone = kTemperature;
+        atmosphere::ozoneAbsorption(kColumn, m, v.setup, atm, v.results);
+        const numeric::Vector stratosphere = v.results.Ozone_optical_depth;
+        v.results.T_ozone = kAmbient;
+        atmosphere::ozoneAbsorption(kCorrectedColumn - kColumn, m_troposphere, v.setup, atm, v.results);
         for (const auto& c : cases) {
             const auto i = static_cast<std::size_t>(c.nm - 280);
             const double printed = zenith == kExample7FirstZenith ? c.first_run : c.second_run;
-            const double depth = stratosphere[i] + v.Ozone_optical_depth[i];
+            const double depth = stratosphere[i] + v.results.Ozone_optical_depth[i];
             // Compared as optical depths. Tolerance: the printed transmittance's
             // rounding (half a unit of its 4th digit, divided by the value), the
             // printed total column's (0.00005 atm-cm) and the temperature's
@@ -188,18 +191,18 @@ TEST(PublishedValues, OxygenAndCarbonDioxideColumnsMatchTheSmartsExamples) {
     tables.Abs_o4.resize(1);
     for (const auto& c : cases) {
         records::Vmet v;
-        v.Product_type = InstrumentKind::Direct;
-        v.N = 3721;
-        v.PressureRatio = c.pressure_mb / 1013.25;
-        v.TemperatureRatio = 1;
-        v.Co2_ppm = 370;
-        v.Loschmidt_constant = kLoschmidt;
-        atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v, tables, 90);
+        v.setup.Product_type = InstrumentKind::Direct;
+        v.setup.N = 3721;
+        v.inputs.PressureRatio = c.pressure_mb / 1013.25;
+        v.inputs.TemperatureRatio = 1;
+        v.setup.Co2_ppm = 370;
+        v.setup.Loschmidt_constant = kLoschmidt;
+        atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, tables, 90, v.results);
         // Half a unit of the 4th digit, and a relative 1e-6 for SMARTS's
         // single-precision arithmetic (Example 9's CO2 column, 240.34999 in
         // double precision, lies on the rounding boundary of 240.4).
-        EXPECT_NEAR(v.Mixed_gases_optical_depth[800 - 280], c.o2, 0.00005e6 + 1e-6 * c.o2) << c.run;
-        EXPECT_NEAR(v.Mixed_gases_optical_depth[1600 - 280], c.co2, 0.00005e3 + 1e-6 * c.co2) << c.run;
+        EXPECT_NEAR(v.results.Mixed_gases_optical_depth[800 - 280], c.o2, 0.00005e6 + 1e-6 * c.o2) << c.run;
+        EXPECT_NEAR(v.results.Mixed_gases_optical_depth[1600 - 280], c.co2, 0.00005e3 + 1e-6 * c.co2) << c.run;
     }
 }
 

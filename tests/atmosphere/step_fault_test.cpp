@@ -18,31 +18,40 @@ TEST(StepFault, StepsWithoutBandDataSaySo) {
         const char* expected;
     };
     const Case cases[] = {
-        {5, [](records::Vmet& v, const records::AtmosphericData& a) { atmosphere::ExtractWaterVapourAbsorption(v, a, 45); },
+        {5,
+         [](records::Vmet& v, const records::AtmosphericData& a) {
+             atmosphere::ExtractWaterVapourAbsorption(v.setup, v.inputs, a, 45, v.results);
+         },
          "water-vapour retrieval: no band data for the 940 nm channel"},
-        {2, [](records::Vmet& v, const records::AtmosphericData& a) { atmosphere::ExtractOzoneAbsorption(v, a, 45, 6, 0); },
+        {2,
+         [](records::Vmet& v, const records::AtmosphericData& a) {
+             atmosphere::ExtractOzoneAbsorption(v.setup, v.inputs, a, 45, 6, 0, v.results);
+         },
          "ozone retrieval: no band data for the 610 nm channel"},
-        {3, [](records::Vmet& v, const records::AtmosphericData&) { atmosphere::approximateAlphaAndBeta(1, 3, 1.4, v); },
+        {3,
+         [](records::Vmet& v, const records::AtmosphericData&) {
+             atmosphere::approximateAlphaAndBeta(1, 3, 1.4, v.setup, v.inputs, v.results);
+         },
          "Angstrom fit: no band data for the channels at positions 1 and 3"},
     };
     for (const auto& c : cases) {
         auto v = testsupport::syntheticDirectVmet(atm);
-        v.Channel_current = testsupport::forwardCurrents(v, atm, testsupport::Truth{}, 45);
+        v.inputs.Channel_current = testsupport::forwardCurrents(v, atm, testsupport::Truth{}, 45);
         auto whole = v;
         c.step(whole, atm);
-        EXPECT_FALSE(whole.Step_fault) << c.expected;
+        EXPECT_FALSE(whole.results.Step_fault) << c.expected;
 
-        v.Channel_responsivity[c.channel].clear();
+        v.setup.Channel_responsivity[c.channel].clear();
         c.step(v, atm);
-        ASSERT_TRUE(v.Step_fault) << c.expected;
-        EXPECT_EQ(v.Step_fault->text, c.expected);
+        ASSERT_TRUE(v.results.Step_fault) << c.expected;
+        EXPECT_EQ(v.results.Step_fault->text, c.expected);
     }
 
     auto v = testsupport::syntheticDirectVmet(atm);
-    v.Channel_responsivity[5].clear();
-    atmosphere::ExtractWaterVapourAbsorption(v, atm, 45);
-    records::NoteStepFault(v, "later");
-    EXPECT_EQ(v.Step_fault->text, "water-vapour retrieval: no band data for the 940 nm channel");
+    v.setup.Channel_responsivity[5].clear();
+    atmosphere::ExtractWaterVapourAbsorption(v.setup, v.inputs, atm, 45, v.results);
+    records::NoteStepFault(v.results, "later");
+    EXPECT_EQ(v.results.Step_fault->text, "water-vapour retrieval: no band data for the 940 nm channel");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "atmosphere/airmass.h"
+#include "records/vmet.h"
 #include "support/synthetic_tables.h"
 
 namespace {
@@ -16,12 +17,12 @@ constexpr double kL = 1e19 * 2.6867775;
 
 records::Vmet stateAt(double pressure_ratio, double celsius, records::InstrumentKind kind = records::InstrumentKind::Direct) {
     records::Vmet v;
-    v.Product_type = kind;
-    v.N = 3721;
-    v.PressureRatio = pressure_ratio;
-    v.TemperatureKelvin = celsius + 273.15;
-    v.TemperatureRatio = (celsius + 273.15) / 273.15;
-    v.Loschmidt_constant = kL;
+    v.setup.Product_type = kind;
+    v.setup.N = 3721;
+    v.inputs.PressureRatio = pressure_ratio;
+    v.inputs.TemperatureKelvin = celsius + 273.15;
+    v.inputs.TemperatureRatio = (celsius + 273.15) / 273.15;
+    v.setup.Loschmidt_constant = kL;
     return v;
 }
 
@@ -66,17 +67,17 @@ TEST(TraceGasesAbsorption, FollowsEachGasFormula) {
     for (const auto& c : cases) {
         const auto tables = onlyGas(c.tables);
         auto v = stateAt(1, 20);
-        atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, tables, 90);
-        EXPECT_NEAR(v.Trace_gases_optical_depth[at(c.nm)], c.depth, c.depth * 1e-12) << c.gas;
-        EXPECT_NEAR(v.Trace_gases_transmission[at(c.nm)], std::exp(-c.depth), 1e-14) << c.gas;
+        atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, tables, 90, v.results);
+        EXPECT_NEAR(v.results.Trace_gases_optical_depth[at(c.nm)], c.depth, c.depth * 1e-12) << c.gas;
+        EXPECT_NEAR(v.results.Trace_gases_transmission[at(c.nm)], std::exp(-c.depth), 1e-14) << c.gas;
     }
 }
 
 TEST(TraceGasesAbsorption, NitricOxideSwitchesToThePressureProportionalColumnAtLowPressure) {
     const auto tables = onlyGas([](auto& d) { d.Abs_no = GasTable(2365, 101, {0.5}); });
     auto v = stateAt(0.01, 20);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, tables, 90);
-    EXPECT_NEAR(v.Trace_gases_optical_depth[at(2700)], 0.5 * 1e-4 * 57.314 * 0.01, 1e-18);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, tables, 90, v.results);
+    EXPECT_NEAR(v.results.Trace_gases_optical_depth[at(2700)], 0.5 * 1e-4 * 57.314 * 0.01, 1e-18);
 }
 
 TEST(TraceGasesAbsorption, OnlyNitrogenOxidesAndFormaldehydeFollowTheAmbientTemperature) {
@@ -87,30 +88,30 @@ TEST(TraceGasesAbsorption, OnlyNitrogenOxidesAndFormaldehydeFollowTheAmbientTemp
     }
     auto cold = stateAt(1, -10);
     auto warm = stateAt(1, 30);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, cold, tables, 90);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, warm, tables, 90);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, cold.setup, cold.inputs, tables, 90, cold.results);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, warm.setup, warm.inputs, tables, 90, warm.results);
     // 650 nm: NO2 and NO3 only, both at the ambient temperature.
-    EXPECT_GT(warm.Trace_gases_optical_depth[at(650)], cold.Trace_gases_optical_depth[at(650)]);
+    EXPECT_GT(warm.results.Trace_gases_optical_depth[at(650)], cold.results.Trace_gases_optical_depth[at(650)]);
     // 2700 nm: NO and NH3; 3960 nm: SO2 (infrared) and NH3: no temperature term.
-    EXPECT_EQ(warm.Trace_gases_optical_depth[at(2700)], cold.Trace_gases_optical_depth[at(2700)]);
-    EXPECT_EQ(warm.Trace_gases_optical_depth[at(3960)], cold.Trace_gases_optical_depth[at(3960)]);
+    EXPECT_EQ(warm.results.Trace_gases_optical_depth[at(2700)], cold.results.Trace_gases_optical_depth[at(2700)]);
+    EXPECT_EQ(warm.results.Trace_gases_optical_depth[at(3960)], cold.results.Trace_gases_optical_depth[at(3960)]);
 }
 
 TEST(TraceGasesAbsorption, BandCoverage) {
     const auto tables = testsupport::SyntheticAtmosphericData(1);
     auto v = stateAt(1, 20);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, tables, 90);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, tables, 90, v.results);
     const double nh3 = 0.00017561789047092427;
     const double no = 0.000315579;
     const double so2 = 0.00011035497709546905;
-    EXPECT_NEAR(v.Trace_gases_optical_depth[at(2746)], nh3, 1e-17);
-    EXPECT_NEAR(v.Trace_gases_optical_depth[at(3954)], nh3, 1e-17);
-    EXPECT_NEAR(v.Trace_gases_optical_depth[at(2700)], no + nh3, 1e-17);
-    EXPECT_NEAR(v.Trace_gases_optical_depth[at(3955)], nh3 + so2, 1e-17);
-    EXPECT_EQ(v.Trace_gases_optical_depth[at(1000)], 0);
-    EXPECT_EQ(v.Trace_gases_transmission[at(1000)], 1);
-    EXPECT_NEAR(v.Trace_gases_optical_depth[at(1900)], nh3, 1e-17);
-    EXPECT_EQ(v.Trace_gases_optical_depth[at(1899)], 0);
+    EXPECT_NEAR(v.results.Trace_gases_optical_depth[at(2746)], nh3, 1e-17);
+    EXPECT_NEAR(v.results.Trace_gases_optical_depth[at(3954)], nh3, 1e-17);
+    EXPECT_NEAR(v.results.Trace_gases_optical_depth[at(2700)], no + nh3, 1e-17);
+    EXPECT_NEAR(v.results.Trace_gases_optical_depth[at(3955)], nh3 + so2, 1e-17);
+    EXPECT_EQ(v.results.Trace_gases_optical_depth[at(1000)], 0);
+    EXPECT_EQ(v.results.Trace_gases_transmission[at(1000)], 1);
+    EXPECT_NEAR(v.results.Trace_gases_optical_depth[at(1900)], nh3, 1e-17);
+    EXPECT_EQ(v.results.Trace_gases_optical_depth[at(1899)], 0);
 }
 
 TEST(TraceGasesAbsorption, DirectUsesEachGasAirmassDiffuseTheFixedOne) {
@@ -119,23 +120,26 @@ TEST(TraceGasesAbsorption, DirectUsesEachGasAirmassDiffuseTheFixedOne) {
     auto direct = stateAt(1, 20);
     auto diffuse_low = stateAt(1, 20, records::InstrumentKind::Global);
     auto diffuse_high = stateAt(1, 20, records::InstrumentKind::Global);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, zenith, tables, 90);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, direct, tables, 10);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, diffuse_low, tables, 2);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, diffuse_high, tables, 80);
-    const double tau = zenith.Trace_gases_optical_depth[at(500)];
-    EXPECT_EQ(direct.Trace_gases_optical_depth[at(500)], tau * atmosphere::calculateAirmass(atmosphere::Constituent::NO2, 10, records::InstrumentKind::Direct));
-    EXPECT_EQ(diffuse_low.Trace_gases_optical_depth[at(500)], tau * 1.732);
-    EXPECT_EQ(diffuse_low.Trace_gases_optical_depth, diffuse_high.Trace_gases_optical_depth);
-    EXPECT_EQ(diffuse_low.Trace_gases_transmission, diffuse_high.Trace_gases_transmission);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, zenith.setup, zenith.inputs, tables, 90, zenith.results);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, direct.setup, direct.inputs, tables, 10, direct.results);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, diffuse_low.setup, diffuse_low.inputs, tables, 2,
+                                     diffuse_low.results);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Diffuse, diffuse_high.setup, diffuse_high.inputs, tables, 80,
+                                     diffuse_high.results);
+    const double tau = zenith.results.Trace_gases_optical_depth[at(500)];
+    EXPECT_EQ(direct.results.Trace_gases_optical_depth[at(500)],
+              tau * atmosphere::calculateAirmass(atmosphere::Constituent::NO2, 10, records::InstrumentKind::Direct));
+    EXPECT_EQ(diffuse_low.results.Trace_gases_optical_depth[at(500)], tau * 1.732);
+    EXPECT_EQ(diffuse_low.results.Trace_gases_optical_depth, diffuse_high.results.Trace_gases_optical_depth);
+    EXPECT_EQ(diffuse_low.results.Trace_gases_transmission, diffuse_high.results.Trace_gases_transmission);
 }
 
 TEST(TraceGasesAbsorption, PollutionColumnsAddToTheBackground) {
     const auto tables = onlyGas([](auto& d) { d.Abs_hno2 = GasTable(20, 98, {3e-19}); });
     auto v = stateAt(1, 20);
-    v.Apol_hno2 = 1e-4;
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, tables, 90);
-    EXPECT_NEAR(v.Trace_gases_optical_depth[at(350)], 3e-19 * 2e-4 * kL, 1e-15);
+    v.setup.Apol_hno2 = 1e-4;
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, tables, 90, v.results);
+    EXPECT_NEAR(v.results.Trace_gases_optical_depth[at(350)], 3e-19 * 2e-4 * kL, 1e-15);
 }
 
 // Short tables are refused when the reference data are loaded; the step
@@ -144,8 +148,8 @@ TEST(TraceGasesAbsorption, ShortTablesAreNeverReadPast) {
     auto tables = testsupport::SyntheticAtmosphericData(1e-20);
     tables.Abs_clno.resize(3);  // no row 3
     auto v = stateAt(1, 20);
-    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v, tables, 90);
-    EXPECT_EQ(v.Trace_gases_optical_depth.size(), 3721u);
+    atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, tables, 90, v.results);
+    EXPECT_EQ(v.results.Trace_gases_optical_depth.size(), 3721u);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ PROGRAMS = ([(name, os.path.join(BIN, name), bad, True) for name, bad in BUILT] 
 
 # The programs that load the Python package's extension; in the sanitizer
 # build they get its runtimes first (QUILLON_PYTHON_PRELOAD).
-PYTHON_EXTENSION = {"varomet-aggregate"}
+PYTHON_EXTENSION = {"varomet-aggregate", "varomet-report"}
 
 
 def run(path, argument):

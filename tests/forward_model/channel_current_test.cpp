@@ -28,31 +28,34 @@ TEST(BandCurrent, OfTheModelSpectrumIsTheModelledCurrent) {
         records::Vmet vmet;
         ASSERT_FALSE(forward_model::configureInstrument(vmet, instrument::DescribeInstrument(cal.SerialNumber),
                                                         tables.filter));
-        vmet.Temperature = 3;
-        vmet.Si_responsivity = &tables.Responsivity.Si_responsivity_BPW20RF;
+        vmet.inputs.Temperature = 3;
+        vmet.setup.Si_responsivity = &tables.Responsivity.Si_responsivity_BPW20RF;
         forward_model::initVMET(vmet, tables.atmosphericData.Am0_ref);
-        ASSERT_FALSE(forward_model::channelBandResponsivity(vmet, cal, tables.Responsivity));
-        const std::size_t n = vmet.Am0[1].size();
-        numeric::Vector* transmittances[] = {&vmet.Rayleigh_transmission, &vmet.Mixed_gases_transmission,
-                                             &vmet.Trace_gases_transmission, &vmet.Aerosols_transmission,
-                                             &vmet.Ozone_transmission, &vmet.Water_vapour_transmission};
+        ASSERT_FALSE(
+            forward_model::channelBandResponsivity(vmet.setup, vmet.inputs.Temperature, cal, tables.Responsivity));
+        const numeric::Vector& am0 = vmet.inputs.Am0[1];
+        records::RowResults& r = vmet.results;
+        const std::size_t n = am0.size();
+        numeric::Vector* transmittances[] = {&r.Rayleigh_transmission, &r.Mixed_gases_transmission,
+                                             &r.Trace_gases_transmission, &r.Aerosols_transmission,
+                                             &r.Ozone_transmission, &r.Water_vapour_transmission};
         for (std::size_t t = 0; t < 6; ++t) {
             transmittances[t]->resize(n);
             for (std::size_t i = 0; i < n; ++i) (*transmittances[t])[i] = 0.5 + 0.4 * std::sin(0.01 * i * (t + 1));
         }
         numeric::Vector spectrum(n);
         for (std::size_t i = 0; i < n; ++i) {
-            spectrum[i] = vmet.Am0[1][i] * vmet.Rayleigh_transmission[i] * vmet.Mixed_gases_transmission[i] *
-                          vmet.Trace_gases_transmission[i] * vmet.Aerosols_transmission[i] *
-                          vmet.Ozone_transmission[i] * vmet.Water_vapour_transmission[i];
+            spectrum[i] = am0[i] * r.Rayleigh_transmission[i] * r.Mixed_gases_transmission[i] *
+                          r.Trace_gases_transmission[i] * r.Aerosols_transmission[i] * r.Ozone_transmission[i] *
+                          r.Water_vapour_transmission[i];
         }
-        EXPECT_EQ(forward_model::ClearSkySpectrum(vmet), spectrum);
-        const auto all = forward_model::BandCurrents(vmet, spectrum);
-        ASSERT_EQ(all.size(), vmet.Channels.size());
-        for (std::size_t k = 0; k < vmet.Channels.size(); ++k) {
+        EXPECT_EQ(forward_model::ClearSkySpectrum(vmet.inputs, vmet.results), spectrum);
+        const auto all = forward_model::BandCurrents(vmet.setup, spectrum);
+        ASSERT_EQ(all.size(), vmet.setup.Channels.size());
+        for (std::size_t k = 0; k < vmet.setup.Channels.size(); ++k) {
             const double modelled = forward_model::ModelledChannelCurrent(vmet, k);
             EXPECT_GT(modelled, 0) << "channel " << k;
-            EXPECT_EQ(forward_model::BandCurrent(vmet, k, spectrum), modelled) << "channel " << k;
+            EXPECT_EQ(forward_model::BandCurrent(vmet.setup, k, spectrum), modelled) << "channel " << k;
             EXPECT_EQ(all[k], modelled) << "channel " << k;
         }
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "numeric/math.h"
+#include "records/vmet.h"
 #include "solar_position/spa.h"
 
 namespace {
@@ -33,7 +34,7 @@ records::ProcessedData Row(const DateTime& timestamp, double timezone) {
 TEST(GetSolarPosition, FillsElevationAzimuthAirmassAndDistance) {
     records::Vmet vmet;
     auto data = Row(DateTime::FromFields(2003, 10, 17, 12, 30, 30), -7);
-    forward_model::getSolarPosition(Golden(), vmet, data);
+    forward_model::getSolarPosition(Golden(), vmet.inputs, data);
 
     // The same instant straight through the algorithm: hPa, no delta T.
     solar_position::Spa_data spa;
@@ -58,22 +59,22 @@ TEST(GetSolarPosition, FillsElevationAzimuthAirmassAndDistance) {
     EXPECT_NEAR(data.Elevation, 39.89, 0.01);  // published example, delta T 67 s there
     EXPECT_EQ(data.Azimuth, spa.Azimuth);
     EXPECT_NEAR(data.Azimuth, 194.34, 0.01);
-    EXPECT_EQ(vmet.R, spa.R);
-    EXPECT_NEAR(vmet.R, 0.99654, 1e-5);
+    EXPECT_EQ(vmet.inputs.R, spa.R);
+    EXPECT_NEAR(vmet.inputs.R, 0.99654, 1e-5);
     EXPECT_EQ(data.Airmass, 1 / std::cos(numeric::Deg2Rad(90 - data.Elevation)));
     EXPECT_NEAR(data.Airmass, 1.5594, 1e-3);  // 1 / cos(50.11 deg)
 }
 
 TEST(GetSolarPosition, RejectedInputMarksNoSunAndKeepsTheRest) {
     records::Vmet vmet;
-    vmet.R = 0.5;
+    vmet.inputs.R = 0.5;
     auto data = Row(DateTime::FromFields(2003, 10, 17, 12, 30, 30), 20);  // |time zone| > 18 h
     data.Airmass = 3.25;  // from an earlier row
-    forward_model::getSolarPosition(Golden(), vmet, data);
+    forward_model::getSolarPosition(Golden(), vmet.inputs, data);
     EXPECT_EQ(data.Elevation, -1);
     EXPECT_EQ(data.Azimuth, -1);
     EXPECT_EQ(data.Airmass, 3.25);
-    EXPECT_EQ(vmet.R, 0.5);
+    EXPECT_EQ(vmet.inputs.R, 0.5);
 }
 
 TEST(GetSolarPosition, UsesWholeSecondsOfTheRowTime) {
@@ -81,9 +82,9 @@ TEST(GetSolarPosition, UsesWholeSecondsOfTheRowTime) {
     auto fractional = Row(DateTime::FromFields(2003, 10, 17, 12, 30, 59, 700'000'000), -7);
     auto whole = Row(DateTime::FromFields(2003, 10, 17, 12, 30, 59), -7);
     auto next = Row(DateTime::FromFields(2003, 10, 17, 12, 31, 0), -7);
-    forward_model::getSolarPosition(Golden(), vmet, fractional);
-    forward_model::getSolarPosition(Golden(), vmet, whole);
-    forward_model::getSolarPosition(Golden(), vmet, next);
+    forward_model::getSolarPosition(Golden(), vmet.inputs, fractional);
+    forward_model::getSolarPosition(Golden(), vmet.inputs, whole);
+    forward_model::getSolarPosition(Golden(), vmet.inputs, next);
     EXPECT_EQ(fractional.Elevation, whole.Elevation);
     EXPECT_EQ(fractional.Azimuth, whole.Azimuth);
     EXPECT_NE(fractional.Azimuth, next.Azimuth);
@@ -92,7 +93,7 @@ TEST(GetSolarPosition, UsesWholeSecondsOfTheRowTime) {
 TEST(GetSolarPosition, SunBelowTheHorizonIsReportedNotRejected) {
     records::Vmet vmet;
     auto night = Row(DateTime::FromFields(2003, 10, 17, 1, 0, 0), -7);
-    forward_model::getSolarPosition(Golden(), vmet, night);
+    forward_model::getSolarPosition(Golden(), vmet.inputs, night);
     EXPECT_LT(night.Elevation, -30);
     EXPECT_GT(night.Azimuth, 0);
     EXPECT_LT(night.Airmass, 0);  // 1 / cos of a zenith angle beyond 90 degrees

@@ -10,6 +10,7 @@
 #include "forward_model/channel_currents.h"
 #include "forward_model/instrument_config.h"
 #include "forward_model/sun_position.h"
+#include "records/vmet.h"
 #include "reference_data/reference_data.h"
 #include "retrieval/spectrum_solver.h"
 #include "support/demo_reference_tables.h"
@@ -142,31 +143,32 @@ TEST_F(RowDrivers, DirectSpectrumIsTheProductOfTheSolvedTransmittances) {
     pd.Pressure = 83;
     pd.External_Temperature = 20;
     records::Vmet vmet;
-    forward_model::getSolarPosition(kSite, vmet, pd);
+    forward_model::getSolarPosition(kSite, vmet.inputs, pd);
     const auto& tables = testsupport::DemoReferenceTables(kSite.Latitude, kSite.Longitude);
-    ASSERT_FALSE(forward_model::configureInstrument(vmet, instrument::DescribeInstrument(cal.SerialNumber), tables.filter));
-    vmet.Channel_current = numeric::ArrayOf(8, 6);
-    vmet.Altitude = kSite.Altitude;
-    vmet.AmbientPressure_kpa = pd.Pressure;
-    vmet.Si_responsivity = &tables.Responsivity.Si_responsivity_BPW20RF;
+    ASSERT_FALSE(
+        forward_model::configureInstrument(vmet, instrument::DescribeInstrument(cal.SerialNumber), tables.filter));
+    vmet.inputs.Channel_current = numeric::ArrayOf(8, 6);
+    vmet.inputs.Altitude = kSite.Altitude;
+    vmet.inputs.AmbientPressure_kpa = pd.Pressure;
+    vmet.setup.Si_responsivity = &tables.Responsivity.Si_responsivity_BPW20RF;
     forward_model::initVMET(vmet, tables.atmosphericData.Am0_ref);
     forward_model::determineAerosolsChannelIndice(vmet);
     ASSERT_FALSE(retrieval::getSpectrum(tables, records::InstrumentKind::Direct, vmet, cal, pd, 0));
     ASSERT_EQ(pd.Irr_spectrum.size(), 3721u);
-    const bool ozoneMarked = vmet.Ab_o3 == -1;
-    const bool waterMarked = vmet.Ab_h2o == -1;
+    const bool ozoneMarked = vmet.results.Ab_o3 == -1;
+    const bool waterMarked = vmet.results.Ab_h2o == -1;
     if (ozoneMarked) {
-        EXPECT_EQ(vmet.Ozone_transmission, numeric::ArrayOf(-1, 3721));
+        EXPECT_EQ(vmet.results.Ozone_transmission, numeric::ArrayOf(-1, 3721));
     }
     if (waterMarked) {
-        EXPECT_EQ(vmet.Water_vapour_transmission, numeric::ArrayOf(-1, 3721));
+        EXPECT_EQ(vmet.results.Water_vapour_transmission, numeric::ArrayOf(-1, 3721));
     }
     for (std::size_t i = 0; i < 3721; ++i) {
         ASSERT_GE(pd.Irr_spectrum[i], 0) << "marks never enter the spectrum, index " << i;
         if (ozoneMarked || waterMarked) continue;  // the factors as solved are gone
-        const double expected = vmet.Am0[1][i] * vmet.Rayleigh_transmission[i] * vmet.Mixed_gases_transmission[i] *
-                                vmet.Trace_gases_transmission[i] * vmet.Aerosols_transmission[i] *
-                                vmet.Ozone_transmission[i] * vmet.Water_vapour_transmission[i];
+        const double expected = vmet.inputs.Am0[1][i] * vmet.results.Rayleigh_transmission[i] * vmet.results.Mixed_gases_transmission[i] *
+                                vmet.results.Trace_gases_transmission[i] * vmet.results.Aerosols_transmission[i] *
+                                vmet.results.Ozone_transmission[i] * vmet.results.Water_vapour_transmission[i];
         ASSERT_EQ(pd.Irr_spectrum[i], expected) << i;
     }
 }

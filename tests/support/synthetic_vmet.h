@@ -85,64 +85,64 @@ inline records::AtmosphericData syntheticAtmosphere(double monthly_ozone_du = 30
 // transmittance and neutral mixed and trace gases.
 inline records::Vmet syntheticDirectVmet(const records::AtmosphericData& atm, double elv = 45) {
     records::Vmet v;
-    v.Product_type = records::InstrumentKind::Direct;
-    v.Current_threshold = 0.008;
-    v.Channels = {420, 492, 610, 676, 880, 940};
-    v.Number_of_vmet_channels = 6;
-    v.Number_of_aerosols_channels = 4;
-    v.Photodiode_area = 8.808;
-    v.N = static_cast<std::int64_t>(grid_length);
-    v.N_half_band = 30;
-    v.N_band = 61;
-    v.Wavelength_array = numeric::Array(280, 4000, 1);
-    v.Default_wavelength_array = numeric::Array(280, 4000, 1);
-    v.Aerosols_channels = {420, 492, 676, 880};
-    v.Aerosols_channel_index = {0, 1, 3, 4};
-    v.Alpha_array_um = numeric::ArrayOf(0, 4);
-    v.Beta_array_um = numeric::ArrayOf(0, 4);
-    v.Aerosols_channel_ozone_index_1 = 1;
-    v.Aerosols_channel_ozone_index_2 = 3;
-    v.Ozone_channel = 610;
-    v.Ozone_channel_index = 2;
-    v.Water_vapour_channel = 940;
-    v.Water_vapour_channel_index = 5;
-    v.Loschmidt_constant = 1e19 * 2.6867775;
-    v.Golden_ratio = 0.61803398875;
-    v.Co2_ppm = 400;
-    v.R = 1;
-    v.Altitude = 500;
-    v.TemperatureKelvin = 293.15;
-    v.AmbientPressure_kpa = 95;
-    v.Am0 = {atm.Am0_ref[0], atm.Am0_ref[1]};
+    v.setup.Product_type = records::InstrumentKind::Direct;
+    v.setup.Current_threshold = 0.008;
+    v.setup.Channels = {420, 492, 610, 676, 880, 940};
+    v.setup.Number_of_vmet_channels = 6;
+    v.results.Number_of_aerosols_channels = 4;
+    v.setup.Photodiode_area = 8.808;
+    v.setup.N = static_cast<std::int64_t>(grid_length);
+    v.setup.N_half_band = 30;
+    v.setup.N_band = 61;
+    v.results.Wavelength_array = numeric::Array(280, 4000, 1);
+    v.setup.Default_wavelength_array = numeric::Array(280, 4000, 1);
+    v.setup.Aerosols_channels = {420, 492, 676, 880};
+    v.setup.Aerosols_channel_index = {0, 1, 3, 4};
+    v.results.Alpha_array_um = numeric::ArrayOf(0, 4);
+    v.results.Beta_array_um = numeric::ArrayOf(0, 4);
+    v.setup.Aerosols_channel_ozone_index_1 = 1;
+    v.setup.Aerosols_channel_ozone_index_2 = 3;
+    v.setup.Ozone_channel = 610;
+    v.setup.Ozone_channel_index = 2;
+    v.setup.Water_vapour_channel = 940;
+    v.setup.Water_vapour_channel_index = 5;
+    v.setup.Loschmidt_constant = 1e19 * 2.6867775;
+    v.setup.Golden_ratio = 0.61803398875;
+    v.setup.Co2_ppm = 400;
+    v.inputs.R = 1;
+    v.inputs.Altitude = 500;
+    v.inputs.TemperatureKelvin = 293.15;
+    v.inputs.AmbientPressure_kpa = 95;
+    v.inputs.Am0 = {atm.Am0_ref[0], atm.Am0_ref[1]};
 
-    const double m_r = atmosphere::calculateAirmass(atmosphere::Constituent::Rayleigh, elv, v.Product_type);
-    v.Rayleigh_transmission.resize(grid_length);
-    v.Rayleigh_optical_depth.resize(grid_length);
+    const double m_r = atmosphere::calculateAirmass(atmosphere::Constituent::Rayleigh, elv, v.setup.Product_type);
+    v.results.Rayleigh_transmission.resize(grid_length);
+    v.results.Rayleigh_optical_depth.resize(grid_length);
     for (std::size_t i = 0; i < grid_length; ++i) {
-        const double um = v.Wavelength_array[i] / 1000;
+        const double um = v.results.Wavelength_array[i] / 1000;
         const double tau = (95 / 101.325) * 0.008569 * std::pow(um, -4) * (1 + 0.0113 * std::pow(um, -2));
-        v.Rayleigh_optical_depth[i] = tau;
-        v.Rayleigh_transmission[i] = std::exp(-tau * m_r);
+        v.results.Rayleigh_optical_depth[i] = tau;
+        v.results.Rayleigh_transmission[i] = std::exp(-tau * m_r);
     }
-    v.Mixed_gases_transmission = numeric::ArrayOf(1, v.N);
-    v.Trace_gases_transmission = numeric::ArrayOf(1, v.N);
-    v.Ozone_transmission = numeric::ArrayOf(1, v.N);
-    v.Aerosols_transmission = numeric::ArrayOf(1, v.N);
-    v.Water_vapour_transmission = numeric::ArrayOf(1, v.N);
+    v.results.Mixed_gases_transmission = numeric::ArrayOf(1, v.setup.N);
+    v.results.Trace_gases_transmission = numeric::ArrayOf(1, v.setup.N);
+    v.results.Ozone_transmission = numeric::ArrayOf(1, v.setup.N);
+    v.results.Aerosols_transmission = numeric::ArrayOf(1, v.setup.N);
+    v.results.Water_vapour_transmission = numeric::ArrayOf(1, v.setup.N);
 
     // Band windows and responsivities: Gaussian filters of 10 nm FWHM (A/W
     // already divided by the calibration factor).
-    for (double c : v.Channels) {
+    for (double c : v.setup.Channels) {
         numeric::Vector wl, resp;
-        for (std::int64_t t = 0; t < v.N_band; ++t) {
+        for (std::int64_t t = 0; t < v.setup.N_band; ++t) {
             const double nm = c - 30 + static_cast<double>(t);
             wl.push_back(nm);
             resp.push_back(0.2 * std::exp(-4 * std::log(2.0) * std::pow((nm - c) / 10, 2)));
         }
-        v.Channel_wavelength.push_back(wl);
-        v.Channel_responsivity.push_back(resp);
+        v.setup.Channel_wavelength.push_back(wl);
+        v.setup.Channel_responsivity.push_back(resp);
     }
-    v.Channel_current = numeric::ArrayOf(0, 6);
+    v.inputs.Channel_current = numeric::ArrayOf(0, 6);
     return v;
 }
 
@@ -161,23 +161,24 @@ struct Truth {
 inline numeric::Vector forwardCurrents(const records::Vmet& instrument, const records::AtmosphericData& atm,
                                      const Truth& truth, double elv) {
     records::Vmet v = instrument;
-    atmosphere::CalculateOzoneTemperature(v, atm);
-    atmosphere::ozoneAbsorption(truth.ozone, atmosphere::calculateAirmass(atmosphere::Constituent::O3, elv, v.Product_type), v,
-                                     atm);
-    atmosphere::WaterVapourAbsorption(atm.Abs_h2o, elv, truth.water, false, v);
-    const double m_aer = atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, elv, v.Product_type);
+    atmosphere::CalculateOzoneTemperature(v.inputs, atm, v.results);
+    const double m_o3 = atmosphere::calculateAirmass(atmosphere::Constituent::O3, elv, v.setup.Product_type);
+    atmosphere::ozoneAbsorption(truth.ozone, m_o3, v.setup, atm, v.results);
+    atmosphere::WaterVapourAbsorption(atm.Abs_h2o, elv, truth.water, false, v.setup, v.inputs, v.results);
+    const double m_aer = atmosphere::calculateAirmass(atmosphere::Constituent::Aerosols, elv, v.setup.Product_type);
     numeric::Vector currents;
-    for (std::size_t c = 0; c < v.Channels.size(); ++c) {
-        const auto first = static_cast<std::size_t>(v.Channels[c]) - 30 - 280;
+    for (std::size_t c = 0; c < v.setup.Channels.size(); ++c) {
+        const auto first = static_cast<std::size_t>(v.setup.Channels[c]) - 30 - 280;
         double s = 0;
         for (std::size_t t = 0; t < 61; ++t) {
             const std::size_t g = first + t;
-            const double aer = std::exp(-m_aer * truth.beta * std::pow(v.Wavelength_array[g] / 1000, -truth.alpha));
-            s += v.Am0[1][g] * v.Rayleigh_transmission[g] * v.Mixed_gases_transmission[g] *
-                 v.Trace_gases_transmission[g] * aer * v.Ozone_transmission[g] * v.Water_vapour_transmission[g] *
-                 v.Channel_responsivity[c][t];
+            const double um = v.results.Wavelength_array[g] / 1000;
+            const double aer = std::exp(-m_aer * truth.beta * std::pow(um, -truth.alpha));
+            s += v.inputs.Am0[1][g] * v.results.Rayleigh_transmission[g] * v.results.Mixed_gases_transmission[g] *
+                 v.results.Trace_gases_transmission[g] * aer * v.results.Ozone_transmission[g] * v.results.Water_vapour_transmission[g] *
+                 v.setup.Channel_responsivity[c][t];
         }
-        currents.push_back(v.Photodiode_area * s);
+        currents.push_back(v.setup.Photodiode_area * s);
     }
     return currents;
 }
@@ -186,24 +187,26 @@ inline numeric::Vector forwardCurrents(const records::Vmet& instrument, const re
 // after the fixed absorbers.
 inline void runDirectRetrievals(records::Vmet& v, const records::AtmosphericData& atm, double elv,
                                 std::int64_t month) {
-    atmosphere::CalculateOzoneTemperature(v, atm);
-    atmosphere::ExtractOzoneAbsorption(v, atm, elv, month, 0);
-    atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::Water, v, elv);
+    atmosphere::CalculateOzoneTemperature(v.inputs, atm, v.results);
+    atmosphere::ExtractOzoneAbsorption(v.setup, v.inputs, atm, elv, month, 0, v.results);
+    atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::Water, v.setup, v.inputs, elv, v.results);
     for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::IR, v, elv);
-        atmosphere::AerosolsExtinction(v, elv);
-        atmosphere::ExtractWaterVapourAbsorption(v, atm, elv);
-        atmosphere::WaterVapourAbsorption(atm.Abs_h2o, elv, v.Ab_h2o, false, v);
+        if (pass == 1) {
+            atmosphere::ExtractAerosolExtinction(atmosphere::AerosolPass::IR, v.setup, v.inputs, elv, v.results);
+        }
+        atmosphere::AerosolsExtinction(v.setup, elv, v.results);
+        atmosphere::ExtractWaterVapourAbsorption(v.setup, v.inputs, atm, elv, v.results);
+        atmosphere::WaterVapourAbsorption(atm.Abs_h2o, elv, v.results.Ab_h2o, false, v.setup, v.inputs, v.results);
     }
 }
 
 // The solved direct spectrum: Am0 times the six transmittances, left to right.
 inline numeric::Vector directSpectrum(const records::Vmet& v) {
-    numeric::Vector out(v.Rayleigh_transmission.size());
+    numeric::Vector out(v.results.Rayleigh_transmission.size());
     for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i] = v.Am0[1][i] * v.Rayleigh_transmission[i] * v.Mixed_gases_transmission[i] *
-                 v.Trace_gases_transmission[i] * v.Aerosols_transmission[i] * v.Ozone_transmission[i] *
-                 v.Water_vapour_transmission[i];
+        out[i] = v.inputs.Am0[1][i] * v.results.Rayleigh_transmission[i] * v.results.Mixed_gases_transmission[i] *
+                 v.results.Trace_gases_transmission[i] * v.results.Aerosols_transmission[i] * v.results.Ozone_transmission[i] *
+                 v.results.Water_vapour_transmission[i];
     }
     return out;
 }

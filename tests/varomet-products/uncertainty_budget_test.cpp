@@ -162,7 +162,8 @@ TEST_F(DirectRowBudget, PressureMovesTheShortWavelengthsMost) {
     EXPECT_GT(u.aod[0], u.aod[2]);
     EXPECT_GT(u.aod[2], u.aod[5]);
     // At 500 nm: about the Rayleigh depth's relative change there.
-    EXPECT_NEAR(aboveFloor(u.aod[2], products::kAodFloor), forward_model::RayleighOpticalDepth(500, 83) * 0.1 / 83, 2e-5);
+    EXPECT_NEAR(aboveFloor(u.aod[2], products::kAodFloor), forward_model::RayleighOpticalDepth(500, 83) * 0.1 / 83,
+                2e-5);
 }
 
 }  // namespace

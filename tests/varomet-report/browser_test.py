@@ -32,7 +32,7 @@ def setUpModule():
     STATIONS = report_network.build(BIN, NETWORK)
     done = subprocess.run([os.path.join(BIN, "varomet-report"), NETWORK, SITE,
                            "--langley", os.path.dirname(report_network.langley_folder(NETWORK, "golden"))], stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, text=True)
+                          stderr=subprocess.PIPE, text=True, env=report_network.report_environment())
     if done.returncode != 0:
         raise RuntimeError("varomet-report failed (%d): %s" % (done.returncode, done.stderr))
 
@@ -178,7 +178,8 @@ class ReportPages(unittest.TestCase):
             with self.subTest(level=level):
                 site = os.path.join(OUT, "site-golden-" + level)
                 subprocess.run([os.path.join(BIN, "varomet-report"), golden, site, "--from", "2021-06-15",
-                                "--to", "2021-06-15", "--level", level], check=True, stdout=subprocess.DEVNULL)
+                                "--to", "2021-06-15", "--level", level], check=True, stdout=subprocess.DEVNULL,
+                               env=report_network.report_environment())
                 charts = self.load(os.path.join(site, "index.html"), "golden-%s.png" % level, site)
                 drawn = {c: charts[c]["series"] for c in ("aod", "angstrom", "water", "ozone", "irradiance")
                          if c in charts}

@@ -20,7 +20,13 @@ CALIBRATION = '{"SerialNumber": 120, "Date": "2021-03-15T00:00:00Z", "Calibratio
 
 
 def run(*args):
-    return subprocess.run([PROGRAM, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60)
+    # In the sanitizer build the varomet package's extension needs the
+    # sanitizers' runtimes loaded first.
+    environment = dict(os.environ)
+    if os.environ.get("QUILLON_PYTHON_PRELOAD"):
+        environment.update(LD_PRELOAD=os.environ["QUILLON_PYTHON_PRELOAD"], ASAN_OPTIONS="detect_leaks=0")
+    return subprocess.run([PROGRAM, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60,
+                          env=environment)
 
 
 def station(folder, calibration=CALIBRATION):

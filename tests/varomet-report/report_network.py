@@ -28,6 +28,15 @@ SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "varomet-products"))
 import simulated_station  # noqa: E402
 
+
+def report_environment():
+    """The environment of a varomet-report run: in the sanitizer build, the
+    sanitizers' runtimes loaded first for the varomet package's extension."""
+    environment = dict(os.environ)
+    if os.environ.get("QUILLON_PYTHON_PRELOAD"):
+        environment.update(LD_PRELOAD=os.environ["QUILLON_PYTHON_PRELOAD"], ASAN_OPTIONS="detect_leaks=0")
+    return environment
+
 HOSTILE = 'site <img src=x onerror=alert(1)> "A&B" \u00e9'
 FAILED_ERROR = 'quillon: ERROR: bad row, line 3 </script><img src=y onerror=alert(2)> "quoted"'
 

@@ -64,17 +64,17 @@ std::variant<ChannelRoles, records::Error> ChannelRolesOf(const forward_model::R
     }
     // The processing's own classification, from the instrument's set-up.
     records::Vmet vmet;
-    vmet.R = 1;
+    vmet.inputs.R = 1;
     if (auto fault = forward_model::SetUpInstrumentFor(vmet, 0, context.location, context.instrument,
                                                        context.tables)) {
         return *fault;
     }
     ChannelRoles roles;
-    roles.wavelengths.assign(vmet.Channels.begin(), vmet.Channels.end());
-    roles.ozone = static_cast<std::size_t>(vmet.Ozone_channel_index);
-    roles.water = static_cast<std::size_t>(vmet.Water_vapour_channel_index);
-    roles.ozoneBelow = static_cast<std::size_t>(vmet.Aerosols_channel_ozone_index_1);
-    roles.ozoneAbove = static_cast<std::size_t>(vmet.Aerosols_channel_ozone_index_2);
+    roles.wavelengths.assign(vmet.setup.Channels.begin(), vmet.setup.Channels.end());
+    roles.ozone = static_cast<std::size_t>(vmet.setup.Ozone_channel_index);
+    roles.water = static_cast<std::size_t>(vmet.setup.Water_vapour_channel_index);
+    roles.ozoneBelow = static_cast<std::size_t>(vmet.setup.Aerosols_channel_ozone_index_1);
+    roles.ozoneAbove = static_cast<std::size_t>(vmet.setup.Aerosols_channel_ozone_index_2);
     for (std::size_t k = 0; k < roles.wavelengths.size(); ++k) {
         if (k != roles.ozone && k != roles.water) roles.aerosol.push_back(k);
     }
@@ -120,7 +120,7 @@ std::variant<std::optional<LangleyPoint>, records::Error> LangleyPointOf(const r
     point.ozoneAirmass = airMasses.ozone;
     point.waterAirmass = airMasses.water;
     knownAtmosphere(std::get<forward_model::ClearSkyMoment>(known), *ozone,
-                    static_cast<std::size_t>(instrumentRow.vmet.Ozone_channel_index), measured, point);
+                    static_cast<std::size_t>(instrumentRow.vmet.setup.Ozone_channel_index), measured, point);
     return point;
 }
 

@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -46,6 +47,7 @@
 #include "batch/process_data.h"
 #include "calibration_history.h"
 #include "calibration_history/calibration_json.h"
+#include "command_line/command_line.h"
 #include "file_safety/folder_search.h"
 #include "file_safety/output_lock.h"
 #include "file_safety/replace_file.h"
@@ -58,13 +60,14 @@
 #include "raw_input/raw_data_file.h"
 #include "records/date_time.h"
 #include "reference_data/reference_data.h"
-#include "records/version.h"
 #include "station/calibration_file.h"
 #include "station/user_settings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kProgram = "varomet-langley";
 
 constexpr const char* kUsage =
     "usage: varomet-langley STATION OUTPUT [--archive] [--airmass LOW HIGH] [--from YYYY-MM-DD] [--to YYYY-MM-DD] "
@@ -86,20 +89,7 @@ constexpr const char* kHelp =
     "Exit status: 0 calibration proposed, 1 failure or no calibration proposed (the reasons on standard error\n"
     "and in the summary), 2 bad usage.\n";
 
-int fail(const std::string& text) {
-    std::fprintf(stderr, "varomet-langley: %s\n", text.c_str());
-    return 1;
-}
-
-int usage() {
-    std::fputs(kUsage, stderr);
-    return 2;
-}
-
-int badUsage(const std::string& text) {
-    std::fprintf(stderr, "varomet-langley: %s\n", text.c_str());
-    return usage();
-}
+int fail(const std::string& text) { return command_line::Fail(kProgram, text); }
 
 // yyyymmdd of a "YYYY-MM-DD" text; 0 when it is not one.
 std::int64_t dateNumber(const std::string& text) {
@@ -112,6 +102,85 @@ bool positiveNumber(const char* text, double& value) {
     char* end = nullptr;
     value = std::strtod(text, &end);
     return end != text && *end == '\0' && value > 0;
+}
+
+struct Options {
+    fs::path station, output;
+    bool archive = false, plots = true;
+    langley::AirMassRange range;
+    langley::Period period;
+};
+
+// The options, or the exit status to end with.
+std::variant<Options, int> readCommandLine(int argc, char** argv) {
+    Options o;
+    using command_line::Values;
+    using Refusal = std::optional<std::string>;
+    auto date = [](const char* option, std::int64_t& day) {
+        return [option, &day](Values v) -> Refusal {
+            day = dateNumber(v[0]);
+            if (day == 0) return std::string(option) + " needs a date YYYY-MM-DD, not " + v[0];
+            return std::nullopt;
+        };
+    };
+    const command_line::Option options[] = {
+        {"--archive", 0, [&](Values) -> Refusal {
+             o.archive = true;
+             return std::nullopt;
+         }},
+        {"--no-plots", 0, [&](Values) -> Refusal {
+             o.plots = false;
+             return std::nullopt;
+         }},
+        {"--airmass", 2, [&](Values v) -> Refusal {
+             if (!positiveNumber(v[0].c_str(), o.range.low) || !positiveNumber(v[1].c_str(), o.range.high) ||
+                 !(o.range.low < o.range.high)) {
+                 return "--airmass needs two positive numbers LOW < HIGH";
+             }
+             return std::nullopt;
+         }},
+        {"--from", 1, date("--from", o.period.first)},
+        {"--to", 1, date("--to", o.period.last)},
+    };
+    const command_line::Program program{kProgram, kUsage, kHelp, 2, 2};
+    auto read = command_line::ReadCommandLine(program, options, argc, argv);
+    if (read.exitStatus) return *read.exitStatus;
+    o.station = read.arguments[0];
+    o.output = read.arguments[1];
+    return o;
+}
+
+// What the calibration reads from the station folder.
+struct Station {
+    records::GeoLocation location;
+    std::string calibrationName;  // VMET_Calibration_SN<serial>.json, the proposal's name too
+    records::Calibration calibration;
+    instrument::Instrument instrument;
+    reference_data::ReferenceTables tables;
+};
+
+std::variant<Station, records::Error> readStation(const fs::path& folder) {
+    auto settings = station::ReadSettingsFile(folder / "user_settings.ini");
+    if (auto* e = std::get_if<records::Error>(&settings)) return *e;
+    Station s;
+    s.location = station::GeoLocationOf(std::get<station::UserSettings>(settings));
+
+    auto names = file_safety::FindFiles(folder, "VMET_Calibration_SN*.json");
+    if (auto* e = std::get_if<records::Error>(&names)) return *e;
+    const auto& found = std::get<std::vector<std::string>>(names);
+    if (found.size() != 1) return records::Error{"expected exactly one VMET_Calibration_SN*.json in " + folder.string()};
+    s.calibrationName = found[0];
+    auto read = station::ReadCalibrationFile(folder / s.calibrationName);
+    if (auto* e = std::get_if<records::Error>(&read)) return *e;
+    s.calibration = std::move(std::get<records::Calibration>(read));
+    s.instrument = instrument::DescribeInstrument(s.calibration.SerialNumber);
+    if (auto e = station::CheckCalibrationChannels(s.calibration, s.instrument, s.calibrationName)) return *e;
+
+    auto loaded = reference_data::LoadDataFrom(folder / "atmParam.data", {s.location.Latitude},
+                                               {s.location.Longitude}, s.instrument.kind);
+    if (auto* e = std::get_if<records::Error>(&loaded)) return *e;
+    s.tables = std::move(std::get<reference_data::ReferenceTables>(loaded));
+    return s;
 }
 
 // The raw data files of the instrument in a folder (full paths, name
@@ -132,114 +201,66 @@ std::variant<std::vector<fs::path>, records::Error> rawFiles(const fs::path& fol
     return files;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> positional;
-    bool archive = false, plots = true;
-    langley::AirMassRange range;
-    langley::Period period;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--version" && argc == 2) {
-            std::printf("varomet-langley %s\n", std::string(records::VersionText()).c_str());
-            return 0;
-        }
-        if (arg == "--help" && argc == 2) {
-            std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
-            return 0;
-        }
-        if (arg == "--archive") {
-            archive = true;
-        } else if (arg == "--no-plots") {
-            plots = false;
-        } else if (arg == "--airmass" && i + 2 < argc) {
-            if (!positiveNumber(argv[i + 1], range.low) || !positiveNumber(argv[i + 2], range.high) ||
-                !(range.low < range.high)) {
-                return badUsage("--airmass needs two positive numbers LOW < HIGH");
-            }
-            i += 2;
-        } else if ((arg == "--from" || arg == "--to") && i + 1 < argc) {
-            const std::int64_t d = dateNumber(argv[++i]);
-            if (d == 0) return badUsage(arg + " needs a date YYYY-MM-DD, not " + argv[i]);
-            (arg == "--from" ? period.first : period.last) = d;
-        } else if (!arg.empty() && arg[0] == '-') {
-            return usage();
-        } else {
-            positional.push_back(arg);
-        }
-    }
-    if (positional.size() != 2) return usage();
-    const fs::path station = positional[0];
-    const fs::path output = positional[1];
-    if (!fs::is_directory(station)) return fail(station.string() + " is not a folder");
-    if (file_safety::IsWithin(output, station)) {
-        return fail("the output folder " + output.string() + " lies in the station folder " + station.string() +
-                    "; choose a folder outside it (a second calibration file there would stop quillon)");
-    }
-
-    auto settings = station::ReadSettingsFile(station / "user_settings.ini");
-    if (auto* e = std::get_if<records::Error>(&settings)) return fail(e->text);
-    const auto loc = station::GeoLocationOf(std::get<station::UserSettings>(settings));
-
-    auto names = file_safety::FindFiles(station, "VMET_Calibration_SN*.json");
-    if (auto* e = std::get_if<records::Error>(&names)) return fail(e->text);
-    const auto& found = std::get<std::vector<std::string>>(names);
-    if (found.size() != 1) return fail("expected exactly one VMET_Calibration_SN*.json in " + station.string());
-    auto read = station::ReadCalibrationFile(station / found[0]);
-    if (auto* e = std::get_if<records::Error>(&read)) return fail(e->text);
-    const auto& calibration = std::get<records::Calibration>(read);
-    const instrument::Instrument instrument = instrument::DescribeInstrument(calibration.SerialNumber);
-    if (auto e = station::CheckCalibrationChannels(calibration, instrument, found[0])) return fail(e->text);
-
-    auto loaded = reference_data::LoadDataFrom(station / "atmParam.data", {loc.Latitude}, {loc.Longitude},
-                                               instrument.kind);
-    if (auto* e = std::get_if<records::Error>(&loaded)) return fail(e->text);
-    const auto& tables = std::get<reference_data::ReferenceTables>(loaded);
-    const forward_model::RowContext context{instrument, tables, calibration, loc};
-    auto rolesOrError = langley::ChannelRolesOf(context);
-    if (auto* e = std::get_if<records::Error>(&rolesOrError)) return fail(e->text);
-    const auto& roles = std::get<langley::ChannelRoles>(rolesOrError);
-
+// The raw files of the station, and with --archive those of its archive;
+// an error when there are none.
+std::variant<std::vector<fs::path>, records::Error> stationRawFiles(const Options& o, const Station& s) {
     std::vector<fs::path> files;
-    for (const fs::path& folder : archive ? std::vector<fs::path>{station, station / "archive"}
-                                          : std::vector<fs::path>{station}) {
-        auto more = rawFiles(folder, instrument, folder != station);
-        if (auto* e = std::get_if<records::Error>(&more)) return fail(e->text);
+    for (const fs::path& folder : o.archive ? std::vector<fs::path>{o.station, o.station / "archive"}
+                                            : std::vector<fs::path>{o.station}) {
+        auto more = rawFiles(folder, s.instrument, folder != o.station);
+        if (auto* e = std::get_if<records::Error>(&more)) return *e;
         for (auto& f : std::get<std::vector<fs::path>>(more)) files.push_back(std::move(f));
     }
-    if (files.empty()) return fail("no raw data files of SN" + std::to_string(calibration.SerialNumber) + " in " +
-                                   station.string() + (archive ? " or its archive" : ""));
+    if (files.empty()) {
+        return records::Error{"no raw data files of SN" + std::to_string(s.calibration.SerialNumber) + " in " +
+                              o.station.string() + (o.archive ? " or its archive" : "")};
+    }
+    return files;
+}
 
+// The Langley points of every raw file's rows in the air-mass range, and
+// the raw files skipped because they could not be read.
+struct Points {
     std::vector<langley::LangleyPoint> points;
     std::size_t skipped = 0;
+};
+
+std::variant<Points, records::Error> readPoints(const std::vector<fs::path>& files,
+                                                const forward_model::RowContext& context,
+                                                const langley::AirMassRange& range) {
+    Points out;
     for (const auto& file : files) {
         auto rows = langley::ReadRawFile(file);
         if (rows.error) {
             // A damaged file costs its own rows only; the calibration uses the others.
             std::fprintf(stderr, "varomet-langley: skipped: %s\n", rows.error->text.c_str());
-            ++skipped;
+            ++out.skipped;
             continue;
         }
         for (const auto& row : rows.rows) {
             auto point = langley::LangleyPointOf(row, context, range);
-            if (auto* e = std::get_if<records::Error>(&point)) return fail(file.string() + ": " + e->text);
-            if (auto& p = std::get<std::optional<langley::LangleyPoint>>(point)) points.push_back(std::move(*p));
+            if (auto* e = std::get_if<records::Error>(&point)) return records::Error{file.string() + ": " + e->text};
+            if (auto& p = std::get<std::optional<langley::LangleyPoint>>(point)) out.points.push_back(std::move(*p));
         }
     }
-    const auto days = langley::CalibrateHalfDays(std::move(points), roles, langley::ObjectiveCriteria{});
+    return out;
+}
 
+// Into the output folder, under its lock: the calibration history, the
+// plots, and the proposal when the evidence rules pass (else an earlier
+// one is removed). The exit status.
+int writeOutputs(const Options& o, const Station& s, const std::vector<langley::HalfDay>& days,
+                 const langley::ChannelRoles& roles, std::size_t files, std::size_t skipped) {
     std::error_code ec;
-    fs::create_directories(output, ec);
-    if (ec) return fail("cannot create " + output.string() + ": " + ec.message());
-    auto lock = file_safety::LockOutputFolder(output, "varomet-langley");
+    fs::create_directories(o.output, ec);
+    if (ec) return fail("cannot create " + o.output.string() + ": " + ec.message());
+    auto lock = file_safety::LockOutputFolder(o.output, "varomet-langley");
     if (auto* e = std::get_if<records::Error>(&lock)) return fail(e->text);
-    const auto historyPath = output / fmt::format("calibration_history_SN{:03}.csv", calibration.SerialNumber);
+    const auto historyPath = o.output / fmt::format("calibration_history_SN{:03}.csv", s.calibration.SerialNumber);
     if (auto e = file_safety::ReplaceFile(historyPath, langley::HistoryCsv(days))) return fail(e->text);
 
-    if (plots) {
-        const auto plotFolder = output / "plots";
+    if (o.plots) {
+        const auto plotFolder = o.output / "plots";
         fs::create_directories(plotFolder, ec);
         if (ec) return fail("cannot create " + plotFolder.string() + ": " + ec.message());
         auto drawn = langley::DrawPlots(days, plotFolder);
@@ -248,12 +269,12 @@ int main(int argc, char** argv) {
     }
     std::printf("history:  %s\n", historyPath.c_str());
 
-    const auto proposal = langley::ProposeCalibration(days, calibration, period);
-    const auto check = langley::CheckEvidence(days, period, calibration.CalibrationFactors.size(), roles.water);
-    std::printf("varomet-langley: %zu raw files (%zu skipped)\n%s", files.size(), skipped,
-                langley::RunSummary(days, period, proposal, check, calibration.CalibrationFactors).c_str());
+    const auto proposal = langley::ProposeCalibration(days, s.calibration, o.period);
+    const auto check = langley::CheckEvidence(days, o.period, s.calibration.CalibrationFactors.size(), roles.water);
+    std::printf("varomet-langley: %zu raw files (%zu skipped)\n%s", files, skipped,
+                langley::RunSummary(days, o.period, proposal, check, s.calibration.CalibrationFactors).c_str());
     std::fflush(stdout);
-    const auto proposalPath = output / found[0];
+    const auto proposalPath = o.output / s.calibrationName;
     if (!check.Passed()) {
         // A proposal left from an earlier run would look like this run's.
         fs::remove(proposalPath, ec);
@@ -267,4 +288,34 @@ int main(int argc, char** argv) {
     std::printf("proposed: %s\n", proposalPath.c_str());
     // A raw file that could not be read cost its own rows; the run says so.
     return skipped == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto options = readCommandLine(argc, argv);
+    if (const int* status = std::get_if<int>(&options)) return *status;
+    const auto& o = std::get<Options>(options);
+    if (!fs::is_directory(o.station)) return fail(o.station.string() + " is not a folder");
+    if (file_safety::IsWithin(o.output, o.station)) {
+        return fail("the output folder " + o.output.string() + " lies in the station folder " + o.station.string() +
+                    "; choose a folder outside it (a second calibration file there would stop quillon)");
+    }
+
+    auto station = readStation(o.station);
+    if (auto* e = std::get_if<records::Error>(&station)) return fail(e->text);
+    const auto& s = std::get<Station>(station);
+    const forward_model::RowContext context{s.instrument, s.tables, s.calibration, s.location};
+    auto roles = langley::ChannelRolesOf(context);
+    if (auto* e = std::get_if<records::Error>(&roles)) return fail(e->text);
+
+    auto files = stationRawFiles(o, s);
+    if (auto* e = std::get_if<records::Error>(&files)) return fail(e->text);
+    const auto& found = std::get<std::vector<fs::path>>(files);
+    auto points = readPoints(found, context, o.range);
+    if (auto* e = std::get_if<records::Error>(&points)) return fail(e->text);
+    auto& read = std::get<Points>(points);
+    const auto days = langley::CalibrateHalfDays(std::move(read.points), std::get<langley::ChannelRoles>(roles),
+                                                 langley::ObjectiveCriteria{});
+    return writeOutputs(o, s, days, std::get<langley::ChannelRoles>(roles), found.size(), read.skipped);
 }

@@ -41,10 +41,10 @@ std::variant<std::vector<ChannelBand>, records::Error> ReadChannelBands(const st
     if (auto* fault = std::get_if<records::Error>(&setUp)) return inFile(atmParam, fault->text);
     const records::Vmet& vmet = std::get<forward_model::InstrumentRow>(setUp).vmet;
 
-    std::vector<ChannelBand> bands(vmet.Channel_wavelength.size());
+    std::vector<ChannelBand> bands(vmet.setup.Channel_wavelength.size());
     for (std::size_t k = 0; k < bands.size(); ++k) {
-        const auto& nm = vmet.Channel_wavelength[k];
-        const auto& weight = vmet.Channel_responsivity[k];
+        const auto& nm = vmet.setup.Channel_wavelength[k];
+        const auto& weight = vmet.setup.Channel_responsivity[k];
         for (std::size_t j = 0; j < nm.size() && j < weight.size(); ++j) bands[k].push_back({nm[j], weight[j]});
     }
     return bands;

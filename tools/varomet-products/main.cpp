@@ -21,8 +21,8 @@
 // from the folder's atmParam.data (channel_bands.h), read once per run;
 // where they cannot be built, a note on standard error and a 10 nm triangle.
 //
-// Days are made on N threads (--jobs; default: the CPUs the process may run
-// on). A day is remade only when its summary or spectrum files changed since
+// Days are made on N threads (--jobs; default: the CPUs the process may use,
+// host/usable_cpus.h). A day is remade only when its summary or spectrum files changed since
 // its products were made (day_state.h); --force remakes every day. One run at
 // a time writes into an output folder (file_safety/output_lock.h); a run
 // first removes the temporary files that killed runs left there.
@@ -31,8 +31,6 @@
 // cannot be read is named on standard error and skipped; the others are
 // made. Exits 0 when everything was made, 1 when anything failed, 2 on bad
 // usage.
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -42,18 +40,24 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "calibration_history/daily_calibration_file.h"
 #include "channel_bands.h"
+#include "command_line/command_line.h"
 #include "data_level.h"
 #include "day_products.h"
 #include "file_safety/output_lock.h"
+#include "host/usable_cpus.h"
 #include "netcdf_file.h"
-#include "records/version.h"
 #include "station.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProgram = "varomet-products";
 
 constexpr const char* kUsage =
     "usage: varomet-products STATION_FOLDER OUTPUT_FOLDER [--level 1.0|1.5|2.0] [--calibration-uncertainty R]\n"
@@ -78,23 +82,7 @@ constexpr const char* kHelp =
 // Days at once: more threads than this gain nothing against one disk.
 constexpr unsigned kMaxJobs = 256;
 
-int fail(const std::string& text) {
-    std::fprintf(stderr, "varomet-products: %s\n", text.c_str());
-    return 1;
-}
-
-int usage() {
-    std::fputs(kUsage, stderr);
-    return 2;
-}
-
-unsigned usableCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
+int fail(const std::string& text) { return command_line::Fail(kProgram, text); }
 
 std::optional<unsigned> jobsOf(const std::string& text) {
     if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -104,95 +92,93 @@ std::optional<unsigned> jobsOf(const std::string& text) {
     return n;
 }
 
-// The program; main below ends it.
-int run(int argc, char** argv) {
-    std::vector<std::string> positional;
-    unsigned jobs = 0;
+struct Options {
+    fs::path station, output;
+    unsigned jobs = 0;  // after reading: the CPUs this process may use when not given
     bool force = false;
     bool spectra = true;
     std::optional<products::DataLevel> level;
-    products::UncertaintyInputs inputs;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--version" && argc == 2) {
-            std::printf("varomet-products %s\n", std::string(records::VersionText()).c_str());
-            return 0;
-        }
-        if (arg == "--help" && argc == 2) {
-            std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
-            return 0;
-        }
-        if (arg == "--force") {
-            force = true;
-        } else if (arg == "--no-spectra") {
-            spectra = false;
-        } else if (arg == "--calibration-uncertainty" && i + 1 < argc) {
-            char* end = nullptr;
-            const double r = std::strtod(argv[++i], &end);
-            if (end == argv[i] || *end != '\0' || !(r >= 0 && r < 1)) {
-                std::fprintf(stderr,
-                             "varomet-products: --calibration-uncertainty needs a relative uncertainty 0 <= R < 1, "
-                             "not %s\n",
-                             argv[i]);
-                return usage();
-            }
-            inputs.calibration.assign(64, r);  // more than any instrument's channels
-        } else if (arg == "--level" && i + 1 < argc) {
-            level = products::ParseLevel(argv[++i]);
-            if (!level) {
-                std::fprintf(stderr, "varomet-products: --level takes 1.0, 1.5 or 2.0, not %s\n", argv[i]);
-                return usage();
-            }
-        } else if (arg == "--jobs" && i + 1 < argc) {
-            const auto n = jobsOf(argv[++i]);
-            if (!n) {
-                std::fprintf(stderr, "varomet-products: --jobs needs a whole number 1..%u\n", kMaxJobs);
-                return usage();
-            }
-            jobs = *n;
-        } else if (!arg.empty() && arg[0] == '-') {
-            return usage();
-        } else {
-            positional.push_back(arg);
-        }
-    }
-    if (positional.size() != 2) return usage();
-    if (jobs == 0) jobs = usableCpus();
+    products::UncertaintyInputs uncertainty;  // --calibration-uncertainty's
+};
 
-    const std::filesystem::path stationFolder = positional[0];
-    const std::filesystem::path outputFolder = positional[1];
-    std::error_code ec;
-    if (!std::filesystem::is_directory(stationFolder, ec)) return fail(stationFolder.string() + " is not a folder");
-    if (std::filesystem::exists(outputFolder, ec) && std::filesystem::equivalent(stationFolder, outputFolder, ec))
-        return fail("the output folder must not be the station folder");
+// The options, or the exit status to end with.
+std::variant<Options, int> readCommandLine(int argc, char** argv) {
+    Options o;
+    using command_line::Values;
+    using Refusal = std::optional<std::string>;
+    const command_line::Option options[] = {
+        {"--force", 0, [&](Values) -> Refusal {
+             o.force = true;
+             return std::nullopt;
+         }},
+        {"--no-spectra", 0, [&](Values) -> Refusal {
+             o.spectra = false;
+             return std::nullopt;
+         }},
+        {"--calibration-uncertainty", 1, [&](Values v) -> Refusal {
+             char* end = nullptr;
+             const double r = std::strtod(v[0].c_str(), &end);
+             if (end == v[0].c_str() || *end != '\0' || !(r >= 0 && r < 1))
+                 return "--calibration-uncertainty needs a relative uncertainty 0 <= R < 1, not " + v[0];
+             o.uncertainty.calibration.assign(64, r);  // more than any instrument's channels
+             return std::nullopt;
+         }},
+        {"--level", 1, [&](Values v) -> Refusal {
+             o.level = products::ParseLevel(v[0]);
+             if (!o.level) return "--level takes 1.0, 1.5 or 2.0, not " + v[0];
+             return std::nullopt;
+         }},
+        {"--jobs", 1, [&](Values v) -> Refusal {
+             const auto n = jobsOf(v[0]);
+             if (!n) return "--jobs needs a whole number 1.." + std::to_string(kMaxJobs);
+             o.jobs = *n;
+             return std::nullopt;
+         }},
+    };
+    const command_line::Program program{kProgram, kUsage, kHelp, 2, 2};
+    auto read = command_line::ReadCommandLine(program, options, argc, argv);
+    if (read.exitStatus) return *read.exitStatus;
+    o.station = read.arguments[0];
+    o.output = read.arguments[1];
+    if (o.jobs == 0) o.jobs = static_cast<unsigned>(host::UsableCpusOfThisProcess());
+    return o;
+}
 
-    auto station = products::ReadStation(stationFolder);
-    if (auto* e = std::get_if<records::Error>(&station)) return fail(e->text);
-    const auto& s = std::get<products::Station>(station);
-    const auto days = products::DailySummaryFiles(s);
-    if (days.empty())
-        return fail("no daily summary files of SN" + std::to_string(s.serial) + " under " +
-                    (stationFolder / "Processed Data").string());
-    // The calibration of each day, where the folder was reprocessed: its
-    // level and the uncertainty of its factors.
-    auto readRecords = calibration_history::ReadDailyCalibration(stationFolder, s.serial);
-    if (auto* e = std::get_if<records::Error>(&readRecords)) return fail(e->text);
-    const auto dayRecords = std::move(std::get<std::vector<calibration_history::DayRecord>>(readRecords));
-    if (level) {
-        if (*level == products::DataLevel::L20 && dayRecords.empty())
-            std::fprintf(stderr,
-                         "varomet-products: %s holds no %s (varomet-reprocess writes it): every day stays at level 1.5\n",
-                         stationFolder.string().c_str(),
-                         calibration_history::DailyCalibrationFileName(s.serial).c_str());
-    }
+// What every day of the run is made from.
+struct RunInputs {
+    products::Station station;
+    std::vector<fs::path> days;  // the daily summary files
+    std::vector<calibration_history::DayRecord> dayRecords;
+    products::UncertaintyInputs uncertainty;
+};
+
+// The station, its daily summaries and, where the folder was reprocessed,
+// the calibration of each day: its level and the uncertainty of its factors.
+std::variant<RunInputs, records::Error> readInputs(const Options& o) {
+    auto station = products::ReadStation(o.station);
+    if (auto* e = std::get_if<records::Error>(&station)) return *e;
+    RunInputs in;
+    in.station = std::move(std::get<products::Station>(station));
+    const auto& s = in.station;
+    in.days = products::DailySummaryFiles(s);
+    if (in.days.empty())
+        return records::Error{"no daily summary files of SN" + std::to_string(s.serial) + " under " +
+                              (o.station / "Processed Data").string()};
+    auto readRecords = calibration_history::ReadDailyCalibration(o.station, s.serial);
+    if (auto* e = std::get_if<records::Error>(&readRecords)) return *e;
+    in.dayRecords = std::move(std::get<std::vector<calibration_history::DayRecord>>(readRecords));
+    if (o.level && *o.level == products::DataLevel::L20 && in.dayRecords.empty())
+        std::fprintf(stderr,
+                     "varomet-products: %s holds no %s (varomet-reprocess writes it): every day stays at level 1.5\n",
+                     o.station.string().c_str(), calibration_history::DailyCalibrationFileName(s.serial).c_str());
+    in.uncertainty = o.uncertainty;
     // The channels' bands the direct budget weighs (the water's), once for
     // the run; without them the day is still made, its water weighted by
     // the triangle. The global budget weighs no band.
     if (s.direct) {
-        auto bands = products::ReadChannelBands(stationFolder / "atmParam.data", s.site, s.instrument, s.calibration);
+        auto bands = products::ReadChannelBands(o.station / "atmParam.data", s.site, s.instrument, s.calibration);
         if (auto* b = std::get_if<std::vector<products::ChannelBand>>(&bands)) {
-            inputs.bands = std::move(*b);
+            in.uncertainty.bands = std::move(*b);
         } else {
             std::fprintf(stderr,
                          "varomet-products: %s; the uncertainty of the water takes a triangle of 10 nm FWHM for its "
@@ -200,63 +186,91 @@ int run(int argc, char** argv) {
                          std::get<records::Error>(bands).text.c_str());
         }
     }
-    std::filesystem::create_directories(outputFolder, ec);
-    if (ec) return fail("cannot create " + outputFolder.string() + ": " + ec.message());
-    auto lock = file_safety::LockOutputFolder(outputFolder, "varomet-products");
-    if (auto* e = std::get_if<records::Error>(&lock)) return fail(e->text);
-    if (const auto removed = products::RemoveStaleTemporaryFiles(outputFolder))
-        std::printf("removed %zu temporary files of earlier runs that ended before they finished\n", removed);
+    return in;
+}
 
-    // Days are taken in name order by the threads; the report of each day is
-    // printed whole when it is done.
+// One day's products, as the run asks for them.
+std::variant<products::DayWritten, records::Error> produceDay(const Options& o, const RunInputs& in,
+                                                              const fs::path& summary,
+                                                              std::optional<products::DayLevel>& dayLevel) {
+    const std::string file = summary.filename().string();
+    const std::string date = file.substr(0, file.find('_'));
+    if (o.level) dayLevel = products::LevelOfDay(*o.level, date, in.dayRecords);
+    products::UncertaintyInputs dayInputs = in.uncertainty;
+    if (auto u = calibration_history::CalibrationUncertaintyOfDay(in.dayRecords, date)) dayInputs.calibration = *u;
+    products::DayOptions options;
+    options.level = dayLevel ? &*dayLevel : nullptr;
+    options.force = o.force;
+    options.uncertainty = std::move(dayInputs);
+    options.spectra = o.spectra;
+    return products::ProduceDay(in.station, summary, o.output, options);
+}
+
+// The report of a day, printed whole; false when the day or a row failed.
+bool reportDay(const fs::path& summary, const std::variant<products::DayWritten, records::Error>& written,
+               const std::optional<products::DayLevel>& dayLevel) {
+    if (auto* e = std::get_if<records::Error>(&written)) {
+        std::fprintf(stderr, "varomet-products: %s; the day is skipped\n", e->text.c_str());
+        return false;
+    }
+    const auto& w = std::get<products::DayWritten>(written);
+    for (const auto& note : w.notes) std::fprintf(stderr, "varomet-products: %s\n", note.c_str());
+    for (const auto& problem : w.problems) std::fprintf(stderr, "varomet-products: %s\n", problem.c_str());
+    const std::string name = summary.filename().string();
+    if (w.netcdf.empty()) {
+        std::printf("%s: no %s, nothing written\n", name.c_str(),
+                    dayLevel && dayLevel->level != products::DataLevel::L10 ? "screened rows" : "rows");
+    } else if (w.unchanged) {
+        std::printf("%s: unchanged since %s was made\n", name.c_str(), w.netcdf.filename().string().c_str());
+    } else {
+        std::printf("%s: %zu rows, %zu screened -> %s, %s\n", name.c_str(), w.rows, w.screened,
+                    w.netcdf.filename().string().c_str(), w.csv.filename().string().c_str());
+    }
+    std::fflush(stdout);
+    return w.problems.empty();
+}
+
+// Every day on the run's threads, taken in name order; the report of each
+// day is printed whole when it is done. False when any day or row failed.
+bool makeDays(const Options& o, const RunInputs& in) {
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     std::mutex print;
     auto worker = [&] {
-        for (std::size_t d; (d = next.fetch_add(1)) < days.size();) {
-            const auto& summary = days[d];
-            const std::string file = summary.filename().string();
-            const std::string date = file.substr(0, file.find('_'));
+        for (std::size_t d; (d = next.fetch_add(1)) < in.days.size();) {
             std::optional<products::DayLevel> dayLevel;
-            if (level) dayLevel = products::LevelOfDay(*level, date, dayRecords);
-            products::UncertaintyInputs dayInputs = inputs;
-            if (auto u = calibration_history::CalibrationUncertaintyOfDay(dayRecords, date)) dayInputs.calibration = *u;
-            products::DayOptions options;
-            options.level = dayLevel ? &*dayLevel : nullptr;
-            options.force = force;
-            options.uncertainty = std::move(dayInputs);
-            options.spectra = spectra;
-            auto written = products::ProduceDay(s, summary, outputFolder, options);
+            auto written = produceDay(o, in, in.days[d], dayLevel);
             std::lock_guard lock(print);
-            if (auto* e = std::get_if<records::Error>(&written)) {
-                failed = true;
-                std::fprintf(stderr, "varomet-products: %s; the day is skipped\n", e->text.c_str());
-                continue;
-            }
-            const auto& w = std::get<products::DayWritten>(written);
-            for (const auto& note : w.notes) std::fprintf(stderr, "varomet-products: %s\n", note.c_str());
-            for (const auto& problem : w.problems) std::fprintf(stderr, "varomet-products: %s\n", problem.c_str());
-            if (!w.problems.empty()) failed = true;
-            const std::string name = summary.filename().string();
-            if (w.netcdf.empty()) {
-                std::printf("%s: no %s, nothing written\n", name.c_str(),
-                            dayLevel && dayLevel->level != products::DataLevel::L10 ? "screened rows" : "rows");
-            } else if (w.unchanged) {
-                std::printf("%s: unchanged since %s was made\n", name.c_str(),
-                            w.netcdf.filename().string().c_str());
-            } else {
-                std::printf("%s: %zu rows, %zu screened -> %s, %s\n", name.c_str(), w.rows, w.screened,
-                            w.netcdf.filename().string().c_str(), w.csv.filename().string().c_str());
-            }
-            std::fflush(stdout);
+            if (!reportDay(in.days[d], written, dayLevel)) failed = true;
         }
     };
-    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(jobs, days.size()));
+    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(o.jobs, in.days.size()));
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
     worker();
     for (auto& t : pool) t.join();
-    return failed ? 1 : 0;
+    return !failed;
+}
+
+// The program; main below ends it.
+int run(int argc, char** argv) {
+    const auto options = readCommandLine(argc, argv);
+    if (const int* status = std::get_if<int>(&options)) return *status;
+    const auto& o = std::get<Options>(options);
+    std::error_code ec;
+    if (!fs::is_directory(o.station, ec)) return fail(o.station.string() + " is not a folder");
+    if (fs::exists(o.output, ec) && fs::equivalent(o.station, o.output, ec))
+        return fail("the output folder must not be the station folder");
+
+    auto inputs = readInputs(o);
+    if (auto* e = std::get_if<records::Error>(&inputs)) return fail(e->text);
+    fs::create_directories(o.output, ec);
+    if (ec) return fail("cannot create " + o.output.string() + ": " + ec.message());
+    auto lock = file_safety::LockOutputFolder(o.output, "varomet-products");
+    if (auto* e = std::get_if<records::Error>(&lock)) return fail(e->text);
+    if (const auto removed = products::RemoveStaleTemporaryFiles(o.output))
+        std::printf("removed %zu temporary files of earlier runs that ended before they finished\n", removed);
+    return makeDays(o, std::get<RunInputs>(inputs)) ? 0 : 1;
 }
 
 }  // namespace

@@ -263,14 +263,12 @@ RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<doub
     }
     // The water-vapour channel's own error goes to the water alone.
     if (haveWater) add(std::vector<double>(n, 0), noGas, -budget.channelError[roles.water]);
-    // Pressure: the Rayleigh depth the channels' aerosol is left after, the
-    // processing's own (the forward model's).
+    // Pressure: the Rayleigh depth (the forward model's) the channels' aerosol is left after.
     if (row.pressureKpa > 0) {
         const double rel = budget.pressureKpa / row.pressureKpa;
-        const auto rayleigh = [&](double nm) { return forward_model::RayleighOpticalDepth(nm, row.pressureKpa); };
         std::vector<double> d;
-        for (double nm : aerosolNm) d.push_back(-rayleigh(nm) * rel);
-        add(d, [&](double nm) { return rayleigh(nm) * rel; }, 0);
+        for (double nm : aerosolNm) d.push_back(-forward_model::RayleighOpticalDepth(nm, row.pressureKpa) * rel);
+        add(d, [&](double nm) { return forward_model::RayleighOpticalDepth(nm, row.pressureKpa) * rel; }, 0);
     }
     // Ozone: the 610 nm channel's error over its ozone depth per DU, and the
     // retrieval's own spread.

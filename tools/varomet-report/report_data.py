@@ -4,8 +4,8 @@ JSON-ready dictionaries that site/report.js draws."""
 import datetime
 import os
 
-import station_inputs as inputs
-from station_inputs import ReportError
+from varomet import station as inputs
+from varomet.station import StationError as ReportError
 
 # Levels in the order the calendar lists them and, for the time series, the
 # order in which a level is chosen when none is asked: the lowest first,

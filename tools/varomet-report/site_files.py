@@ -13,7 +13,7 @@ import fcntl
 import os
 import tempfile
 
-from station_inputs import ReportError
+from varomet.station import StationError as ReportError
 
 LOCK_NAME = ".varomet-report.lock"
 
@@ -74,5 +74,5 @@ def replace_file(path, data):
 
 
 def copy_file(source, path, limit=16 * 1024 * 1024):
-    from station_inputs import read_regular_file
+    from varomet.station import read_regular_file
     replace_file(path, read_regular_file(source, limit))

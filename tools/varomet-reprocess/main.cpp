@@ -37,24 +37,25 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "archived_raw_files.h"
 #include "batch/process_data.h"
-#include "batch/usable_cpus.h"
 #include "calibration_history/calibration_index.h"
 #include "calibration_history/calibration_json.h"
 #include "calibration_history/daily_calibration_file.h"
+#include "command_line/command_line.h"
 #include "file_safety/executable_folder.h"
 #include "file_safety/folder_search.h"
 #include "file_safety/input_file.h"
 #include "file_safety/replace_file.h"
 #include "file_safety/station_lock.h"
+#include "host/usable_cpus.h"
 #include "instrument/instrument.h"
 #include "quillon_runs.h"
-#include "records/version.h"
 #include "reprocess_plan.h"
 #include "station/calibration_file.h"
 
@@ -62,6 +63,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ch = calibration_history;
+
+constexpr const char* kProgram = "varomet-reprocess";
 
 constexpr const char* kUsage =
     "usage: varomet-reprocess STATION OUTPUT [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--calibrations DIR]\n"
@@ -89,15 +92,7 @@ constexpr std::uintmax_t kMaxStationFileBytes = 1ull << 30;
 // Conflicting timestamps printed per raw file; the rest are counted.
 constexpr std::size_t kConflictsShown = 5;
 
-int fail(const std::string& text) {
-    std::fprintf(stderr, "varomet-reprocess: %s\n", text.c_str());
-    return 1;
-}
-
-int usage() {
-    std::fputs(kUsage, stderr);
-    return 2;
-}
+int fail(const std::string& text) { return command_line::Fail(kProgram, text); }
 
 records::MaybeError copyFile(const fs::path& from, const fs::path& to) {
     auto text = file_safety::ReadRegularFile(from, kMaxStationFileBytes, "a station file");
@@ -128,137 +123,149 @@ struct Options {
     unsigned jobs = 0;
 };
 
-// 0 on success, else the exit status.
-int parseArguments(int argc, char** argv, Options& o) {
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool valued = arg == "--from" || arg == "--to" || arg == "--calibrations" || arg == "--quillon" ||
-                            arg == "--jobs";
-        if (valued && i + 1 >= argc) return usage();
-        if (arg == "--from" || arg == "--to") {
-            auto day = ch::ParseDay(argv[++i]);
-            if (auto* e = std::get_if<records::Error>(&day)) return fail(arg + ": " + e->text), usage();
-            (arg == "--from" ? o.from : o.to) = std::get<ch::DayNumber>(day);
-        } else if (arg == "--calibrations") {
-            o.calibrations = argv[++i];
-        } else if (arg == "--quillon") {
-            o.quillon = argv[++i];
-        } else if (arg == "--jobs") {
-            char* end = nullptr;
-            const long n = std::strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || n < 1 || n > 1024) return fail("--jobs needs a whole number from 1 to 1024"), usage();
-            o.jobs = static_cast<unsigned>(n);
-        } else if (!arg.empty() && arg[0] == '-') {
-            return usage();
-        } else {
-            positional.push_back(arg);
-        }
-    }
-    if (positional.size() != 2) return usage();
-    o.station = positional[0];
-    o.output = positional[1];
+// The options with their defaults filled in, or the exit status to end with.
+std::variant<Options, int> readCommandLine(int argc, char** argv) {
+    Options o;
+    using command_line::Values;
+    using Refusal = std::optional<std::string>;
+    auto day = [](const char* option, ch::DayNumber& into) {
+        return [option, &into](Values v) -> Refusal {
+            auto parsed = ch::ParseDay(v[0]);
+            if (auto* e = std::get_if<records::Error>(&parsed)) return std::string(option) + ": " + e->text;
+            into = std::get<ch::DayNumber>(parsed);
+            return std::nullopt;
+        };
+    };
+    auto path = [](fs::path& into) {
+        return [&into](Values v) -> Refusal {
+            into = v[0];
+            return std::nullopt;
+        };
+    };
+    const command_line::Option options[] = {
+        {"--from", 1, day("--from", o.from)},
+        {"--to", 1, day("--to", o.to)},
+        {"--calibrations", 1, path(o.calibrations)},
+        {"--quillon", 1, path(o.quillon)},
+        {"--jobs", 1, [&](Values v) -> Refusal {
+             char* end = nullptr;
+             const long n = std::strtol(v[0].c_str(), &end, 10);
+             if (end == v[0].c_str() || *end != '\0' || n < 1 || n > 1024)
+                 return "--jobs needs a whole number from 1 to 1024";
+             o.jobs = static_cast<unsigned>(n);
+             return std::nullopt;
+         }},
+    };
+    const command_line::Program program{kProgram, kUsage, kHelp, 2, 2};
+    auto read = command_line::ReadCommandLine(program, options, argc, argv);
+    if (read.exitStatus) return *read.exitStatus;
+    o.station = read.arguments[0];
+    o.output = read.arguments[1];
     if (o.calibrations.empty()) o.calibrations = o.station / "calibrations";
     if (o.quillon.empty()) o.quillon = file_safety::ExecutableFolder() / "quillon";
-    if (o.jobs == 0) o.jobs = static_cast<unsigned>(std::clamp<std::size_t>(batch::UsableCpusOfThisProcess(), 1, 1024));
+    if (o.jobs == 0) o.jobs = static_cast<unsigned>(std::clamp<std::size_t>(host::UsableCpusOfThisProcess(), 1, 1024));
     // The scratch stations' programs start in their own folders.
     for (fs::path* p : {&o.station, &o.output, &o.calibrations, &o.quillon}) *p = fs::absolute(*p);
-    return 0;
+    return o;
 }
 
-}  // namespace
+// The station's calibration file, which names the instrument.
+struct StationCalibration {
+    std::string name;  // VMET_Calibration_SN<serial>.json
+    records::Calibration calibration;
+    instrument::Instrument instrument;
+};
 
-int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "--version") {
-        std::printf("varomet-reprocess %s\n", std::string(records::VersionText()).c_str());
-        return 0;
-    }
-    if (argc == 2 && std::string(argv[1]) == "--help") {
-        std::fputs(kUsage, stdout);
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
-    Options o;
-    if (int status = parseArguments(argc, argv, o)) return status;
-    std::error_code ec;
-    if (!fs::is_directory(o.station, ec)) return fail(o.station.string() + " is not a folder");
-    if (file_safety::IsWithin(o.output, o.station) || file_safety::IsWithin(o.station, o.output))
-        return fail("the output folder " + o.output.string() + " and the station folder " + o.station.string() +
-                    " must lie apart; choose an output outside the station");
-    if (!fs::is_regular_file(o.quillon, ec)) return fail(o.quillon.string() + " is not the built quillon (--quillon PROGRAM)");
-
-    // The station: its calibration file names the instrument.
-    auto names = file_safety::FindFiles(o.station, "VMET_Calibration_SN*.json");
-    if (auto* e = std::get_if<records::Error>(&names)) return fail(e->text);
+std::variant<StationCalibration, records::Error> readStationCalibration(const fs::path& station) {
+    auto names = file_safety::FindFiles(station, "VMET_Calibration_SN*.json");
+    if (auto* e = std::get_if<records::Error>(&names)) return *e;
     const auto& found = std::get<std::vector<std::string>>(names);
-    if (found.size() != 1) return fail("expected exactly one VMET_Calibration_SN*.json in " + o.station.string());
-    const std::string calibrationName = found[0];
-    auto read = station::ReadCalibrationFile(o.station / calibrationName);
-    if (auto* e = std::get_if<records::Error>(&read)) return fail(e->text);
-    const auto stationCalibration = std::get<records::Calibration>(read);
-    const auto instrument = instrument::DescribeInstrument(stationCalibration.SerialNumber);
-    if (auto e = station::CheckCalibrationChannels(stationCalibration, instrument, calibrationName)) return fail(e->text);
-    const std::size_t channels = stationCalibration.CalibrationFactors.size();
-    const std::int64_t serial = stationCalibration.SerialNumber;
+    if (found.size() != 1) return records::Error{"expected exactly one VMET_Calibration_SN*.json in " + station.string()};
+    StationCalibration s;
+    s.name = found[0];
+    auto read = station::ReadCalibrationFile(station / s.name);
+    if (auto* e = std::get_if<records::Error>(&read)) return *e;
+    s.calibration = std::get<records::Calibration>(read);
+    s.instrument = instrument::DescribeInstrument(s.calibration.SerialNumber);
+    if (auto e = station::CheckCalibrationChannels(s.calibration, s.instrument, s.name)) return *e;
+    return s;
+}
 
-    // The archive, merged per raw file and cut to the range. A quillon run
-    // in the station moves files into the archive: its lock is held while
-    // the archive is read, where quillon has left one (creating it would
-    // change the station).
+void printConflicts(const reprocess::MergedRawFile& m) {
+    for (std::size_t c = 0; c < m.conflicts.size(); ++c) {
+        if (c == kConflictsShown) {
+            std::fprintf(stderr, "varomet-reprocess: %s: %zu more conflicting timestamps\n", m.name.c_str(),
+                         m.conflicts.size() - c);
+            break;
+        }
+        std::fprintf(stderr, "varomet-reprocess: %s: the rows of %s differ between %s: left out\n", m.name.c_str(),
+                     m.conflicts[c].timestamp.c_str(), fmt::format("{}", fmt::join(m.conflicts[c].versions, ", ")).c_str());
+    }
+}
+
+// The archived raw files of the days in the range, every version of a file
+// merged, and the conflicting rows left out.
+struct Archive {
+    std::vector<reprocess::PlannedFile> files;
+    std::size_t conflicts = 0;
+};
+
+// A quillon run in the station moves files into the archive: its lock is
+// held while the archive is read, where quillon has left one (creating it
+// would change the station).
+std::variant<Archive, records::Error> readArchive(const Options& o, const instrument::Instrument& instrument) {
+    std::error_code ec;
     std::optional<file_safety::StationLock> stationLock;
     if (fs::exists(o.station / file_safety::kStationLockName, ec)) {
         auto locked = file_safety::LockStationFolder(o.station);
-        if (auto* e = std::get_if<records::Error>(&locked)) return fail(e->text);
+        if (auto* e = std::get_if<records::Error>(&locked)) return *e;
         stationLock.emplace(std::move(std::get<file_safety::StationLock>(locked)));
     }
     auto versions = reprocess::FindRawFileVersions(o.station / "archive", batch::RawDataPattern(instrument));
-    if (auto* e = std::get_if<records::Error>(&versions)) return fail(e->text);
-    std::vector<reprocess::PlannedFile> files;
-    std::size_t conflicts = 0;
+    if (auto* e = std::get_if<records::Error>(&versions)) return *e;
+    Archive archive;
     for (const auto& v : std::get<std::vector<reprocess::RawFileVersions>>(versions)) {
         std::vector<reprocess::RawVersion> texts;
         for (const auto& file : v.files) {
             auto text = file_safety::ReadRegularFile(file, kMaxRawFileBytes, "a raw data file");
-            if (auto* e = std::get_if<records::Error>(&text)) return fail(e->text);
+            if (auto* e = std::get_if<records::Error>(&text)) return *e;
             texts.push_back({file.filename().string(), std::move(std::get<std::string>(text))});
         }
         auto merged = reprocess::MergeVersions(v.name, texts);
-        if (auto* e = std::get_if<records::Error>(&merged)) return fail(e->text);
+        if (auto* e = std::get_if<records::Error>(&merged)) return *e;
         auto& m = std::get<reprocess::MergedRawFile>(merged);
         if (m.rows.empty()) continue;
         const auto day = reprocess::DayOf(m.last);
         if (day < o.from || day > o.to) continue;
-        for (std::size_t c = 0; c < m.conflicts.size(); ++c) {
-            if (c == kConflictsShown) {
-                std::fprintf(stderr, "varomet-reprocess: %s: %zu more conflicting timestamps\n", m.name.c_str(),
-                             m.conflicts.size() - c);
-                break;
-            }
-            std::fprintf(stderr, "varomet-reprocess: %s: the rows of %s differ between %s: left out\n", m.name.c_str(),
-                         m.conflicts[c].timestamp.c_str(), fmt::format("{}", fmt::join(m.conflicts[c].versions, ", ")).c_str());
-        }
-        conflicts += m.conflicts.size();
-        files.push_back({std::move(m), day, {}});
+        printConflicts(m);
+        archive.conflicts += m.conflicts.size();
+        archive.files.push_back({std::move(m), day, {}});
     }
-    stationLock.reset();
-    if (files.empty()) return fail("no archived raw data files of SN" + std::to_string(serial) + " in the range under " +
-                                   (o.station / "archive").string());
+    return archive;
+}
 
-    // The calibration history, or the station's one calibration for every day.
-    std::vector<ch::DatedCalibration> history;
+// The calibration history, or the station's one calibration for every day.
+std::variant<std::vector<ch::DatedCalibration>, records::Error> calibrationHistory(
+    const Options& o, const StationCalibration& s, const std::vector<reprocess::PlannedFile>& files) {
+    const std::size_t channels = s.calibration.CalibrationFactors.size();
+    std::error_code ec;
     if (fs::is_directory(o.calibrations, ec)) {
-        auto h = ch::ReadCalibrationHistory(o.calibrations, serial, channels);
-        if (auto* e = std::get_if<records::Error>(&h)) return fail(e->text);
-        history = std::move(std::get<std::vector<ch::DatedCalibration>>(h));
-    } else {
-        ch::DatedCalibration only;
-        only.day = std::min(reprocess::DayOf(stationCalibration.Date), files.front().day);
-        for (const auto& f : files) only.day = std::min(only.day, f.day);
-        only.file = calibrationName;
-        only.uncertainty.assign(channels, ch::kDefaultCalibrationUncertainty);
-        only.calibration = stationCalibration;
-        history.push_back(std::move(only));
+        auto h = ch::ReadCalibrationHistory(o.calibrations, s.calibration.SerialNumber, channels);
+        if (auto* e = std::get_if<records::Error>(&h)) return *e;
+        return std::move(std::get<std::vector<ch::DatedCalibration>>(h));
     }
+    ch::DatedCalibration only;
+    only.day = std::min(reprocess::DayOf(s.calibration.Date), files.front().day);
+    for (const auto& f : files) only.day = std::min(only.day, f.day);
+    only.file = s.name;
+    only.uncertainty.assign(channels, ch::kDefaultCalibrationUncertainty);
+    only.calibration = s.calibration;
+    return std::vector<ch::DatedCalibration>{std::move(only)};
+}
+
+// The files with a calibration of their day; the others are named and left.
+std::vector<reprocess::PlannedFile> planFiles(std::vector<reprocess::PlannedFile> files,
+                                              const std::vector<ch::DatedCalibration>& history) {
     std::vector<reprocess::PlannedFile> planned;
     for (auto& f : files) {
         f.calibration = ch::CalibrationOfDay(history, f.day);
@@ -269,18 +276,16 @@ int main(int argc, char** argv) {
         }
         planned.push_back(std::move(f));
     }
-    if (planned.empty()) return fail("no archived day lies in the calibration history of " + o.calibrations.string());
-    const auto groups = reprocess::GroupByCalibration(planned);
+    return planned;
+}
 
-    // The output tree, locked for this run.
-    fs::create_directories(o.output, ec);
-    if (ec) return fail("cannot create " + o.output.string() + ": " + ec.message());
-    auto lock = file_safety::LockStationFolder(o.output);
-    if (auto* e = std::get_if<records::Error>(&lock)) return fail(e->text);
-    for (const char* name : {"user_settings.ini", "atmParam.data"})
-        if (auto e = copyFile(o.station / name, o.output / name)) return fail(e->text);
-    if (auto e = copyFile(o.station / calibrationName, o.output / calibrationName)) return fail(e->text);
-
+// One scratch station per calibration group under OUTPUT/.scratch: the
+// output's tables and settings, the group's calibration, the program and
+// the group's merged raw files.
+std::variant<std::vector<reprocess::ScratchRun>, records::Error> layOutScratchStations(
+    const Options& o, const std::string& calibrationName, const std::vector<reprocess::Group>& groups,
+    const std::vector<reprocess::PlannedFile>& planned) {
+    std::error_code ec;
     const fs::path scratch = o.output / ".scratch";
     fs::remove_all(scratch, ec);  // a crashed run's leftovers
     std::vector<reprocess::ScratchRun> runs;
@@ -289,32 +294,38 @@ int main(int argc, char** argv) {
         run.folder = scratch / fmt::format("{:05}", g);
         run.log = scratch / fmt::format("{:05}.log", g);
         fs::create_directories(run.folder, ec);
-        if (ec) return fail("cannot create " + run.folder.string() + ": " + ec.message());
+        if (ec) return records::Error{"cannot create " + run.folder.string() + ": " + ec.message()};
         fs::create_hard_link(o.output / "atmParam.data", run.folder / "atmParam.data", ec);
-        if (ec) return fail("cannot link atmParam.data into " + run.folder.string() + ": " + ec.message());
-        if (auto e = copyFile(o.output / "user_settings.ini", run.folder / "user_settings.ini")) return fail(e->text);
+        if (ec) return records::Error{"cannot link atmParam.data into " + run.folder.string() + ": " + ec.message()};
+        if (auto e = copyFile(o.output / "user_settings.ini", run.folder / "user_settings.ini")) return *e;
         if (auto e = file_safety::ReplaceFile(run.folder / calibrationName, ch::CalibrationJson(groups[g].calibration)))
-            return fail(e->text);
-        if (auto e = reprocess::PlaceProgram(o.quillon, run.folder)) return fail(e->text);
+            return *e;
+        if (auto e = reprocess::PlaceProgram(o.quillon, run.folder)) return *e;
         for (std::size_t i : groups[g].files) {
             const auto& m = planned[i].file;
             std::string text = m.header + "\n";
             for (const auto& row : m.rows) text += row + "\n";
-            if (auto e = file_safety::ReplaceFile(run.folder / m.name, text)) return fail(e->text);
+            if (auto e = file_safety::ReplaceFile(run.folder / m.name, text)) return *e;
             run.rawFiles.push_back(m.name);
             run.rows += m.rows.size();
         }
         runs.push_back(std::move(run));
     }
-    std::printf("varomet-reprocess: %zu raw files in %zu calibration groups, largest first on %u cores\n",
-                planned.size(), groups.size(), o.jobs);
-    std::fflush(stdout);
-    if (auto e = reprocess::RunAll(runs, o.jobs)) return fail(e->text);
+    return runs;
+}
 
+// The outputs of the runs moved into OUTPUT/Processed Data and the record of
+// each reprocessed day merged into daily_calibration_SN<serial>.csv; the
+// days interpolated between accepted calibrations (level 2.0), or an error.
+std::variant<std::size_t, records::Error> collectRuns(const Options& o, const StationCalibration& s,
+                                                      const std::vector<reprocess::ScratchRun>& runs,
+                                                      const std::vector<reprocess::PlannedFile>& planned,
+                                                      const std::vector<ch::DatedCalibration>& history) {
+    const std::int64_t serial = s.calibration.SerialNumber;
     for (const auto& run : runs)
-        if (auto e = moveTree(run.folder / "Processed Data", o.output / "Processed Data")) return fail(e->text);
+        if (auto e = moveTree(run.folder / "Processed Data", o.output / "Processed Data")) return *e;
     auto earlier = ch::ReadDailyCalibration(o.output, serial);
-    if (auto* e = std::get_if<records::Error>(&earlier)) return fail(e->text);
+    if (auto* e = std::get_if<records::Error>(&earlier)) return *e;
     std::vector<ch::DayRecord> now;
     std::size_t level2 = 0;
     for (const auto& p : planned) {
@@ -322,11 +333,76 @@ int main(int argc, char** argv) {
         level2 += now.back().level2;
     }
     const auto all = ch::MergeDayRecords(std::move(std::get<std::vector<ch::DayRecord>>(earlier)), now);
-    if (auto e = file_safety::ReplaceFile(o.output / ch::DailyCalibrationFileName(serial), ch::DailyCalibrationText(all, channels)))
-        return fail(e->text);
-    fs::remove_all(scratch, ec);
+    if (auto e = file_safety::ReplaceFile(o.output / ch::DailyCalibrationFileName(serial),
+                                          ch::DailyCalibrationText(all, s.calibration.CalibrationFactors.size())))
+        return *e;
+    std::error_code ec;
+    fs::remove_all(o.output / ".scratch", ec);
+    return level2;
+}
+
+// The output tree, locked for this run, with copies of the station's
+// settings, tables and calibration file; the lock.
+std::variant<file_safety::StationLock, records::Error> prepareOutput(const Options& o, const std::string& calibrationName) {
+    std::error_code ec;
+    fs::create_directories(o.output, ec);
+    if (ec) return records::Error{"cannot create " + o.output.string() + ": " + ec.message()};
+    auto lock = file_safety::LockStationFolder(o.output);
+    if (auto* e = std::get_if<records::Error>(&lock)) return *e;
+    for (const char* name : {"user_settings.ini", "atmParam.data"})
+        if (auto e = copyFile(o.station / name, o.output / name)) return *e;
+    if (auto e = copyFile(o.station / calibrationName, o.output / calibrationName)) return *e;
+    return lock;
+}
+
+// The days planned and processed: the scratch stations laid out, run and
+// collected into the output tree under its lock. The exit status.
+int reprocessDays(const Options& o, const StationCalibration& s, std::vector<reprocess::PlannedFile>& planned,
+                  const std::vector<ch::DatedCalibration>& history, std::size_t conflicts) {
+    const auto groups = reprocess::GroupByCalibration(planned);
+    auto lock = prepareOutput(o, s.name);
+    if (auto* e = std::get_if<records::Error>(&lock)) return fail(e->text);
+    auto runs = layOutScratchStations(o, s.name, groups, planned);
+    if (auto* e = std::get_if<records::Error>(&runs)) return fail(e->text);
+    const auto& scratchRuns = std::get<std::vector<reprocess::ScratchRun>>(runs);
+    std::printf("varomet-reprocess: %zu raw files in %zu calibration groups, largest first on %u cores\n",
+                planned.size(), groups.size(), o.jobs);
+    std::fflush(stdout);
+    if (auto e = reprocess::RunAll(scratchRuns, o.jobs)) return fail(e->text);
+    auto level2 = collectRuns(o, s, scratchRuns, planned, history);
+    if (auto* e = std::get_if<records::Error>(&level2)) return fail(e->text);
     std::printf("varomet-reprocess: %zu raw files reprocessed (%zu interpolated between accepted calibrations), "
                 "%zu conflicting rows left out -> %s\n",
-                planned.size(), level2, conflicts, (o.output / "Processed Data").c_str());
+                planned.size(), std::get<std::size_t>(level2), conflicts, (o.output / "Processed Data").c_str());
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto options = readCommandLine(argc, argv);
+    if (const int* status = std::get_if<int>(&options)) return *status;
+    const auto& o = std::get<Options>(options);
+    std::error_code ec;
+    if (!fs::is_directory(o.station, ec)) return fail(o.station.string() + " is not a folder");
+    if (file_safety::IsWithin(o.output, o.station) || file_safety::IsWithin(o.station, o.output))
+        return fail("the output folder " + o.output.string() + " and the station folder " + o.station.string() +
+                    " must lie apart; choose an output outside the station");
+    if (!fs::is_regular_file(o.quillon, ec)) return fail(o.quillon.string() + " is not the built quillon (--quillon PROGRAM)");
+
+    auto calibration = readStationCalibration(o.station);
+    if (auto* e = std::get_if<records::Error>(&calibration)) return fail(e->text);
+    const auto& s = std::get<StationCalibration>(calibration);
+    auto archive = readArchive(o, s.instrument);
+    if (auto* e = std::get_if<records::Error>(&archive)) return fail(e->text);
+    auto& a = std::get<Archive>(archive);
+    if (a.files.empty()) return fail("no archived raw data files of SN" + std::to_string(s.calibration.SerialNumber) +
+                                     " in the range under " + (o.station / "archive").string());
+
+    auto history = calibrationHistory(o, s, a.files);
+    if (auto* e = std::get_if<records::Error>(&history)) return fail(e->text);
+    const auto& dated = std::get<std::vector<ch::DatedCalibration>>(history);
+    auto planned = planFiles(std::move(a.files), dated);
+    if (planned.empty()) return fail("no archived day lies in the calibration history of " + o.calibrations.string());
+    return reprocessDays(o, s, planned, dated, a.conflicts);
 }

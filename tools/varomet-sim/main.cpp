@@ -43,22 +43,25 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "command_line/command_line.h"
 #include "file_safety/folder_search.h"
 #include "file_safety/replace_file.h"
 #include "file_safety/station_lock.h"
 #include "forward_simulation.h"
 #include "raw_file_writer.h"
-#include "records/version.h"
 #include "reference_data/reference_data.h"
 #include "station/calibration_file.h"
 #include "station/user_settings.h"
 #include "truth_file.h"
 
 namespace {
+
+constexpr const char* kProgram = "varomet-sim";
 
 constexpr const char* kUsage =
     "usage: varomet-sim FOLDER TRUTH.csv [--noise RELATIVE] [--seed N] [--daylight] [--factor-drift RATE]\n"
@@ -80,10 +83,7 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 written, 1 failure (named on standard error), 2 bad usage.\n";
 
-int fail(const std::string& text) {
-    std::fprintf(stderr, "varomet-sim: %s\n", text.c_str());
-    return 1;
-}
+int fail(const std::string& text) { return command_line::Fail(kProgram, text); }
 
 // The whole argument as a finite number of at least 0 ("0.001", "1e-3").
 std::optional<double> nonNegativeNumber(const char* text) {
@@ -104,111 +104,155 @@ std::optional<unsigned long long> unsignedInteger(const char* text) {
     return value;
 }
 
-int badArgument(const std::string& option, const char* value, const char* expected) {
-    std::fprintf(stderr, "varomet-sim: %s \"%s\" is not %s\n%s", option.c_str(), value, expected, kUsage);
-    return 2;
+// The whole argument as a finite number.
+std::optional<double> finiteNumber(const char* text) {
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::string badValue(const std::string& option, const std::string& value, const char* expected) {
+    return option + " \"" + value + "\" is not " + expected;
+}
+
+struct Options {
+    std::filesystem::path folder, truth;
+    double noise = 0;
+    unsigned long long seed = 1;
+    bool daylight = false;
+    double drift = 0;
+};
+
+// The options, or the exit status to end with.
+std::variant<Options, int> readCommandLine(int argc, char** argv) {
+    Options o;
+    using command_line::Values;
+    using Refusal = std::optional<std::string>;
+    const command_line::Option options[] = {
+        {"--noise", 1, [&](Values v) -> Refusal {
+             const auto value = nonNegativeNumber(v[0].c_str());
+             if (!value) return badValue("--noise", v[0], "a relative noise of 0 or more");
+             o.noise = *value;
+             return std::nullopt;
+         }},
+        {"--seed", 1, [&](Values v) -> Refusal {
+             const auto value = unsignedInteger(v[0].c_str());
+             if (!value) return badValue("--seed", v[0], "an unsigned integer");
+             o.seed = *value;
+             return std::nullopt;
+         }},
+        {"--factor-drift", 1, [&](Values v) -> Refusal {
+             const auto value = finiteNumber(v[0].c_str());
+             if (!value) return badValue("--factor-drift", v[0], "a number");
+             o.drift = *value;
+             return std::nullopt;
+         }},
+        {"--daylight", 0, [&](Values) -> Refusal {
+             o.daylight = true;
+             return std::nullopt;
+         }},
+    };
+    const command_line::Program program{kProgram, kUsage, kHelp, 2, 2};
+    auto read = command_line::ReadCommandLine(program, options, argc, argv);
+    if (read.exitStatus) return *read.exitStatus;
+    o.folder = read.arguments[0];
+    o.truth = read.arguments[1];
+    return o;
+}
+
+// What the simulation reads from the station folder.
+struct Station {
+    records::GeoLocation location;
+    records::Calibration calibration;
+    instrument::Instrument instrument;
+    reference_data::ReferenceTables tables;
+};
+
+std::variant<Station, records::Error> readStation(const std::filesystem::path& folder) {
+    auto settings = station::ReadSettingsFile(folder / "user_settings.ini");
+    if (auto* e = std::get_if<records::Error>(&settings)) return *e;
+    const auto& site = std::get<station::UserSettings>(settings);
+    Station s;
+    s.location = records::GeoLocation{site.Latitude, site.Longitude, site.Altitude, 0};
+
+    auto names = file_safety::FindFiles(folder, "VMET_Calibration_SN*.json");
+    if (auto* e = std::get_if<records::Error>(&names)) return *e;
+    const auto& found = std::get<std::vector<std::string>>(names);
+    if (found.size() != 1) return records::Error{"expected exactly one VMET_Calibration_SN*.json in " + folder.string()};
+    auto read = station::ReadCalibrationFile(folder / found[0]);
+    if (auto* e = std::get_if<records::Error>(&read)) return *e;
+    s.calibration = std::move(std::get<records::Calibration>(read));
+
+    s.instrument = instrument::DescribeInstrument(s.calibration.SerialNumber);
+    auto loaded = reference_data::LoadDataFrom(folder / "atmParam.data", {site.Latitude}, {site.Longitude},
+                                               s.instrument.kind);
+    if (auto* e = std::get_if<records::Error>(&loaded)) return *e;
+    s.tables = std::move(std::get<reference_data::ReferenceTables>(loaded));
+    return s;
+}
+
+// The raw rows and the truth summary's text (simulated_truth_SN<serial>.csv).
+struct Simulated {
+    std::vector<records::RawData> rows;
+    std::string truthText;
+};
+
+std::variant<Simulated, records::Error> simulate(const std::vector<varometsim::Truth>& truths,
+                                                 const forward_model::RowContext& context, const Options& o) {
+    std::mt19937_64 rng(o.seed);
+    Simulated out;
+    // The time stamp is the site clock's, as in the truth and quillon's daily
+    // summaries; the zone column says its offset from UTC (local = UTC + offset).
+    out.truthText = "Time stamp,Time zone (hr),Elevation (deg),DNI (W/m2),GHI (W/m2),AOD 500 nm,O3 (DU),H2O (mm)\n";
+    for (const auto& truth : truths) {
+        auto simulated = varometsim::SimulateRow(truth, context);
+        if (auto* e = std::get_if<records::Error>(&simulated)) return *e;
+        auto& row = std::get<varometsim::SimulatedRow>(simulated);
+        if (o.daylight && !row.sunlit) continue;
+        if (o.noise > 0 && row.sunlit) varometsim::AddRelativeNoise(row.currents, o.noise, rng);
+        if (o.drift != 0) {
+            const double scale = varometsim::DriftFactorScale(o.drift, truths.front().timestamp, truth.timestamp);
+            for (double& current : row.currents) current = current / scale;
+        }
+        row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, context.calibration, context.instrument);
+        out.rows.push_back(row.raw);
+        out.truthText += fmt::format("{},{:g},{:.3f},{:.2f},{:.2f},{:.4f},{:.1f},{:.2f}\n", truth.timestamp.Format(),
+                                     truth.timezone, row.elevation, row.broadband, row.globalBroadband, truth.aod500,
+                                     truth.ozone, truth.water * 10);
+    }
+    return out;
+}
+
+// The raw files and the truth summary, written under the station folder's
+// lock: no quillon run reads or archives the raw files while they are replaced.
+records::MaybeError write(const std::filesystem::path& folder, const Station& s, const Simulated& simulated) {
+    auto lock = file_safety::LockStationFolder(folder);
+    if (auto* e = std::get_if<records::Error>(&lock)) return *e;
+    if (auto e = varometsim::WriteRawDataFiles(folder, s.instrument, simulated.rows)) return e;
+    const auto truthPath = folder / fmt::format("simulated_truth_SN{}.csv", s.calibration.SerialNumber);
+    return file_safety::ReplaceFile(truthPath, simulated.truthText);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> positional;
-    double noise = 0;
-    unsigned long long seed = 1;
-    bool daylight = false;
-    double drift = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--version" && argc == 2) {
-            std::printf("varomet-sim %s\n", std::string(records::VersionText()).c_str());
-            return 0;
-        }
-        if (arg == "--help" && argc == 2) {
-            std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
-            return 0;
-        }
-        if (arg == "--noise" && i + 1 < argc) {
-            const auto value = nonNegativeNumber(argv[++i]);
-            if (!value) return badArgument(arg, argv[i], "a relative noise of 0 or more");
-            noise = *value;
-        } else if (arg == "--seed" && i + 1 < argc) {
-            const auto value = unsignedInteger(argv[++i]);
-            if (!value) return badArgument(arg, argv[i], "an unsigned integer");
-            seed = *value;
-        } else if (arg == "--factor-drift" && i + 1 < argc) {
-            char* end = nullptr;
-            drift = std::strtod(argv[++i], &end);
-            if (end == argv[i] || *end != '\0' || !std::isfinite(drift)) return badArgument(arg, argv[i], "a number");
-        } else if (arg == "--daylight") {
-            daylight = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            std::fputs(kUsage, stderr);
-            return 2;
-        } else {
-            positional.push_back(arg);
-        }
-    }
-    if (positional.size() != 2) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    const std::filesystem::path folder = positional[0];
+    const auto options = readCommandLine(argc, argv);
+    if (const int* status = std::get_if<int>(&options)) return *status;
+    const auto& o = std::get<Options>(options);
 
-    auto settings = station::ReadSettingsFile(folder / "user_settings.ini");
-    if (auto* e = std::get_if<records::Error>(&settings)) return fail(e->text);
-    const auto& site = std::get<station::UserSettings>(settings);
-    const records::GeoLocation loc{site.Latitude, site.Longitude, site.Altitude, 0};
+    auto station = readStation(o.folder);
+    if (auto* e = std::get_if<records::Error>(&station)) return fail(e->text);
+    const auto& s = std::get<Station>(station);
+    const forward_model::RowContext context{s.instrument, s.tables, s.calibration, s.location};
+    auto truths = varometsim::ReadTruthFile(o.truth);
+    if (auto* e = std::get_if<records::Error>(&truths)) return fail(e->text);
 
-    auto names = file_safety::FindFiles(folder, "VMET_Calibration_SN*.json");
-    if (auto* e = std::get_if<records::Error>(&names)) return fail(e->text);
-    const auto& found = std::get<std::vector<std::string>>(names);
-    if (found.size() != 1) return fail("expected exactly one VMET_Calibration_SN*.json in " + folder.string());
-    auto read = station::ReadCalibrationFile(folder / found[0]);
-    if (auto* e = std::get_if<records::Error>(&read)) return fail(e->text);
-    const auto& calibration = std::get<records::Calibration>(read);
-
-    const instrument::Instrument instrument = instrument::DescribeInstrument(calibration.SerialNumber);
-    auto loaded = reference_data::LoadDataFrom(folder / "atmParam.data", {site.Latitude}, {site.Longitude},
-                                               instrument.kind);
-    if (auto* e = std::get_if<records::Error>(&loaded)) return fail(e->text);
-    const auto& tables = std::get<reference_data::ReferenceTables>(loaded);
-    const forward_model::RowContext context{instrument, tables, calibration, loc};
-    auto truthRows = varometsim::ReadTruthFile(positional[1]);
-    if (auto* e = std::get_if<records::Error>(&truthRows)) return fail(e->text);
-
-    std::mt19937_64 rng(seed);
-    std::vector<records::RawData> rows;
-    // The time stamp is the site clock's, as in the truth and quillon's daily
-    // summaries; the zone column says its offset from UTC (local = UTC + offset).
-    std::string truthText =
-        "Time stamp,Time zone (hr),Elevation (deg),DNI (W/m2),GHI (W/m2),AOD 500 nm,O3 (DU),H2O (mm)\n";
-    const auto& truths = std::get<std::vector<varometsim::Truth>>(truthRows);
-    for (const auto& truth : truths) {
-        auto simulated = varometsim::SimulateRow(truth, context);
-        if (auto* e = std::get_if<records::Error>(&simulated)) return fail(e->text);
-        auto& row = std::get<varometsim::SimulatedRow>(simulated);
-        if (daylight && !row.sunlit) continue;
-        if (noise > 0 && row.sunlit) varometsim::AddRelativeNoise(row.currents, noise, rng);
-        if (drift != 0) {
-            const double scale = varometsim::DriftFactorScale(drift, truths.front().timestamp, truth.timestamp);
-            for (double& current : row.currents) current = current / scale;
-        }
-        row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, calibration, instrument);
-        rows.push_back(row.raw);
-        truthText += fmt::format("{},{:g},{:.3f},{:.2f},{:.2f},{:.4f},{:.1f},{:.2f}\n", truth.timestamp.Format(),
-                                 truth.timezone, row.elevation, row.broadband, row.globalBroadband, truth.aod500,
-                                 truth.ozone, truth.water * 10);
-    }
-    // The station folder's lock: no quillon run reads or archives the raw
-    // files while they are replaced.
-    auto lock = file_safety::LockStationFolder(folder);
-    if (auto* e = std::get_if<records::Error>(&lock)) return fail(e->text);
-    if (auto e = varometsim::WriteRawDataFiles(folder, instrument, rows)) return fail(e->text);
-
-    const auto truthPath = folder / fmt::format("simulated_truth_SN{}.csv", calibration.SerialNumber);
-    if (auto e = file_safety::ReplaceFile(truthPath, truthText)) return fail(e->text);
+    auto simulated = simulate(std::get<std::vector<varometsim::Truth>>(truths), context, o);
+    if (auto* e = std::get_if<records::Error>(&simulated)) return fail(e->text);
+    const auto& rows = std::get<Simulated>(simulated).rows;
+    if (auto e = write(o.folder, s, std::get<Simulated>(simulated))) return fail(e->text);
     std::printf("varomet-sim: %zu rows of SN%lld written to %s\n", rows.size(),
-                static_cast<long long>(calibration.SerialNumber), folder.string().c_str());
+                static_cast<long long>(s.calibration.SerialNumber), o.folder.string().c_str());
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "batch/usable_cpus.h"
+#include "host/usable_cpus.h"
 
 #include <sched.h>
 
@@ -13,7 +13,7 @@
 
 #include "file_safety/input_file.h"
 
-namespace batch {
+namespace host {
 
 namespace {
 
@@ -147,4 +147,4 @@ std::size_t UsableCpusOfThisProcess() {
     return UsableCpus(affinity, std::thread::hardware_concurrency(), quota);
 }
 
-}  // namespace batch
+}  // namespace host

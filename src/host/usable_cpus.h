@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace batch {
+namespace host {
 
 // The CPUs a cgroup v2 cpu.max line allows ("QUOTA PERIOD", both in
 // microseconds; "max PERIOD" or an unreadable line: no quota).
@@ -37,4 +37,4 @@ std::optional<CgroupMount> CgroupV2Mount(std::string_view mountInfo);
 // and of every cgroup above it up to the mount.
 std::size_t UsableCpusOfThisProcess();
 
-}  // namespace batch
+}  // namespace host

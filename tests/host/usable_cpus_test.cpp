@@ -1,10 +1,10 @@
-#include "batch/usable_cpus.h"
+#include "host/usable_cpus.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using namespace batch;
+using namespace host;
 
 TEST(UsableCpus, AffinityMaskLoweredToTheCgroupQuota) {
     struct Case {
