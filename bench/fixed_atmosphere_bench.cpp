@@ -6,13 +6,16 @@
 #include "atmosphere/mixed_gases.h"
 #include "atmosphere/rayleigh.h"
 #include "atmosphere/trace_gases.h"
+#include "forward_model/band_responsivity.h"
+#include "forward_model/fixed_atmosphere.h"
+#include "forward_model/instrument_config.h"
 #include "records/constants.h"
 #include "records/vmet.h"
-#include "retrieval/band_responsivity.h"
-#include "retrieval/instrument_config.h"
 #include "support/synthetic_tables.h"
 
 namespace {
+
+constexpr double kPressureKpa = 96.25875;  // 0.95 of the standard atmosphere
 
 struct Fixture {
     records::Data data = testsupport::SyntheticFilterData();
@@ -30,9 +33,9 @@ struct Fixture {
         records::Vmet v;
         v.inputs.R = 0.99;
         v.setup.Si_responsivity = &responses.Si_responsivity_BPW20RF;
-        retrieval::configureInstrument(v, instrument::DescribeInstrument(120), filters);
+        forward_model::configureInstrument(v, instrument::DescribeInstrument(120), filters);
         v.inputs.Temperature = 5;
-        v.inputs.PressureRatio = 0.95;
+        v.inputs.PressureRatio = kPressureKpa / records::kStandardPressureKpa;
         v.inputs.TemperatureRatio = (20 + records::kIcePointKelvin) / records::kIcePointKelvin;
         v.inputs.TemperatureKelvin = 20 + records::kIcePointKelvin;
         return v;
@@ -49,8 +52,8 @@ void BM_InitVmet(benchmark::State& state) {
     const records::Vmet configured = f.configured();
     for (auto _ : state) {
         records::Vmet v = configured;
-        retrieval::initVMET(v, f.atm.Am0_ref);
-        retrieval::determineAerosolsChannelIndice(v);
+        forward_model::initVMET(v, f.atm.Am0_ref);
+        forward_model::determineAerosolsChannelIndice(v);
         benchmark::DoNotOptimize(v.inputs.Am0.data());
     }
 }
@@ -59,7 +62,7 @@ BENCHMARK(BM_InitVmet);
 void BM_Rayleigh(benchmark::State& state) {
     const Fixture& f = fixture();
     records::Vmet v = f.configured();
-    retrieval::initVMET(v, f.atm.Am0_ref);
+    forward_model::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
         atmosphere::RayleighScattering(v.results.Wavelength_array, v.inputs.PressureRatio, 35, v.setup.Product_type,
                                        v.results);
@@ -71,7 +74,7 @@ BENCHMARK(BM_Rayleigh);
 void BM_MixedGases(benchmark::State& state) {
     const Fixture& f = fixture();
     records::Vmet v = f.configured();
-    retrieval::initVMET(v, f.atm.Am0_ref);
+    forward_model::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
         atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, f.atm, 35, v.results);
         benchmark::DoNotOptimize(v.results.Mixed_gases_transmission.data());
@@ -82,7 +85,7 @@ BENCHMARK(BM_MixedGases);
 void BM_TraceGases(benchmark::State& state) {
     const Fixture& f = fixture();
     records::Vmet v = f.configured();
-    retrieval::initVMET(v, f.atm.Am0_ref);
+    forward_model::initVMET(v, f.atm.Am0_ref);
     for (auto _ : state) {
         atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, f.atm, 35, v.results);
         benchmark::DoNotOptimize(v.results.Trace_gases_transmission.data());
@@ -96,13 +99,10 @@ void BM_FixedAtmosphereRow(benchmark::State& state) {
     const records::Vmet configured = f.configured();
     for (auto _ : state) {
         records::Vmet v = configured;
-        retrieval::initVMET(v, f.atm.Am0_ref);
-        retrieval::determineAerosolsChannelIndice(v);
-        retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, f.cal, f.responses);
-        atmosphere::RayleighScattering(v.results.Wavelength_array, v.inputs.PressureRatio, 35, v.setup.Product_type,
-                                       v.results);
-        atmosphere::MixedGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, f.atm, 35, v.results);
-        atmosphere::TraceGasesAbsorption(atmosphere::Beam::Direct, v.setup, v.inputs, f.atm, 35, v.results);
+        forward_model::initVMET(v, f.atm.Am0_ref);
+        forward_model::determineAerosolsChannelIndice(v);
+        forward_model::channelBandResponsivity(v.setup, v.inputs.Temperature, f.cal, f.responses);
+        forward_model::FixedAbsorbersAndScatterers(v.setup, 35, kPressureKpa, 20, f.atm, v.inputs, v.results);
         benchmark::DoNotOptimize(v.results.Trace_gases_transmission.data());
     }
 }

@@ -5,7 +5,8 @@
 // Golden, Colorado, on 15 June 2021 at 10:30 (elevation about 55 degrees,
 // AOD(500) 0.1, 320 DU, 1.4 cm of water), for the direct SN120 and the
 // nine-channel global SN1012. Also the time of LoadData, the start-up read
-// of the demonstration atmParam.data.
+// of the demonstration atmParam.data, and of one evaluation of the clear-sky
+// model.
 //
 // Figures: build with -DCMAKE_BUILD_TYPE=Release and run
 //   build/bin/quillon_bench --benchmark_filter='Row|LoadData'
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "forward_model/clear_sky.h"
 #include "forward_simulation.h"
 #include "outputs/spectrum_file.h"
 #include "reference_data/reference_data.h"
@@ -52,7 +54,7 @@ bool simulatedRow(benchmark::State& state, const testsupport::DemoRowContext& co
     return true;
 }
 
-using RowDriver = retrieval::RowOutcome (*)(const raw_input::CheckedRow&, const retrieval::RowContext&,
+using RowDriver = retrieval::RowOutcome (*)(const raw_input::CheckedRow&, const forward_model::RowContext&,
                                             records::ProcessedData&);
 
 void usableRow(benchmark::State& state, const records::Calibration& cal, RowDriver driver) {
@@ -84,6 +86,36 @@ void BM_GlobalRow(benchmark::State& state) {
     usableRow(state, globalCalibration(), retrieval::ProcessGlobalRawData);
 }
 BENCHMARK(BM_GlobalRow)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+// One evaluation of the clear-sky model (forward_model::ClearSkyModel) for the
+// benchmark's atmosphere, on an instrument row set up once, as the Langley
+// calibration asks it several times per row.
+void clearSky(benchmark::State& state, const records::Calibration& cal) {
+    const testsupport::DemoRowContext context(cal, kSite);
+    auto setUp = forward_model::SetUpInstrumentRow(context.row, 0);
+    if (auto* fault = std::get_if<records::Error>(&setUp)) {
+        state.SkipWithError(fault->text.c_str());
+        return;
+    }
+    forward_model::AtmosphereState atmosphere;
+    atmosphere.aerosol = forward_model::AngstromAerosol{0.1, 1.35};
+    atmosphere.ozoneAtmCm = 0.32;
+    atmosphere.waterCm = 1.4;
+    atmosphere.pressureKpa = 83.2;
+    atmosphere.temperatureC = 20;
+    const forward_model::Geometry sun{55, 1.016};
+    for (auto _ : state) {
+        auto sky = forward_model::ClearSkyModel(atmosphere, sun, std::get<forward_model::InstrumentRow>(setUp),
+                                                forward_model::AirMassLaw::InstrumentKind);
+        benchmark::DoNotOptimize(sky);
+    }
+}
+
+void BM_ClearSkyDirect(benchmark::State& state) { clearSky(state, directCalibration()); }
+BENCHMARK(BM_ClearSkyDirect)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+void BM_ClearSkyGlobal(benchmark::State& state) { clearSky(state, globalCalibration()); }
+BENCHMARK(BM_ClearSkyGlobal)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 void BM_LoadData(benchmark::State& state) {
     const auto& file = testsupport::DemoReferenceData();

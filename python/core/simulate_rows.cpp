@@ -25,7 +25,7 @@ void appendSpectrum(std::vector<double>& out, const numeric::Vector& spectrum) {
 SimulatedRows SimulateRows(const TruthColumns& truth, const InstrumentCalibration& calibration, const Site& site,
                            const Tables& tables, double noise, std::uint64_t seed, bool spectra) {
     records::GeoLocation location;
-    const retrieval::RowContext context = ContextOf(calibration, site, tables, location);
+    const forward_model::RowContext context = ContextOf(calibration, site, tables, location);
     const auto& instrument = calibration.instrument;
     std::mt19937_64 rng(seed);
     SimulatedRows out;

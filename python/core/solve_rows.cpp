@@ -1,12 +1,10 @@
 #include "solve_rows.h"
 
 #include <cmath>
-#include <future>
 #include <stdexcept>
 
-#include "batch/work_queue.h"
+#include "batch/solve_rows.h"
 #include "outputs/summary_table.h"
-#include "raw_input/raw_validation.h"
 #include "records/constants.h"
 
 namespace varometpy {
@@ -29,7 +27,7 @@ void putSpectrum(std::vector<double>& out, std::size_t row, const std::vector<do
 SolvedRows SolveRawRows(const RawColumns& rows, const InstrumentCalibration& calibration, const Site& site,
                         const Tables& tables, std::size_t threads, bool spectra) {
     records::GeoLocation location;
-    const retrieval::RowContext context = ContextOf(calibration, site, tables, location);
+    const forward_model::RowContext context = ContextOf(calibration, site, tables, location);
     const auto& instrument = calibration.instrument;
     if (rows.rows() > 0 && rows.channels != instrument.rawFile.voltages)
         throw std::invalid_argument("voltages hold " + std::to_string(rows.channels) + " channels per row; SN" +
@@ -37,19 +35,10 @@ SolvedRows SolveRawRows(const RawColumns& rows, const InstrumentCalibration& cal
                                     std::to_string(instrument.rawFile.voltages));
 
     const std::size_t n = rows.rows();
-    std::vector<retrieval::RowResult> results(n);
-    {
-        batch::WorkQueue workers(threads);
-        std::vector<std::future<void>> solved;
-        solved.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            solved.push_back(workers.Submit([&, i] {
-                const auto checked = raw_input::CheckRawRow(RawRowAt(rows, i), instrument.kind);
-                results[i] = retrieval::SolveRow(checked, context);
-            }));
-        }
-        for (auto& s : solved) s.get();
-    }
+    std::vector<records::RawData> raw;
+    raw.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) raw.push_back(RawRowAt(rows, i));
+    const auto results = batch::SolveRawRows(raw, context, threads);
 
     SolvedRows out;
     out.channels = instrument.channelCount();

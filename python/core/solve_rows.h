@@ -1,7 +1,7 @@
-// Many raw rows through quillon's row drivers on worker threads: each row is
-// checked as the batch reader checks it (raw_input::CheckRawRow) and solved
-// on a record of its own (retrieval::SolveRow), so every row's results equal
-// those of a batch run of quillon on the same rows.
+// Many raw rows through quillon's row drivers on worker threads
+// (batch::SolveRawRows): each row is checked as the batch reader checks it
+// and solved on a record of its own, so every row's results equal those of a
+// batch run of quillon on the same rows.
 #pragma once
 
 #include <cstddef>

@@ -45,7 +45,7 @@ std::shared_ptr<Tables> LoadTables(const std::filesystem::path& path, const Site
     return loaded;
 }
 
-retrieval::RowContext ContextOf(const InstrumentCalibration& calibration, const Site& site, const Tables& tables,
+forward_model::RowContext ContextOf(const InstrumentCalibration& calibration, const Site& site, const Tables& tables,
                                 records::GeoLocation& location) {
     // The tables hold the ozone climatology of the site they were loaded for.
     if (tables.site.latitude != site.latitude || tables.site.longitude != site.longitude)
@@ -54,7 +54,7 @@ retrieval::RowContext ContextOf(const InstrumentCalibration& calibration, const 
         throw std::invalid_argument("the reference tables were loaded for the " +
                                     std::string(records::KindName(tables.kind)) + " instrument");
     location = records::GeoLocation{site.latitude, site.longitude, site.altitude, 0};
-    return retrieval::RowContext{calibration.instrument, tables.tables, calibration.calibration, location,
+    return forward_model::RowContext{calibration.instrument, tables.tables, calibration.calibration, location,
                                  kCurrentVMET};
 }
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "forward_model/row_context.h"
 #include "instrument/instrument.h"
 #include "records/records.h"
 #include "reference_data/reference_data.h"
-#include "retrieval/row_processing.h"
 
 namespace varometpy {
 
@@ -53,7 +53,7 @@ std::shared_ptr<Tables> LoadTables(const std::filesystem::path& path, const Site
 // The row context of quillon's batch run for these inputs (the ozone
 // climatology's site index 0, as batch mode uses). Throws std::invalid_argument
 // when the tables were loaded for another site or another kind of instrument.
-retrieval::RowContext ContextOf(const InstrumentCalibration& calibration, const Site& site, const Tables& tables,
+forward_model::RowContext ContextOf(const InstrumentCalibration& calibration, const Site& site, const Tables& tables,
                                 records::GeoLocation& location);
 
 // Site wall-clock time as nanoseconds since 1970-01-01T00:00:00 (numpy's

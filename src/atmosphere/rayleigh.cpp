@@ -19,20 +19,22 @@ constexpr RayleighFit kRayleighFit{117.3405, 1.5107, 0.017535, (1.0 / 10000) * 8
 
 }  // namespace
 
+double RayleighOpticalDepth(double wavelengthNm, double pressureRatio) {
+    const RayleighFit& c = kRayleighFit;
+    const double um = wavelengthNm / 1000;
+    // Left to right in the order of the published polynomial.
+    const double denominator = c.a4 * std::pow(um, 4.0) - c.a2 * std::pow(um, 2.0) + c.a0 - c.a_2 * std::pow(um, -2.0);
+    return pressureRatio / denominator;
+}
+
 void RayleighScattering(const numeric::Vector& wavelengthNm, double pressureRatio, double elevationDeg,
                         records::InstrumentKind kind, records::RowResults& results) {
     const double m = calculateAirmass(Constituent::Rayleigh, elevationDeg, kind);
-    const RayleighFit& c = kRayleighFit;
-    const double p = pressureRatio;
     const std::size_t n = wavelengthNm.size();
     results.Rayleigh_optical_depth.resize(n);
     results.Rayleigh_transmission.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const double um = wavelengthNm[i] / 1000;
-        // Left to right in the order of the published polynomial.
-        const double denominator =
-            c.a4 * std::pow(um, 4.0) - c.a2 * std::pow(um, 2.0) + c.a0 - c.a_2 * std::pow(um, -2.0);
-        const double tau = p / denominator;
+        const double tau = RayleighOpticalDepth(wavelengthNm[i], pressureRatio);
         results.Rayleigh_optical_depth[i] = tau;
         results.Rayleigh_transmission[i] = std::exp(-tau * m);
     }

@@ -7,6 +7,10 @@
 
 namespace atmosphere {
 
+// Rayleigh optical depth at wavelengthNm for the pressure ratio p / 101.325
+// kPa: Gueymard's SMARTS2 fit (rayleigh.cpp).
+double RayleighOpticalDepth(double wavelengthNm, double pressureRatio);
+
 // Fills results' Rayleigh_optical_depth and Rayleigh_transmission, one value
 // per wavelength of wavelengthNm (the working wavelengths), from the station
 // pressure / 101.325 kPa and the Rayleigh air mass of the instrument kind at

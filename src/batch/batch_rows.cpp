@@ -45,8 +45,9 @@ private:
 
 }  // namespace
 
-records::MaybeError SolveRows(raw_input::RawDataReader& reader, std::size_t rows, const retrieval::RowContext& context,
-                              WorkQueue& workers, console::ProgressBar& bar, const TakeRow& take) {
+records::MaybeError SolveRows(raw_input::RawDataReader& reader, std::size_t rows,
+                              const forward_model::RowContext& context, WorkQueue& workers, console::ProgressBar& bar,
+                              const TakeRow& take) {
     const std::size_t window = workers.Threads() > 0 ? kRowsInFlightPerWorker * workers.Threads() : 1;
     RowWindow inFlight(workers);
     auto& jobs = inFlight.jobs();

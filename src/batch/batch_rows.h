@@ -30,7 +30,8 @@ using TakeRow = std::function<records::MaybeError(const retrieval::RowOutcome& o
 
 // Advances bar by one per row and returns the first failure in row order:
 // of reading a row, of its row driver, or of take.
-records::MaybeError SolveRows(raw_input::RawDataReader& reader, std::size_t rows, const retrieval::RowContext& context,
-                              WorkQueue& workers, console::ProgressBar& bar, const TakeRow& take);
+records::MaybeError SolveRows(raw_input::RawDataReader& reader, std::size_t rows,
+                              const forward_model::RowContext& context, WorkQueue& workers, console::ProgressBar& bar,
+                              const TakeRow& take);
 
 }  // namespace batch

@@ -74,7 +74,7 @@ bool staysIfChanged(const std::string& path, const std::string& name, const raw_
 // What every file of a run shares.
 struct Batch {
     std::filesystem::path folder;
-    const retrieval::RowContext& context;
+    const forward_model::RowContext& context;
     WorkQueue& workers;  // none: rows solved in turn on this thread
 };
 
@@ -190,7 +190,7 @@ records::MaybeError ProcessData(const station::UserSettings& settings, const rec
     WorkQueue workers(threads.threads > 1 ? threads.threads : 0);
 
     const records::GeoLocation location = station::GeoLocationOf(settings);
-    const retrieval::RowContext context{instrument, tables, calibration, location, kCurrentVMET};
+    const forward_model::RowContext context{instrument, tables, calibration, location, kCurrentVMET};
     const Batch batch{folder, context, workers};
     for (const auto& name : names) {
         if (auto error = processFile(batch, name)) return error;

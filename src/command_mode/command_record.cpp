@@ -30,7 +30,7 @@ RowResult processRow(records::InstrumentKind kind, const records::RawData& rawda
     raw_input::CheckedRow row{rawdata, false};
     row.implausible = raw_input::RawDataValidation(row.row, instrument.kind);
     const records::GeoLocation location = station::GeoLocationOf(settings);
-    const retrieval::RowContext context{instrument, tables, calibration, location, kCurrentVMET};
+    const forward_model::RowContext context{instrument, tables, calibration, location, kCurrentVMET};
     auto solved = retrieval::SolveRow(row, context);
     processedData = std::move(solved.fields);
     return {solved.outcome.available, solved.outcome.error};

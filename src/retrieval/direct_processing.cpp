@@ -1,11 +1,11 @@
 // The row driver of the direct instrument.
 #include <array>
 
+#include "forward_model/channel_currents.h"
+#include "forward_model/row_start.h"
 #include "numeric/array.h"
-#include "retrieval/channel_currents.h"
 #include "retrieval/ozone_correction.h"
 #include "retrieval/row_processing.h"
-#include "retrieval/row_start.h"
 #include "retrieval/spectrum_solver.h"
 
 namespace retrieval {
@@ -27,25 +27,27 @@ void noSpectrum(records::ProcessedData& processedData, std::int64_t channels) {
 
 }  // namespace
 
-RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const RowContext& context,
+RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const forward_model::RowContext& context,
                                 records::ProcessedData& processedData) {
     const instrument::Instrument& instrument = context.instrument;
     const records::RawData& rawData = row.row;
     records::Vmet vmet;
-    startRow(row, context.location, instrument, vmet.inputs, processedData);
+    forward_model::startRow(row, context.location, instrument, vmet.inputs, processedData);
     processedData.Ozone_correction = OzoneCorrectionFactor(instrument, processedData.Elevation);
 
     vmet.setup.Number_of_vmet_channels = static_cast<std::int64_t>(instrument.channelCount());
-    vmet.inputs.Channel_current = ChannelCurrents(instrument, rawData.Channel_Voltage, context.calibration);
+    vmet.inputs.Channel_current =
+        forward_model::ChannelCurrents(instrument, rawData.Channel_Voltage, context.calibration);
     vmet.setup.Current_threshold = instrument.currentThreshold;
     vmet.setup.Product_type = instrument.kind;
-    if (!IsUsableRow(vmet.inputs.Channel_current, vmet.setup.Current_threshold, processedData.Elevation)) {
+    if (!forward_model::IsUsableRow(vmet.inputs.Channel_current, vmet.setup.Current_threshold,
+                                    processedData.Elevation)) {
         noSpectrum(processedData, vmet.setup.Number_of_vmet_channels);
         return {false, std::nullopt};
     }
 
-    if (auto fault = setUpInstrument(vmet, rawData, context.calibration, context.location, instrument,
-                                     context.tables)) {
+    if (auto fault = forward_model::setUpInstrument(vmet, rawData, context.calibration, context.location, instrument,
+                                                    context.tables)) {
         return {false, fault};
     }
 
@@ -53,7 +55,7 @@ RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const RowConte
                                  context.currentVMET)) {
         return {false, fault};
     }
-    broadbandIrradiance(processedData);
+    forward_model::broadbandIrradiance(processedData);
 
     processedData.Aod_spectrum = std::move(vmet.results.Aerosols_optical_depth);
     processedData.Aod.resize(kAodIndices.size());

@@ -1,32 +1,34 @@
 // The row driver of the global instrument.
 #include "numeric/array.h"
-#include "retrieval/channel_currents.h"
+#include "forward_model/channel_currents.h"
 #include "retrieval/row_processing.h"
-#include "retrieval/row_start.h"
+#include "forward_model/row_start.h"
 #include "retrieval/spectrum_solver.h"
 
 namespace retrieval {
 
-RowOutcome ProcessGlobalRawData(const raw_input::CheckedRow& row, const RowContext& context,
+RowOutcome ProcessGlobalRawData(const raw_input::CheckedRow& row, const forward_model::RowContext& context,
                                 records::ProcessedData& processedData) {
     const instrument::Instrument& instrument = context.instrument;
     const records::RawData& rawData = row.row;
     records::Vmet vmet;
-    startRow(row, context.location, instrument, vmet.inputs, processedData);
+    forward_model::startRow(row, context.location, instrument, vmet.inputs, processedData);
 
     vmet.setup.Number_of_vmet_channels = static_cast<std::int64_t>(instrument.channelCount());
     vmet.setup.Current_threshold = instrument.currentThreshold;
     vmet.setup.Product_type = instrument.kind;
-    vmet.inputs.Channel_current = ChannelCurrents(instrument, rawData.Channel_Voltage, context.calibration);
-    if (!IsUsableRow(vmet.inputs.Channel_current, vmet.setup.Current_threshold, processedData.Elevation)) {
+    vmet.inputs.Channel_current =
+        forward_model::ChannelCurrents(instrument, rawData.Channel_Voltage, context.calibration);
+    if (!forward_model::IsUsableRow(vmet.inputs.Channel_current, vmet.setup.Current_threshold,
+                                    processedData.Elevation)) {
         processedData.Irr_1200 = -1;
         processedData.Irr_4000 = -1;
         processedData.Channel_Current = numeric::ArrayOf(-1, vmet.setup.Number_of_vmet_channels);
         return {false, std::nullopt};
     }
 
-    if (auto fault = setUpInstrument(vmet, rawData, context.calibration, context.location, instrument,
-                                     context.tables)) {
+    if (auto fault = forward_model::setUpInstrument(vmet, rawData, context.calibration, context.location, instrument,
+                                                    context.tables)) {
         return {false, fault};
     }
     // The solve sees the calibration factors divided by G_vmet_factor. It
@@ -40,7 +42,7 @@ RowOutcome ProcessGlobalRawData(const raw_input::CheckedRow& row, const RowConte
                                  context.currentVMET)) {
         return {false, fault};
     }
-    broadbandIrradiance(processedData);
+    forward_model::broadbandIrradiance(processedData);
     processedData.Channel_Current = std::move(vmet.inputs.Channel_current);
     return {true, std::nullopt};
 }

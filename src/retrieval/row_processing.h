@@ -1,24 +1,12 @@
 // The row drivers: one checked raw row in, its results in a fresh ProcessedData.
 #pragma once
 
-#include <cstdint>
-
-#include "instrument/instrument.h"
+#include "forward_model/row_context.h"
 #include "raw_input/raw_validation.h"
 #include "records/error.h"
 #include "records/records.h"
-#include "reference_data/reference_data.h"
 
 namespace retrieval {
-
-// What every row of a run shares, set up once at start-up.
-struct RowContext {
-    const instrument::Instrument& instrument;
-    const reference_data::ReferenceTables& tables;
-    const records::Calibration& calibration;
-    const records::GeoLocation& location;
-    std::int64_t currentVMET = 0;  // the ozone-climatology site index
-};
 
 struct RowOutcome {
     bool available = false;  // a spectrum and its derived quantities were produced
@@ -32,7 +20,7 @@ struct RowOutcome {
 // spectrum gets -1 in its broadband values, ozone, water, AOD and currents.
 // Airmass only when the solar position was computed; the other fields stay
 // as they were.
-RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const RowContext& context,
+RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const forward_model::RowContext& context,
                                 records::ProcessedData& processedData);
 
 // Global instrument, seven or nine channels. The solve uses the calibration
@@ -41,7 +29,7 @@ RowOutcome ProcessDirectRawData(const raw_input::CheckedRow& row, const RowConte
 // irradiance, currents and Ratio_1550nm; a row without spectrum -1 in its
 // broadband values and currents. O3, H2o, Aod and the direct spectra are
 // never written.
-RowOutcome ProcessGlobalRawData(const raw_input::CheckedRow& row, const RowContext& context,
+RowOutcome ProcessGlobalRawData(const raw_input::CheckedRow& row, const forward_model::RowContext& context,
                                 records::ProcessedData& processedData);
 
 // One row solved on a record of its own: fields holds what the row driver
@@ -53,6 +41,6 @@ struct RowResult {
 };
 
 // The row driver of the instrument's kind on a fresh record.
-RowResult SolveRow(const raw_input::CheckedRow& row, const RowContext& context);
+RowResult SolveRow(const raw_input::CheckedRow& row, const forward_model::RowContext& context);
 
 }  // namespace retrieval

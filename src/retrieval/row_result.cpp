@@ -3,7 +3,7 @@
 
 namespace retrieval {
 
-RowResult SolveRow(const raw_input::CheckedRow& row, const RowContext& context) {
+RowResult SolveRow(const raw_input::CheckedRow& row, const forward_model::RowContext& context) {
     RowResult result;
     switch (context.instrument.kind) {
         case records::InstrumentKind::Direct:

@@ -11,17 +11,8 @@
 
 namespace retrieval {
 
-// The parts of the atmosphere the model does not fit: the pressure and
-// temperature ratios of the row into inputs (from processedData's Pressure,
-// kPa, and External_Temperature, degC), then Rayleigh scattering and the
-// mixed and trace gases along the direct beam at processedData's Elevation
-// into results. The solver runs it first; the simulator and the Langley
-// calibration run the same.
-void fixedAbsorbersAndScatterers(const records::InstrumentSetup& setup, const records::ProcessedData& processedData,
-                                 const records::AtmosphericData& atmosphericData, records::RowInputs& inputs,
-                                 records::RowResults& results);
-
-// Fixed absorbers and scatterers (Rayleigh, mixed and trace gases), then the
+// Fixed absorbers and scatterers (Rayleigh, mixed and trace gases:
+// forward_model::FixedAbsorbersAndScatterers), then the
 // retrievals that match the modelled channel currents to the measured ones
 // (ozone with its Angstrom fit, aerosols, water vapour), then the spectrum as
 // Am0 times every transmittance.

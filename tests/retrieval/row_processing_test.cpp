@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "forward_model/band_responsivity.h"
+#include "forward_model/channel_currents.h"
+#include "forward_model/instrument_config.h"
+#include "forward_model/sun_position.h"
 #include "records/vmet.h"
 #include "reference_data/reference_data.h"
-#include "retrieval/band_responsivity.h"
-#include "retrieval/channel_currents.h"
-#include "retrieval/instrument_config.h"
 #include "retrieval/spectrum_solver.h"
-#include "retrieval/sun_position.h"
 #include "support/demo_reference_tables.h"
 
 namespace {
@@ -143,15 +143,16 @@ TEST_F(RowDrivers, DirectSpectrumIsTheProductOfTheSolvedTransmittances) {
     pd.Pressure = 83;
     pd.External_Temperature = 20;
     records::Vmet vmet;
-    retrieval::getSolarPosition(kSite, vmet.inputs, pd);
+    forward_model::getSolarPosition(kSite, vmet.inputs, pd);
     const auto& tables = testsupport::DemoReferenceTables(kSite.Latitude, kSite.Longitude);
-    ASSERT_FALSE(retrieval::configureInstrument(vmet, instrument::DescribeInstrument(cal.SerialNumber), tables.filter));
+    ASSERT_FALSE(
+        forward_model::configureInstrument(vmet, instrument::DescribeInstrument(cal.SerialNumber), tables.filter));
     vmet.inputs.Channel_current = numeric::ArrayOf(8, 6);
     vmet.inputs.Altitude = kSite.Altitude;
     vmet.inputs.AmbientPressure_kpa = pd.Pressure;
     vmet.setup.Si_responsivity = &tables.Responsivity.Si_responsivity_BPW20RF;
-    retrieval::initVMET(vmet, tables.atmosphericData.Am0_ref);
-    retrieval::determineAerosolsChannelIndice(vmet);
+    forward_model::initVMET(vmet, tables.atmosphericData.Am0_ref);
+    forward_model::determineAerosolsChannelIndice(vmet);
     ASSERT_FALSE(retrieval::getSpectrum(tables, records::InstrumentKind::Direct, vmet, cal, pd, 0));
     ASSERT_EQ(pd.Irr_spectrum.size(), 3721u);
     const bool ozoneMarked = vmet.results.Ab_o3 == -1;

@@ -8,9 +8,9 @@
 #include <utility>
 #include <variant>
 
+#include "forward_model/row_context.h"
 #include "instrument/instrument.h"
 #include "reference_data/reference_data.h"
-#include "retrieval/row_processing.h"
 #include "support/demo_reference_data.h"
 
 namespace testsupport {
@@ -45,7 +45,7 @@ struct DemoRowContext {
     instrument::Instrument instrument;
     records::Calibration calibration;
     records::GeoLocation location;
-    retrieval::RowContext row;
+    forward_model::RowContext row;
 };
 
 }  // namespace testsupport

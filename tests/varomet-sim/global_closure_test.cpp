@@ -13,11 +13,7 @@
 #include "closure_cases.h"
 #include "forward_simulation.h"
 #include "raw_input/raw_validation.h"
-#include "records/vmet.h"
 #include "reference_data/reference_data.h"
-#include "retrieval/band_responsivity.h"
-#include "retrieval/channel_model.h"
-#include "retrieval/instrument_config.h"
 #include "retrieval/row_processing.h"
 #include "support/demo_reference_tables.h"
 
@@ -83,43 +79,6 @@ TEST_F(GlobalSimulation, ClearHighSunGlobalIsAsMeasuredInTheField) {
     EXPECT_NEAR(row.globalBroadband, 1000, 70);
     EXPECT_GT(diffuse, 0.05 * row.globalBroadband);
     EXPECT_LT(diffuse, 0.15 * row.globalBroadband);
-}
-
-TEST_F(GlobalSimulation, BandCurrentOfTheModelSpectrumIsTheModelledCurrent) {
-    // The direct instrument's currents come from ModelledChannelCurrent, the
-    // global one's from BandCurrent over a spectrum. Over the spectrum Am0 x
-    // the six transmittances they are the same sum, bit for bit; checked on
-    // every channel of both instruments, the infrared ones included.
-    for (const auto& cal : {directCalibration(), globalCalibration()}) {
-        SCOPED_TRACE(cal.SerialNumber);
-        const auto& tables = testsupport::DemoReferenceTables(kSite.Latitude, kSite.Longitude);
-        records::Vmet vmet;
-        ASSERT_FALSE(retrieval::configureInstrument(vmet, instrument::DescribeInstrument(cal.SerialNumber),
-                                                    tables.filter));
-        vmet.inputs.Temperature = 3;
-        vmet.setup.Si_responsivity = &tables.Responsivity.Si_responsivity_BPW20RF;
-        retrieval::initVMET(vmet, tables.atmosphericData.Am0_ref);
-        ASSERT_FALSE(retrieval::channelBandResponsivity(vmet.setup, vmet.inputs.Temperature, cal, tables.Responsivity));
-        const std::size_t n = vmet.inputs.Am0[1].size();
-        numeric::Vector* transmittances[] = {&vmet.results.Rayleigh_transmission, &vmet.results.Mixed_gases_transmission,
-                                           &vmet.results.Trace_gases_transmission, &vmet.results.Aerosols_transmission,
-                                           &vmet.results.Ozone_transmission, &vmet.results.Water_vapour_transmission};
-        for (std::size_t t = 0; t < 6; ++t) {
-            transmittances[t]->resize(n);
-            for (std::size_t i = 0; i < n; ++i) (*transmittances[t])[i] = 0.5 + 0.4 * std::sin(0.01 * i * (t + 1));
-        }
-        numeric::Vector spectrum(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            spectrum[i] = vmet.inputs.Am0[1][i] * vmet.results.Rayleigh_transmission[i] * vmet.results.Mixed_gases_transmission[i] *
-                          vmet.results.Trace_gases_transmission[i] * vmet.results.Aerosols_transmission[i] *
-                          vmet.results.Ozone_transmission[i] * vmet.results.Water_vapour_transmission[i];
-        }
-        for (std::size_t k = 0; k < vmet.setup.Channels.size(); ++k) {
-            const double modelled = retrieval::ModelledChannelCurrent(vmet, k);
-            EXPECT_GT(modelled, 0) << "channel " << k;
-            EXPECT_EQ(varometsim::BandCurrent(vmet, k, spectrum), modelled) << "channel " << k;
-        }
-    }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "raw_file_writer.h"
 #include "raw_input/raw_data_file.h"
 #include "reference_data/reference_data.h"
-#include "retrieval/channel_currents.h"
+#include "forward_model/channel_currents.h"
 #include "support/demo_reference_tables.h"
 #include "support/scratch_folder.h"
 
@@ -63,7 +63,7 @@ TEST(SimulatedRawFiles, ReadBackToTheSimulatedCurrents) {
         ASSERT_EQ(read.rows.size(), rows.size());
         for (std::size_t r = 0; r < rows.size(); ++r) {
             EXPECT_EQ(read.rows[r].Timestamps, rows[r].Timestamps);
-            const auto back = retrieval::ChannelCurrents(described, read.rows[r].Channel_Voltage, cal);
+            const auto back = forward_model::ChannelCurrents(described, read.rows[r].Channel_Voltage, cal);
             ASSERT_EQ(back.size(), currents[r].size());
             for (std::size_t k = 0; k < back.size(); ++k) {
                 if (r == 0) {

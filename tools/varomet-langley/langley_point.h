@@ -24,10 +24,10 @@
 #include <variant>
 #include <vector>
 
+#include "forward_model/row_context.h"
 #include "records/date_time.h"
 #include "records/error.h"
 #include "records/records.h"
-#include "retrieval/row_processing.h"
 
 namespace langley {
 
@@ -61,7 +61,7 @@ struct ChannelRoles {
 };
 
 // The channel classification of the processing for the context's direct instrument.
-std::variant<ChannelRoles, records::Error> ChannelRolesOf(const retrieval::RowContext& context);
+std::variant<ChannelRoles, records::Error> ChannelRolesOf(const forward_model::RowContext& context);
 
 struct LangleyPoint {
     records::DateTime timestamp;  // site wall-clock time
@@ -86,7 +86,7 @@ struct LangleyPoint {
 // the threshold) or its aerosol air mass lies outside range. A calibration
 // or table the model cannot use is an error.
 std::variant<std::optional<LangleyPoint>, records::Error> LangleyPointOf(const records::RawData& raw,
-                                                                           const retrieval::RowContext& context,
+                                                                           const forward_model::RowContext& context,
                                                                            const AirMassRange& range);
 
 }  // namespace langley

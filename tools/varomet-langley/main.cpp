@@ -226,7 +226,7 @@ struct Points {
 };
 
 std::variant<Points, records::Error> readPoints(const std::vector<fs::path>& files,
-                                                const retrieval::RowContext& context,
+                                                const forward_model::RowContext& context,
                                                 const langley::AirMassRange& range) {
     Points out;
     for (const auto& file : files) {
@@ -305,7 +305,7 @@ int main(int argc, char** argv) {
     auto station = readStation(o.station);
     if (auto* e = std::get_if<records::Error>(&station)) return fail(e->text);
     const auto& s = std::get<Station>(station);
-    const retrieval::RowContext context{s.instrument, s.tables, s.calibration, s.location};
+    const forward_model::RowContext context{s.instrument, s.tables, s.calibration, s.location};
     auto roles = langley::ChannelRolesOf(context);
     if (auto* e = std::get_if<records::Error>(&roles)) return fail(e->text);
 

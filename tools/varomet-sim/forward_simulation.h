@@ -1,7 +1,8 @@
 // The instrument simulator's physics: the channel currents a Varomet would
-// measure under a given atmosphere, computed with the processing's own model
-// (the same set-up as the row drivers, the same transmittance steps), and the
-// voltages the instrument would log for them.
+// measure under a given atmosphere, computed with the processing's own
+// clear-sky model (forward_model/clear_sky.h) along the full direct slant
+// path, a cloud laid over its light, and the voltages the instrument would
+// log for them.
 //
 // Direct instrument: the current is the one the direct retrievals fit, the
 // band integral of Am0 times the six transmittances of the truth.
@@ -16,12 +17,11 @@
 #include <variant>
 #include <vector>
 
+#include "forward_model/row_context.h"
 #include "instrument/instrument.h"
 #include "numeric/array.h"
 #include "records/error.h"
 #include "records/records.h"
-#include "records/vmet.h"
-#include "retrieval/row_processing.h"
 
 namespace varometsim {
 
@@ -61,17 +61,10 @@ struct SimulatedRow {
     double globalBroadband = -1;     // globalSpectrum integrated 280-4000 nm, W/m2 (-1: direct instrument or no sun)
 };
 
-// The photocurrent of channel k (position in Channels) for the spectrum
-// (W/m2/nm, element i at 280 + i nm): the photodiode area times the sum over
-// the channel's band window of spectrum x Channel_responsivity, in the window
-// and summation order of retrieval::ModelledChannelCurrent, which it
-// equals for the spectrum Am0 x the six transmittances.
-double BandCurrent(const records::Vmet& vmet, std::size_t k, const numeric::Vector& spectrum);
-
 // Simulates one row for the context's instrument and calibration at its
 // location, on its reference tables. At night the currents are 0. Fails on a
 // calibration or table the model cannot use.
-std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const retrieval::RowContext& context);
+std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const forward_model::RowContext& context);
 
 // Multiplies every current by (1 + relative * n), n standard normal from rng.
 void AddRelativeNoise(std::vector<double>& currents, double relative, std::mt19937_64& rng);

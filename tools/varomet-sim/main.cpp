@@ -199,7 +199,7 @@ struct Simulated {
 };
 
 std::variant<Simulated, records::Error> simulate(const std::vector<varometsim::Truth>& truths,
-                                                 const retrieval::RowContext& context, const Options& o) {
+                                                 const forward_model::RowContext& context, const Options& o) {
     std::mt19937_64 rng(o.seed);
     Simulated out;
     // The time stamp is the site clock's, as in the truth and quillon's daily
@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
     auto station = readStation(o.folder);
     if (auto* e = std::get_if<records::Error>(&station)) return fail(e->text);
     const auto& s = std::get<Station>(station);
-    const retrieval::RowContext context{s.instrument, s.tables, s.calibration, s.location};
+    const forward_model::RowContext context{s.instrument, s.tables, s.calibration, s.location};
     auto truths = varometsim::ReadTruthFile(o.truth);
     if (auto* e = std::get_if<records::Error>(&truths)) return fail(e->text);
 

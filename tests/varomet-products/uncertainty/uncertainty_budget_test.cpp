@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "forward_model/fixed_atmosphere.h"
 #include "reading/spectrum_reader.h"
 #include "uncertainty/uncertainty_budget.h"
 
@@ -161,15 +162,8 @@ TEST_F(DirectRowBudget, PressureMovesTheShortWavelengthsMost) {
     EXPECT_GT(u.aod[0], u.aod[2]);
     EXPECT_GT(u.aod[2], u.aod[5]);
     // At 500 nm: about the Rayleigh depth's relative change there.
-    EXPECT_NEAR(aboveFloor(u.aod[2], uncertainty::kAodFloor), uncertainty::RayleighDepth(500, 83) * 0.1 / 83, 2e-5);
-}
-
-TEST(RayleighDepth, BodhaineAtSeaLevel) {
-    // Bodhaine et al. (1999), table 3: 0.1442 at 500 nm, 0.3 at 410 nm
-    // (approximately), 0.0156 at 900 nm, for 1013.25 hPa.
-    EXPECT_NEAR(uncertainty::RayleighDepth(500, 101.325), 0.1442, 0.002);
-    EXPECT_NEAR(uncertainty::RayleighDepth(900, 101.325), 0.0142, 0.0015);
-    EXPECT_NEAR(uncertainty::RayleighDepth(500, 50.6625), 0.0721, 0.001);
+    EXPECT_NEAR(aboveFloor(u.aod[2], uncertainty::kAodFloor), forward_model::RayleighOpticalDepth(500, 83) * 0.1 / 83,
+                2e-5);
 }
 
 }  // namespace

@@ -2,10 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "forward_model/clear_sky.h"
 #include "records/vmet.h"
 #include "reference_data/reference_data.h"
-#include "retrieval/band_responsivity.h"
-#include "retrieval/instrument_config.h"
 
 namespace uncertainty {
 
@@ -33,18 +32,14 @@ std::variant<std::vector<ChannelBand>, records::Error> ReadChannelBands(const st
         return inFile(atmParam, fmt::format("serial {} has no silicon detector table", instrument.serial));
     }
 
-    records::Vmet vmet;
-    if (auto fault = retrieval::configureInstrument(vmet, instrument, tables.filter)) {
-        return inFile(atmParam, fault->text);
-    }
-    vmet.setup.Si_responsivity = &(tables.Responsivity.*instrument.siliconDetector);
-    vmet.inputs.Temperature = 0;
+    // The instrument's set-up at factor 1, the detector at the calibration's
+    // reference temperature.
     records::Calibration unit = calibration;
     for (double& f : unit.CalibrationFactors) f = 1;
-    if (auto fault = retrieval::channelBandResponsivity(vmet.setup, vmet.inputs.Temperature, unit,
-                                                        tables.Responsivity)) {
-        return inFile(atmParam, fault->text);
-    }
+    const records::GeoLocation location = station::GeoLocationOf(site);
+    auto setUp = forward_model::SetUpInstrumentRow({instrument, tables, unit, location}, 0);
+    if (auto* fault = std::get_if<records::Error>(&setUp)) return inFile(atmParam, fault->text);
+    const records::Vmet& vmet = std::get<forward_model::InstrumentRow>(setUp).vmet;
 
     std::vector<ChannelBand> bands(vmet.setup.Channel_wavelength.size());
     for (std::size_t k = 0; k < bands.size(); ++k) {

@@ -16,11 +16,11 @@
 
 namespace uncertainty {
 
-// The bands of every channel, channel order, built by the retrieval's own
-// start-up (retrieval::configureInstrument, retrieval::channelBandResponsivity)
-// at calibration factor 1 and the detector's reference temperature: a band's
-// scale and temperature correction are one factor across it, which the
-// budget's weighted means do not see. The tables are read for the site as
+// The bands of every channel, channel order, built by the forward model's
+// instrument set-up (forward_model::SetUpInstrumentRow) at calibration
+// factor 1 and the detector's reference temperature: a band's scale and
+// temperature correction are one factor across it, which the budget's
+// weighted means do not see. The tables are read for the site as
 // quillon reads them. A file that cannot be read or decoded, or a channel
 // without a filter curve, is returned as an error naming the file.
 std::variant<std::vector<ChannelBand>, records::Error> ReadChannelBands(const std::filesystem::path& atmParam,

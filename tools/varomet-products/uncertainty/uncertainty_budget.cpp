@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forward_model/fixed_atmosphere.h"
 #include "reading/spectrum_reader.h"
 #include "screening/angstrom_exponent.h"
 
@@ -293,13 +294,6 @@ RowUncertainty MissingUncertainty() {
     return u;
 }
 
-double RayleighDepth(double nm, double pressureKpa) {
-    const double um = nm / 1000;
-    const double um2 = um * um;
-    return 0.0021520 * (1.0455996 - 341.29061 / um2 - 0.90230850 * um2) / (1 + 0.0027059889 / um2 - 85.968563 * um2) *
-           (pressureKpa / 101.325);
-}
-
 RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<double>& channels, const DayBudget& budget) {
     RowUncertainty out = MissingUncertainty();
     const Roles roles = rolesOf(channels);
@@ -325,12 +319,12 @@ RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<doub
     }
     // The water-vapour channel's own error goes to the water alone.
     if (haveWater) add(std::vector<double>(n, 0), noGas, -budget.channelError[roles.water]);
-    // Pressure: the Rayleigh depth the channels' aerosol is left after.
+    // Pressure: the Rayleigh depth (the forward model's) the channels' aerosol is left after.
     if (row.pressureKpa > 0) {
         const double rel = budget.pressureKpa / row.pressureKpa;
         std::vector<double> d;
-        for (double nm : aerosolNm) d.push_back(-RayleighDepth(nm, row.pressureKpa) * rel);
-        add(d, [&](double nm) { return RayleighDepth(nm, row.pressureKpa) * rel; }, 0);
+        for (double nm : aerosolNm) d.push_back(-forward_model::RayleighOpticalDepth(nm, row.pressureKpa) * rel);
+        add(d, [&](double nm) { return forward_model::RayleighOpticalDepth(nm, row.pressureKpa) * rel; }, 0);
     }
     // Ozone: the 610 nm channel's error over its ozone depth per DU, and the
     // retrieval's own spread.

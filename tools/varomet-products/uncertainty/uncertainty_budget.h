@@ -157,8 +157,4 @@ RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<doub
 RowUncertainty GlobalRowUncertainty(double ghi, std::span<const float> spectrum, const std::vector<double>& channels,
                                     const DayBudget& budget);
 
-// Rayleigh optical depth at wavelength (nm) and pressure (kPa): Bodhaine et
-// al. (1999), J. Atmos. Oceanic Technol. 16, 1854, eq. 30.
-double RayleighDepth(double nm, double pressureKpa);
-
 }  // namespace uncertainty

@@ -12,7 +12,7 @@
 #include "instrument/instrument.h"
 #include "records/records.h"
 
-namespace retrieval {
+namespace forward_model {
 
 // Direct instrument: I = (V / 75) * AdcSlope + AdcIntercept for the first
 // channels voltages (divide, multiply, add in this order).
@@ -45,4 +45,4 @@ double GlobalDetectorTemperature(double internalTemperature, double referenceTem
 double DetectorTemperature(instrument::DetectorTemperatureLaw law, const records::RawData& rawData,
                            const records::Calibration& calibration);
 
-}  // namespace retrieval
+}  // namespace forward_model

@@ -1,10 +1,10 @@
-#include "retrieval/band_responsivity.h"
+#include "forward_model/band_responsivity.h"
 
 #include <cmath>
 #include <string>
 
 
-namespace retrieval {
+namespace forward_model {
 
 namespace {
 
@@ -101,4 +101,4 @@ records::MaybeError channelBandResponsivity(records::InstrumentSetup& setup, dou
     return std::nullopt;
 }
 
-}  // namespace retrieval
+}  // namespace forward_model

@@ -1,4 +1,4 @@
-#include "retrieval/instrument_config.h"
+#include "forward_model/instrument_config.h"
 
 #include <array>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "records/records.h"
 
-namespace retrieval {
+namespace forward_model {
 
 namespace {
 
@@ -135,8 +135,12 @@ void initVMET(records::Vmet& vmet, const numeric::Table& am0_ref) {
     vmet.inputs.Am0 = numeric::Mat(2, vmet.setup.N, 0);
     if (am0_ref.size() >= 2) {
         vmet.inputs.Am0[0] = am0_ref[0];
-        vmet.inputs.Am0[1] = numeric::AmulNum(am0_ref[1], std::pow(vmet.inputs.R, -2.0));
+        vmet.inputs.Am0[1] = ExtraterrestrialAt(am0_ref[1], vmet.inputs.R);
     }
+}
+
+numeric::Vector ExtraterrestrialAt(const numeric::Vector& am0AtOneAu, double R) {
+    return numeric::AmulNum(am0AtOneAu, std::pow(R, -2.0));
 }
 
 void determineAerosolsChannelIndice(records::Vmet& vmet) {
@@ -164,4 +168,4 @@ void determineAerosolsChannelIndice(records::Vmet& vmet) {
     }
 }
 
-}  // namespace retrieval
+}  // namespace forward_model

@@ -5,7 +5,7 @@
 
 #include "atmosphere/irradiance.h"
 
-namespace retrieval {
+namespace forward_model {
 
 // For each (start, end) pair in nm, the trapezoidal integral of spectrum
 // (index k <-> 280 + k nm, W/m2/nm) from start to end, in W/m2; the row
@@ -16,4 +16,4 @@ inline std::vector<double> CalculateIrradiance(const numeric::Vector& spectrum,
     return atmosphere::calculateIrradiance(spectrum, wavelengths);
 }
 
-}  // namespace retrieval
+}  // namespace forward_model

@@ -4,7 +4,7 @@
 #include "records/records.h"
 #include "records/row_inputs.h"
 
-namespace retrieval {
+namespace forward_model {
 
 // From the row's Timestamp (wall-clock time of its own zone, whole seconds),
 // Timezone, Pressure (kPa) and External_Temperature (degC) in data and the
@@ -17,4 +17,4 @@ namespace retrieval {
 // position was computed (and Airmass written).
 bool getSolarPosition(const records::GeoLocation& loc, records::RowInputs& inputs, records::ProcessedData& data);
 
-}  // namespace retrieval
+}  // namespace forward_model

@@ -1,11 +1,11 @@
-#include "retrieval/row_start.h"
+#include "forward_model/row_start.h"
 
-#include "retrieval/channel_currents.h"
-#include "retrieval/instrument_config.h"
-#include "retrieval/irradiance.h"
-#include "retrieval/sun_position.h"
+#include "forward_model/channel_currents.h"
+#include "forward_model/instrument_config.h"
+#include "forward_model/irradiance.h"
+#include "forward_model/sun_position.h"
 
-namespace retrieval {
+namespace forward_model {
 
 void startRow(const raw_input::CheckedRow& row, const records::GeoLocation& loc,
               const instrument::Instrument& instrument, records::RowInputs& inputs,
@@ -28,18 +28,33 @@ void startRow(const raw_input::CheckedRow& row, const records::GeoLocation& loc,
     getSolarPosition(loc, inputs, processedData);
 }
 
+StartedRow StartRow(const raw_input::CheckedRow& row, const RowContext& context) {
+    StartedRow started;
+    records::RowInputs inputs;
+    startRow(row, context.location, context.instrument, inputs, started.processed);
+    started.geometry = Geometry{started.processed.Elevation, inputs.R};
+    return started;
+}
+
+records::MaybeError SetUpInstrumentFor(records::Vmet& vmet, double detectorTemperatureC,
+                                       const records::GeoLocation& loc, const instrument::Instrument& instrument,
+                                       const reference_data::ReferenceTables& tables) {
+    if (auto fault = configureInstrument(vmet, instrument, tables.filter)) return fault;
+    vmet.inputs.Temperature = detectorTemperatureC;
+    vmet.setup.Si_responsivity = &(tables.Responsivity.*instrument.siliconDetector);
+    vmet.inputs.Altitude = loc.Altitude;
+    initVMET(vmet, tables.atmosphericData.Am0_ref);
+    determineAerosolsChannelIndice(vmet);
+    return std::nullopt;
+}
+
 records::MaybeError setUpInstrument(records::Vmet& vmet, const records::RawData& rawData,
                                     const records::Calibration& calibration, const records::GeoLocation& loc,
                                     const instrument::Instrument& instrument,
                                     const reference_data::ReferenceTables& tables) {
-    if (auto fault = configureInstrument(vmet, instrument, tables.filter)) return fault;
-    vmet.inputs.Temperature = DetectorTemperature(instrument.temperatureLaw, rawData, calibration);
-    vmet.setup.Si_responsivity = &(tables.Responsivity.*instrument.siliconDetector);
-    vmet.inputs.Altitude = loc.Altitude;
     vmet.inputs.AmbientPressure_kpa = rawData.Pressure;
-    initVMET(vmet, tables.atmosphericData.Am0_ref);
-    determineAerosolsChannelIndice(vmet);
-    return std::nullopt;
+    return SetUpInstrumentFor(vmet, DetectorTemperature(instrument.temperatureLaw, rawData, calibration), loc,
+                              instrument, tables);
 }
 
 void broadbandIrradiance(records::ProcessedData& processedData) {
@@ -48,4 +63,4 @@ void broadbandIrradiance(records::ProcessedData& processedData) {
     processedData.Irr_4000 = irradiance[1];
 }
 
-}  // namespace retrieval
+}  // namespace forward_model

@@ -1,11 +1,11 @@
-#include "retrieval/sun_position.h"
+#include "forward_model/sun_position.h"
 
 #include <cmath>
 
 #include "numeric/math.h"
 #include "solar_position/spa.h"
 
-namespace retrieval {
+namespace forward_model {
 
 bool getSolarPosition(const records::GeoLocation& loc, records::RowInputs& inputs, records::ProcessedData& data) {
     solar_position::Spa_data spa;
@@ -43,4 +43,4 @@ bool getSolarPosition(const records::GeoLocation& loc, records::RowInputs& input
     return true;
 }
 
-}  // namespace retrieval
+}  // namespace forward_model

@@ -6,7 +6,7 @@
 #include "records/records.h"
 #include "records/instrument_setup.h"
 
-namespace retrieval {
+namespace forward_model {
 
 // Replaces setup's Channel_wavelength and Channel_responsivity with one row
 // per channel: the 2 * N_half_band + 1 wavelengths (nm) of the channel's band
@@ -26,4 +26,4 @@ namespace retrieval {
 records::MaybeError channelBandResponsivity(records::InstrumentSetup& setup, double temperatureDegC,
                                             const records::Calibration& cal, const records::Responses& responses);
 
-}  // namespace retrieval
+}  // namespace forward_model

@@ -1,4 +1,4 @@
-#include "retrieval/instrument_config.h"
+#include "forward_model/instrument_config.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +46,9 @@ protected:
     records::Vmet setUp(std::int64_t serial, double r = 1) {
         records::Vmet v;
         v.inputs.R = r;
-        EXPECT_FALSE(retrieval::configureInstrument(v, instrument::DescribeInstrument(serial), filters)) << serial;
-        retrieval::initVMET(v, am0_ref);
-        retrieval::determineAerosolsChannelIndice(v);
+        EXPECT_FALSE(forward_model::configureInstrument(v, instrument::DescribeInstrument(serial), filters)) << serial;
+        forward_model::initVMET(v, am0_ref);
+        forward_model::determineAerosolsChannelIndice(v);
         return v;
     }
 };
@@ -130,10 +130,10 @@ TEST_F(InstrumentConfig, ScalesTheExtraterrestrialSpectrumToTheDaysDistance) {
 TEST_F(InstrumentConfig, ReportsAMissingFilterCurve) {
     filters.T950nm_10nm = nullptr;
     records::Vmet v;
-    const auto fault = retrieval::configureInstrument(v, instrument::DescribeInstrument(113), filters);
+    const auto fault = forward_model::configureInstrument(v, instrument::DescribeInstrument(113), filters);
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->text, "atmParam.data: filter curve T950nm_10nm has no row 1");
-    EXPECT_FALSE(retrieval::configureInstrument(v, instrument::DescribeInstrument(120), filters));
+    EXPECT_FALSE(forward_model::configureInstrument(v, instrument::DescribeInstrument(120), filters));
 }
 
 TEST(DetermineAerosolsChannelIndice, NeverWritesPastTheAerosolSlots) {
@@ -142,7 +142,7 @@ TEST(DetermineAerosolsChannelIndice, NeverWritesPastTheAerosolSlots) {
     v.results.Number_of_aerosols_channels = 4;
     v.setup.Ozone_channel = 610;
     v.setup.Water_vapour_channel = 940;
-    retrieval::determineAerosolsChannelIndice(v);
+    forward_model::determineAerosolsChannelIndice(v);
     EXPECT_EQ(v.setup.Aerosols_channel_index, (Vector{0, 1, 3, 4}));
     EXPECT_EQ(v.setup.Aerosols_channels, (Vector{420, 492, 676, 780}));
     EXPECT_EQ(v.setup.Water_vapour_channel_index, 7);

@@ -1,11 +1,10 @@
-#include "retrieval/band_responsivity.h"
+#include "forward_model/band_responsivity.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "records/vmet.h"
-#include "retrieval/instrument_config.h"
+#include "forward_model/instrument_config.h"
 #include "support/synthetic_tables.h"
 
 namespace {
@@ -19,7 +18,7 @@ protected:
     records::Vmet instrument(std::int64_t serial) {
         records::Vmet v;
         const auto described = instrument::DescribeInstrument(serial);
-        EXPECT_FALSE(retrieval::configureInstrument(v, described, filters));
+        EXPECT_FALSE(forward_model::configureInstrument(v, described, filters));
         v.setup.Si_responsivity = &(responses.*described.siliconDetector);
         return v;
     }
@@ -35,8 +34,8 @@ records::Calibration calibration(std::size_t channels, std::size_t coefficients,
 TEST_F(BandResponsivity, DirectWindowsFollowTheTableGrid) {
     auto v = instrument(120);
     v.inputs.Temperature = 0;
-    ASSERT_FALSE(retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(6, 6, 0.1, 2),
-                                                    responses));
+    ASSERT_FALSE(
+        forward_model::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(6, 6, 0.1, 2), responses));
     ASSERT_EQ(v.setup.Channel_wavelength.size(), 6u);
     ASSERT_EQ(v.setup.Channel_responsivity.size(), 6u);
     // 492 nm, half band 30: table indices lo = 162 ... hi - 1 = 222, 462 ... 522 nm.
@@ -56,8 +55,8 @@ TEST_F(BandResponsivity, DirectWindowsFollowTheTableGrid) {
 TEST_F(BandResponsivity, GlobalInfraredChannelsUseTheInGaAsDetector) {
     auto v = instrument(1010);
     v.inputs.Temperature = 0;
-    ASSERT_FALSE(retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(9, 9, 0.001, 4),
-                                                    responses));
+    ASSERT_FALSE(
+        forward_model::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(9, 9, 0.001, 4), responses));
     ASSERT_EQ(v.setup.Channel_wavelength.size(), 9u);
     // 1550 nm, half band 40: indices 1210 ... 1290 of the infrared axis, 1510 ... 1590 nm.
     const auto& w1550 = v.setup.Channel_wavelength[8];
@@ -87,10 +86,11 @@ TEST_F(BandResponsivity, CorrectsForTheDetectorTemperature) {
         v.inputs.Temperature = 10;
         auto cal = calibration(v.setup.Channels.size(), c.coefficients, c.coefficient, 1);
         if (c.coefficients < v.setup.Channels.size()) {
-            EXPECT_TRUE(retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, cal, responses)) << c.serial;
+            EXPECT_TRUE(forward_model::channelBandResponsivity(v.setup, v.inputs.Temperature, cal, responses))
+                << c.serial;
             continue;
         }
-        ASSERT_FALSE(retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, cal, responses)) << c.serial;
+        ASSERT_FALSE(forward_model::channelBandResponsivity(v.setup, v.inputs.Temperature, cal, responses)) << c.serial;
         const double base = (v.setup.Channels[0] / 1000) * (c.serial < 1000 ? 0.5 : 0.25);
         EXPECT_EQ(v.setup.Channel_responsivity[0][5], base * c.factor) << c.serial;
     }
@@ -98,24 +98,24 @@ TEST_F(BandResponsivity, CorrectsForTheDetectorTemperature) {
 
 TEST_F(BandResponsivity, RejectsCalibrationsAndTablesItCannotUse) {
     auto v = instrument(120);
-    auto fault = retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(6, 5, 0.1, 1),
-                                                    responses);
+    auto fault =
+        forward_model::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(6, 5, 0.1, 1), responses);
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->text, "the calibration holds 5 temperature coefficients; the direct instrument needs 6");
 
-    fault = retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(5, 6, 0.1, 1), responses);
+    fault = forward_model::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(5, 6, 0.1, 1), responses);
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->text,
               "channel 6 (940 nm): the calibration holds 5 calibration factors and 6 temperature coefficients");
 
     responses.Si_responsivity_BPW20RF = testsupport::FlatCurve(0.5, 950);  // ends before 940 + 30 nm
-    fault = retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(6, 6, 0.1, 1), responses);
+    fault = forward_model::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(6, 6, 0.1, 1), responses);
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->text,
               "channel 6 (940 nm): its band window reaches past the silicon responsivity (651 values from 300 nm)");
 
     v.setup.Filter_wavelength.resize(600);
-    fault = retrieval::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(6, 6, 0.1, 1), responses);
+    fault = forward_model::channelBandResponsivity(v.setup, v.inputs.Temperature, calibration(6, 6, 0.1, 1), responses);
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->text,
               "channel 5 (880 nm): its band window reaches past the wavelength axis (600 values from 300 nm)");

@@ -1,4 +1,4 @@
-#include "retrieval/sun_position.h"
+#include "forward_model/sun_position.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ records::ProcessedData Row(const DateTime& timestamp, double timezone) {
 TEST(GetSolarPosition, FillsElevationAzimuthAirmassAndDistance) {
     records::Vmet vmet;
     auto data = Row(DateTime::FromFields(2003, 10, 17, 12, 30, 30), -7);
-    retrieval::getSolarPosition(Golden(), vmet.inputs, data);
+    forward_model::getSolarPosition(Golden(), vmet.inputs, data);
 
     // The same instant straight through the algorithm: hPa, no delta T.
     solar_position::Spa_data spa;
@@ -70,7 +70,7 @@ TEST(GetSolarPosition, RejectedInputMarksNoSunAndKeepsTheRest) {
     vmet.inputs.R = 0.5;
     auto data = Row(DateTime::FromFields(2003, 10, 17, 12, 30, 30), 20);  // |time zone| > 18 h
     data.Airmass = 3.25;  // from an earlier row
-    retrieval::getSolarPosition(Golden(), vmet.inputs, data);
+    forward_model::getSolarPosition(Golden(), vmet.inputs, data);
     EXPECT_EQ(data.Elevation, -1);
     EXPECT_EQ(data.Azimuth, -1);
     EXPECT_EQ(data.Airmass, 3.25);
@@ -82,9 +82,9 @@ TEST(GetSolarPosition, UsesWholeSecondsOfTheRowTime) {
     auto fractional = Row(DateTime::FromFields(2003, 10, 17, 12, 30, 59, 700'000'000), -7);
     auto whole = Row(DateTime::FromFields(2003, 10, 17, 12, 30, 59), -7);
     auto next = Row(DateTime::FromFields(2003, 10, 17, 12, 31, 0), -7);
-    retrieval::getSolarPosition(Golden(), vmet.inputs, fractional);
-    retrieval::getSolarPosition(Golden(), vmet.inputs, whole);
-    retrieval::getSolarPosition(Golden(), vmet.inputs, next);
+    forward_model::getSolarPosition(Golden(), vmet.inputs, fractional);
+    forward_model::getSolarPosition(Golden(), vmet.inputs, whole);
+    forward_model::getSolarPosition(Golden(), vmet.inputs, next);
     EXPECT_EQ(fractional.Elevation, whole.Elevation);
     EXPECT_EQ(fractional.Azimuth, whole.Azimuth);
     EXPECT_NE(fractional.Azimuth, next.Azimuth);
@@ -93,7 +93,7 @@ TEST(GetSolarPosition, UsesWholeSecondsOfTheRowTime) {
 TEST(GetSolarPosition, SunBelowTheHorizonIsReportedNotRejected) {
     records::Vmet vmet;
     auto night = Row(DateTime::FromFields(2003, 10, 17, 1, 0, 0), -7);
-    retrieval::getSolarPosition(Golden(), vmet.inputs, night);
+    forward_model::getSolarPosition(Golden(), vmet.inputs, night);
     EXPECT_LT(night.Elevation, -30);
     EXPECT_GT(night.Azimuth, 0);
     EXPECT_LT(night.Airmass, 0);  // 1 / cos of a zenith angle beyond 90 degrees

@@ -10,7 +10,7 @@
 #include "records/error.h"
 #include "records/vmet.h"
 
-namespace retrieval {
+namespace forward_model {
 
 // Sets vmet's instrument part from the instrument's description: Product_type,
 // Current_threshold, Number_of_vmet_channels, N_half_band, Photodiode_area,
@@ -31,6 +31,10 @@ records::MaybeError configureInstrument(records::Vmet& vmet, const instrument::I
 // Number_of_aerosols_channels and R set.
 void initVMET(records::Vmet& vmet, const numeric::Table& am0_ref);
 
+// The extraterrestrial spectrum am0AtOneAu (W/m2/nm at 1 AU) at the
+// Earth-Sun distance R (AU): the inverse square law.
+numeric::Vector ExtraterrestrialAt(const numeric::Vector& am0AtOneAu, double R);
+
 // Classifies setup's Channels into the ozone channel (610 nm), the
 // water-vapour channel (940 nm; 950 nm on instruments that carry that filter
 // instead) and the aerosol channels, and records the positions of the ozone
@@ -38,4 +42,4 @@ void initVMET(records::Vmet& vmet, const numeric::Table& am0_ref);
 // Number_of_aerosols_channels aerosol slots.
 void determineAerosolsChannelIndice(records::Vmet& vmet);
 
-}  // namespace retrieval
+}  // namespace forward_model

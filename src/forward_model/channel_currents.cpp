@@ -1,8 +1,8 @@
-#include "retrieval/channel_currents.h"
+#include "forward_model/channel_currents.h"
 
 #include <algorithm>
 
-namespace retrieval {
+namespace forward_model {
 
 namespace {
 
@@ -70,4 +70,4 @@ double DetectorTemperature(instrument::DetectorTemperatureLaw law, const records
                                      calibration.ReferenceTemperature);
 }
 
-}  // namespace retrieval
+}  // namespace forward_model

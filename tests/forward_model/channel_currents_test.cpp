@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "retrieval/channel_currents.h"
+#include "forward_model/channel_currents.h"
 
 namespace {
 
-using namespace retrieval;
+using namespace forward_model;
 
 TEST(ChannelCurrents, DirectDividesMultipliesAddsInThisOrder) {
     const std::vector<double> v = {75, 150, 7.5, 0, -75, 1, 99};
