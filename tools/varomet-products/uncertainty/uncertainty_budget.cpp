@@ -5,11 +5,29 @@
 
 #include "forward_model/fixed_atmosphere.h"
 #include "reading/spectrum_reader.h"
+#include "records/constants.h"
 #include "screening/angstrom_exponent.h"
 
 namespace uncertainty {
 
 namespace {
+
+// The forward model's Rayleigh optical depth at 101.325 kPa (Gueymard's fit,
+// as quillon's retrieval takes it), on the grid once and elsewhere computed.
+double standardRayleighDepth(double nm) {
+    static const std::vector<double> grid = [] {
+        std::vector<double> depth(reading::kGridPoints);
+        for (std::size_t i = 0; i < depth.size(); ++i) {
+            const double gridNm = reading::kFirstWavelengthNm + static_cast<double>(i);
+            depth[i] = forward_model::RayleighOpticalDepth(gridNm, records::kStandardPressureKpa);
+        }
+        return depth;
+    }();
+    const double index = nm - reading::kFirstWavelengthNm;
+    if (index >= 0 && index < static_cast<double>(grid.size()) && index == std::floor(index))
+        return grid[static_cast<std::size_t>(index)];
+    return forward_model::RayleighOpticalDepth(nm, records::kStandardPressureKpa);
+}
 
 constexpr double kMadToSigma = 1.4826;  // 1 / Phi^-1(3/4)
 // Below this optical depth a channel's Angstrom law is ill-defined (a clean
@@ -319,12 +337,14 @@ RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<doub
     }
     // The water-vapour channel's own error goes to the water alone.
     if (haveWater) add(std::vector<double>(n, 0), noGas, -budget.channelError[roles.water]);
-    // Pressure: the Rayleigh depth (the forward model's) the channels' aerosol is left after.
+    // Pressure: the Rayleigh depth (the forward model's) the channels' aerosol
+    // is left after. The depth is proportional to pressure, so its change
+    // tau(p) dp / p is tau(p0) dp / p0 whatever the row's pressure.
     if (row.pressureKpa > 0) {
-        const double rel = budget.pressureKpa / row.pressureKpa;
+        const double rel = budget.pressureKpa / records::kStandardPressureKpa;
         std::vector<double> d;
-        for (double nm : aerosolNm) d.push_back(-forward_model::RayleighOpticalDepth(nm, row.pressureKpa) * rel);
-        add(d, [&](double nm) { return forward_model::RayleighOpticalDepth(nm, row.pressureKpa) * rel; }, 0);
+        for (double nm : aerosolNm) d.push_back(-standardRayleighDepth(nm) * rel);
+        add(d, [&](double nm) { return standardRayleighDepth(nm) * rel; }, 0);
     }
     // Ozone: the 610 nm channel's error over its ozone depth per DU, and the
     // retrieval's own spread.
