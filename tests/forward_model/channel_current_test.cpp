@@ -9,12 +9,14 @@
 #include "forward_model/band_responsivity.h"
 #include "forward_model/clear_sky_spectrum.h"
 #include "forward_model/instrument_config.h"
-#include "instrument_cases.h"
+#include "support/demo_instruments.h"
 #include "support/demo_reference_tables.h"
 
 namespace {
 
-using namespace forwardmodeltest;
+using testsupport::DirectCalibration;
+using testsupport::GlobalCalibration;
+using testsupport::kGolden;
 
 TEST(BandCurrent, OfTheModelSpectrumIsTheModelledCurrent) {
     // The direct instrument's currents come from ModelledChannelCurrent, the

@@ -9,14 +9,16 @@
 #include <cmath>
 
 #include "forward_model/fixed_atmosphere.h"
-#include "instrument_cases.h"
 #include "records/constants.h"
+#include "support/demo_instruments.h"
 #include "support/demo_reference_tables.h"
 
 namespace {
 
 using namespace forward_model;
-using namespace forwardmodeltest;
+using testsupport::DirectCalibration;
+using testsupport::GlobalCalibration;
+using testsupport::kGolden;
 
 constexpr std::size_t kGrid = static_cast<std::size_t>(records::kGridLength);
 constexpr std::size_t k500nm = 220;

@@ -14,34 +14,18 @@
 
 #include "forward_simulation.h"
 #include "records/records.h"
+#include "support/demo_instruments.h"
 
 namespace closure {
 
 using varometsim::Truth;
 
-inline const records::GeoLocation kSite{39.74, -105.18, 1650, 0};
+inline const records::GeoLocation kSite = testsupport::kGolden;
 
-inline records::Calibration directCalibration() {
-    records::Calibration cal;
-    cal.SerialNumber = 120;
-    cal.AdcSlope = 1.02;
-    cal.AdcIntercept = 0.001;
-    cal.It1CalibrationFactor = 1;
-    cal.ReferenceTemperature = 25;
-    cal.TempCoefficients = {0.02, 0.01, 0.01, 0.01, 0.02, 0.05};
-    cal.CalibrationFactors = {1.05, 0.97, 1.0, 1.02, 0.95, 1.1};
-    return cal;
-}
+inline records::Calibration directCalibration() { return testsupport::DirectCalibration(); }
 
 // The nine-channel global instrument of the same station.
-inline records::Calibration globalCalibration() {
-    records::Calibration cal;
-    cal.SerialNumber = 1012;
-    cal.ReferenceTemperature = 25;
-    cal.TempCoefficients = {0.0005, 0.0003, 0.0002, 0.0002, 0.0002, 0.0003, 0.0005, 0.0008, 0.001};
-    cal.CalibrationFactors = {40, 12, 7, 6.5, 8.5, 7.5, 10, 11, 9};
-    return cal;
-}
+inline records::Calibration globalCalibration() { return testsupport::GlobalCalibration(); }
 
 // The calibration as the instrument's JSON file; numbers in their shortest
 // exact decimal form, so the program reads back the same doubles.

@@ -1,11 +1,11 @@
-// The instruments the forward model's tests ask about: the direct SN120 and
-// the nine-channel global SN1012 of the demonstration station at Golden,
-// Colorado, on the demonstration tables.
+// The instruments of the demonstration station at Golden, Colorado: the
+// direct SN120 and the nine-channel global SN1012, as the demonstration and
+// the tests of the forward model and the simulator take them.
 #pragma once
 
 #include "records/records.h"
 
-namespace forwardmodeltest {
+namespace testsupport {
 
 inline const records::GeoLocation kGolden{39.74, -105.18, 1650, 0};
 
@@ -30,4 +30,4 @@ inline records::Calibration GlobalCalibration() {
     return cal;
 }
 
-}  // namespace forwardmodeltest
+}  // namespace testsupport
