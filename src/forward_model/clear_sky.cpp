@@ -160,20 +160,24 @@ std::variant<ClearSkyMoment, records::Error> ClearSkyMoment::Of(const Atmosphere
 ClearSky ClearSkyMoment::With(double ozoneAtmCm, std::optional<double> waterCm) const {
     const records::AtmosphericData& atm = *atmosphericData_;
     const double elv = elevationDeg_;
-    records::Vmet vmet = vmet_;
-    absorbingGases(ozoneAtmCm, waterCm, vmet.setup, vmet.inputs, atm, elv, vmet.results);
+    // The steps read the moment's set-up and inputs and write only results:
+    // each question copies the results alone.
+    const records::InstrumentSetup& setup = vmet_.setup;
+    const records::RowInputs& inputs = vmet_.inputs;
+    records::RowResults results = vmet_.results;
+    absorbingGases(ozoneAtmCm, waterCm, setup, inputs, atm, elv, results);
 
     ClearSky sky;
-    sky.airMasses = AirMassesAt(elv, vmet.setup.Product_type);
-    keepBeam(vmet.results, sky);
-    sky.directNormal = ClearSkySpectrum(vmet.inputs, vmet.results);
+    sky.airMasses = AirMassesAt(elv, setup.Product_type);
+    keepBeam(results, sky);
+    sky.directNormal = ClearSkySpectrum(inputs, results);
     if (kind_ == records::InstrumentKind::Direct) {
-        sky.currents = BandCurrents(vmet.setup, sky.directNormal);
+        sky.currents = BandCurrents(setup, sky.directNormal);
         return sky;
     }
-    sky.diffuseHorizontal = diffuseSky(aod500_, vmet.setup, vmet.inputs, atm, elv, vmet.results);
+    sky.diffuseHorizontal = diffuseSky(aod500_, setup, inputs, atm, elv, results);
     sky.globalHorizontal = GlobalHorizontal(sky.directNormal, sky.diffuseHorizontal, elv);
-    sky.currents = BandCurrents(vmet.setup, sky.globalHorizontal);
+    sky.currents = BandCurrents(setup, sky.globalHorizontal);
     return sky;
 }
 
