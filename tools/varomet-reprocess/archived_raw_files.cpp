@@ -41,7 +41,8 @@ records::MaybeError forEachLine(std::string_view text,
 }
 
 // The same for a file read in pieces: a regular file of at most
-// kMaxVersionBytes whose lines are at most kMaxLineBytes long.
+// kMaxVersionBytes whose lines are at most kMaxLineBytes long. Lines are
+// cut at '\n' only, so a NUL byte stays in its line as in forEachLine.
 records::MaybeError forEachLineOf(const std::filesystem::path& file,
                                   const std::function<records::MaybeError(std::size_t, std::string_view)>& each) {
     const std::string name = PrintableName(file.filename().string());
@@ -52,24 +53,36 @@ records::MaybeError forEachLineOf(const std::filesystem::path& file,
     if (::fstat(::fileno(in), &info) != 0 || static_cast<std::uintmax_t>(info.st_size) > kMaxVersionBytes)
         return records::Error{fmt::format("{}: larger than {} bytes, more than a raw data file holds", name,
                                           kMaxVersionBytes)};
-    std::string line;
-    std::vector<char> buffer(kMaxLineBytes + 2);
-    for (std::size_t number = 1;; ++number) {
-        line.clear();
-        bool ended = false;
-        while (!ended && std::fgets(buffer.data(), static_cast<int>(buffer.size()), in) != nullptr) {
-            line += buffer.data();
-            ended = !line.empty() && line.back() == '\n';
-            if (line.size() > kMaxLineBytes + 1)
-                return records::Error{fmt::format("{}: line {}: longer than {} bytes", name, number, kMaxLineBytes)};
+    std::string pending;  // the start of a line whose end is not read yet
+    std::vector<char> buffer(kMaxLineBytes);
+    std::size_t number = 1, total = 0;
+    const auto emit = [&](std::string_view line) -> records::MaybeError {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return each(number++, line);
+    };
+    for (;;) {
+        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+        if (n == 0) break;
+        total += n;
+        if (total > kMaxVersionBytes)
+            return records::Error{fmt::format("{}: grew beyond {} bytes while it was read", name, kMaxVersionBytes)};
+        std::string_view chunk(buffer.data(), n);
+        for (std::size_t end; (end = chunk.find('\n')) != std::string_view::npos; chunk.remove_prefix(end + 1)) {
+            if (pending.empty()) {
+                if (auto e = emit(chunk.substr(0, end))) return e;
+            } else {
+                pending.append(chunk.substr(0, end));
+                if (auto e = emit(pending)) return e;
+                pending.clear();
+            }
         }
-        if (std::ferror(in)) return records::Error{fmt::format("{}: line {}: read failed", name, number)};
-        if (line.empty()) return std::nullopt;
-        if (ended) line.pop_back();
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (auto e = each(number, line)) return e;
-        if (!ended) return std::nullopt;
+        pending.append(chunk);
+        if (pending.size() > kMaxLineBytes)
+            return records::Error{fmt::format("{}: line {}: longer than {} bytes", name, number, kMaxLineBytes)};
     }
+    if (std::ferror(in)) return records::Error{fmt::format("{}: line {}: read failed", name, number)};
+    if (!pending.empty()) return emit(pending);
+    return std::nullopt;
 }
 
 // The timestamp of a row: its first field.

@@ -419,9 +419,10 @@ int reprocessDays(const Options& o, const StationCalibration& s, std::vector<rep
     if (auto* e = std::get_if<records::Error>(&scratch)) return fail(e->text);
     const auto& folder = std::get<fs::path>(scratch);
     auto level2 = runScratchStations(o, s, planned, groups, history, folder, shortfalls);
+    // A failure may point to a log in the scratch folder: it stays until the next run.
+    if (auto* e = std::get_if<records::Error>(&level2)) return fail(e->text);
     if (auto e = reprocess::RemoveScratchFolder(folder))
         std::fprintf(stderr, "varomet-reprocess: %s\n", e->text.c_str());
-    if (auto* e = std::get_if<records::Error>(&level2)) return fail(e->text);
     std::printf("varomet-reprocess: %zu days reprocessed (%zu interpolated between accepted calibrations), "
                 "%zu conflicting rows left out -> %s\n",
                 shortfalls.reprocessed, std::get<std::size_t>(level2), shortfalls.conflicts, (o.output / "Processed Data").c_str());
