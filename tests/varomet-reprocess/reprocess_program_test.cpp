@@ -304,6 +304,29 @@ TEST_F(ReprocessProgram, OneDayIsOneSummaryAndARemadeDayKeepsOnlyItsRowsSpectra)
     EXPECT_EQ(column(scratch.Read("out/daily_calibration_SN120.csv"), "Rows"), (std::vector<std::string>{"13", "14"}));
 }
 
+// A quillon that loses rows (its summary holds a day's first row only):
+// the day is not taken into OUTPUT, and the run names both counts.
+TEST_F(ReprocessProgram, ASummaryShortOfRowsIsNotTakenAndNamed) {
+    dropConflictingVersion();
+    const auto lossy = scratch.Write("lossy-quillon",
+                                     "#!/bin/sh\n"
+                                     "mkdir -p archive 'Processed Data/Direct/daily summary files'\n"
+                                     "for f in *_VMET_Raw_Data_SN120.csv; do\n"
+                                     "  head -n 2 \"$f\" >\"Processed Data/Direct/daily summary files/$(echo \"$f\" | cut -c1-10)"
+                                     "_VMET_Data_SN120.csv\"\n"
+                                     "  mv \"$f\" archive/\n"
+                                     "done\n"
+                                     "echo 'All data has been processed, the application will close now.'\n");
+    fs::permissions(lossy, fs::perms::owner_all);
+    auto run = reprocess({station.string(), "out", "--quillon", lossy.string()});
+    EXPECT_EQ(run.exit_status, 1) << run.output;
+    EXPECT_NE(run.output.find("2021-07-02: quillon's summary holds 1 of the 14 rows given: the day is not reprocessed"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(scratch.path() / "out/Processed Data/Direct/daily summary files"));
+    EXPECT_TRUE(column(scratch.Read("out/daily_calibration_SN120.csv"), "Raw file").empty());
+}
+
 // A link below OUTPUT is never written through: "Processed Data/Direct"
 // made a link to the station, or to any other folder, is refused by name,
 // and the folder it names stays as it was.

@@ -54,19 +54,19 @@ records::MaybeError forEachLineOf(const std::filesystem::path& file,
         return records::Error{fmt::format("{}: larger than {} bytes, more than a raw data file holds", name,
                                           kMaxVersionBytes)};
     std::string pending;  // the start of a line whose end is not read yet
-    std::vector<char> buffer(kMaxLineBytes);
+    char buffer[8192];
     std::size_t number = 1, total = 0;
     const auto emit = [&](std::string_view line) -> records::MaybeError {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         return each(number++, line);
     };
     for (;;) {
-        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
         if (n == 0) break;
         total += n;
         if (total > kMaxVersionBytes)
             return records::Error{fmt::format("{}: grew beyond {} bytes while it was read", name, kMaxVersionBytes)};
-        std::string_view chunk(buffer.data(), n);
+        std::string_view chunk(buffer, n);
         for (std::size_t end; (end = chunk.find('\n')) != std::string_view::npos; chunk.remove_prefix(end + 1)) {
             if (pending.empty()) {
                 if (auto e = emit(chunk.substr(0, end))) return e;
