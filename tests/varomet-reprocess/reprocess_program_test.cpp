@@ -234,6 +234,19 @@ TEST_F(ReprocessProgram, ADayNotMadeInFullIsNamedWithStatus1AndTheOthersGoOn) {
          [&] { scratch.Write(std::string("station/archive/") + kDayB, dayB + "noon,1,2\\n"); },
          "2022-01-10: 2022-01-10_VMET_Raw_Data_SN120.csv: line 16: ",
          {kDayA}},
+        {"a row of day B that quillon refuses",
+         [&] {
+             fs::remove(archive / "2022-01-10_VMET_Raw_Data_SN120.1.csv");
+             // The first row's humidity not a number; its timestamp still dates it.
+             std::string bad = headerB;
+             for (auto line : dataLines(dayB)) {
+                 if (bad == headerB) line.insert(line.find(",", line.find("30,")) - 2, "x");
+                 bad += line + "\n";
+             }
+             scratch.Write(std::string("station/archive/") + kDayB, bad);
+         },
+         "2022-01-10: its merged rows fail quillon's check: ",
+         {kDayA}},
         {"no calibration in force before the first one",
          [&] {
              scratch.Write(std::string("station/archive/") + kDayB, dayB);

@@ -70,6 +70,7 @@
 #include "day_outputs.h"
 #include "output_tree.h"
 #include "quillon_runs.h"
+#include "raw_input/raw_data_file.h"
 #include "reprocess_plan.h"
 #include "scratch_folders.h"
 #include "station/calibration_file.h"
@@ -267,7 +268,8 @@ std::vector<reprocess::PlannedFile> planFiles(std::vector<reprocess::PlannedFile
 
 // The day's archived versions merged into folder/<its name>, written as
 // they are merged; false when the day is refused (named on standard error).
-std::variant<bool, records::Error> layOutDay(reprocess::PlannedFile& p, const fs::path& folder, Shortfalls& shortfalls) {
+std::variant<bool, records::Error> layOutDay(reprocess::PlannedFile& p, const fs::path& folder,
+                                            records::InstrumentKind kind, Shortfalls& shortfalls) {
     std::vector<fs::path> versions;
     for (const auto& source : p.sources) versions.insert(versions.end(), source.files.begin(), source.files.end());
     auto merged = reprocess::MergeVersionFiles(p.name, versions);
@@ -297,6 +299,18 @@ std::variant<bool, records::Error> layOutDay(reprocess::PlannedFile& p, const fs
         std::string().swap(row);  // the day's rows leave memory as they are written
     }
     if (auto e = out.RenameOver(file_safety::Durability::Renamed)) return *e;
+    // quillon refuses a raw file with one bad row and stops its run there,
+    // leaving the station's later days undone: the day is checked as quillon
+    // checks it, and refused alone.
+    raw_input::RawDataReader reader((folder / p.name).string(), kind);
+    const auto checked = reader.Check();
+    if (auto* e = std::get_if<records::Error>(&checked)) {
+        shortfalls.Refuse(fmt::format("{}: its merged rows fail quillon's check: {}: the day is not reprocessed",
+                                      ch::DayText(p.day), ch::PrintableName(e->text)));
+        std::error_code ec;
+        fs::remove(folder / p.name, ec);
+        return false;
+    }
     return true;
 }
 
@@ -309,8 +323,8 @@ struct ScratchStation {
 
 // One scratch station per calibration group in scratch.
 std::variant<std::vector<ScratchStation>, records::Error> layOutScratchStations(
-    const Options& o, const fs::path& scratch, const std::string& calibrationName,
-    const std::vector<reprocess::Group>& groups, std::vector<reprocess::PlannedFile>& planned, Shortfalls& shortfalls) {
+    const Options& o, const fs::path& scratch, const StationCalibration& s, const std::vector<reprocess::Group>& groups,
+    std::vector<reprocess::PlannedFile>& planned, Shortfalls& shortfalls) {
     std::error_code ec;
     std::vector<ScratchStation> stations;
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -323,11 +337,11 @@ std::variant<std::vector<ScratchStation>, records::Error> layOutScratchStations(
         fs::create_hard_link(o.output / "atmParam.data", run.folder / "atmParam.data", ec);
         if (ec) return records::Error{"cannot link atmParam.data into " + run.folder.string() + ": " + ec.message()};
         if (auto e = copyFile(o.output / "user_settings.ini", run.folder / "user_settings.ini")) return *e;
-        if (auto e = file_safety::ReplaceFile(run.folder / calibrationName, ch::CalibrationJson(groups[g].calibration)))
+        if (auto e = file_safety::ReplaceFile(run.folder / s.name, ch::CalibrationJson(groups[g].calibration)))
             return *e;
         if (auto e = reprocess::PlaceProgram(o.quillon, run.folder)) return *e;
         for (std::size_t i : groups[g].files) {
-            auto laidOut = layOutDay(planned[i], run.folder, shortfalls);
+            auto laidOut = layOutDay(planned[i], run.folder, s.instrument.kind, shortfalls);
             if (auto* e = std::get_if<records::Error>(&laidOut)) return *e;
             if (!std::get<bool>(laidOut)) continue;
             run.rawFiles.push_back(planned[i].name);
@@ -397,7 +411,7 @@ std::variant<std::size_t, records::Error> runScratchStations(const Options& o, c
                                                              const std::vector<reprocess::Group>& groups,
                                                              const std::vector<ch::DatedCalibration>& history,
                                                              const fs::path& scratch, Shortfalls& shortfalls) {
-    auto laidOut = layOutScratchStations(o, scratch, s.name, groups, planned, shortfalls);
+    auto laidOut = layOutScratchStations(o, scratch, s, groups, planned, shortfalls);
     if (auto* e = std::get_if<records::Error>(&laidOut)) return *e;
     const auto& stations = std::get<std::vector<ScratchStation>>(laidOut);
     std::vector<reprocess::ScratchRun> runs;
