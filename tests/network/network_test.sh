@@ -140,6 +140,10 @@ run_network 1 "$scratch/slurm.log" "$scratch/slurm$hostile" --cpus-per-task 2 --
 tasks_ended() { grep ' Name=quillon-network ' "$scratch/cluster/jobcomp.txt" | grep -c "JobState=$1 " || true; }
 [ "$(tasks_ended FAILED)" = 2 ] && [ "$(tasks_ended COMPLETED)" = 4 ] ||
   fail "Slurm's states of the array tasks: $(tasks_ended FAILED) FAILED and $(tasks_ended COMPLETED) COMPLETED, not 2 and 4"
+# The report job wrote the report: it succeeded, whatever the stations did.
+report_jobs() { grep ' Name=quillon-network-report ' "$scratch/cluster/jobcomp.txt" | grep -c "JobState=$1 " || true; }
+[ "$(report_jobs COMPLETED)" = 1 ] && [ "$(report_jobs FAILED)" = 0 ] ||
+  fail "the report job's state: $(grep ' Name=quillon-network-report ' "$scratch/cluster/jobcomp.txt")"
 
 # quillon's outputs (results, archive, what stays in the station folder) are
 # the same bytes every way. The products' NetCDF files carry their creation
@@ -320,11 +324,15 @@ printf '#!/bin/sh\nmkdir -p "$2" && printf "%%s\\n" "$@" >"$2/arguments"\n' >"$f
 chmod +x "$fake"
 run_network 0 "$scratch/fake-reprocess.log" "$network" --reprocess --from 2021-06-01 --to 2021-06-30 --local \
   --cpus-per-task 2 --quillon "$bin/quillon" --reprocess-program "$fake"
-printf '%s\n' "$network/golden-direct" "$report/reprocessed/golden-direct" --quillon "$(readlink -f "$bin/quillon")" \
+# A reprocessing keeps a report folder of its own beside the processing report.
+reprocess_report=$network/network-report-reprocess
+printf '%s\n' "$network/golden-direct" "$reprocess_report/reprocessed/golden-direct" --quillon "$(readlink -f "$bin/quillon")" \
   --from 2021-06-01 --to 2021-06-30 --jobs 2 >"$scratch/expected-arguments"
-cmp -s "$report/reprocessed/golden-direct/arguments" "$scratch/expected-arguments" ||
-  fail "varomet-reprocess was called with: $(cat "$report/reprocessed/golden-direct/arguments" 2>&1)"
-[ -f "$report/reprocessed/$odd_station/arguments" ] || fail "--reprocess left out the station with the odd name"
+cmp -s "$reprocess_report/reprocessed/golden-direct/arguments" "$scratch/expected-arguments" ||
+  fail "varomet-reprocess was called with: $(cat "$reprocess_report/reprocessed/golden-direct/arguments" 2>&1)"
+[ -f "$reprocess_report/reprocessed/$odd_station/arguments" ] || fail "--reprocess left out the station with the odd name"
+grep -q '^Stations: 6, complete 5, empty 1, failed 0, running 0$' "$report/network_summary.txt" ||
+  fail "the reprocessing changed the processing report: $(grep '^Stations' "$report/network_summary.txt")"
 
 if [ -x "$bin/varomet-reprocess" ]; then
   # With the station's own calibration the archive reprocessed is what
