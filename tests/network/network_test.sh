@@ -35,6 +35,8 @@ fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quillon-network.XXXXXX")
 cleanup() {
+  # A stand-in quillon that outlived its cancelled task (a fault) is ended by its pid.
+  [ ! -f "$scratch/stubborn/station/pid" ] || kill -KILL "$(cat "$scratch/stubborn/station/pid")" 2>/dev/null || true
   stop_local_slurm
   [ -n "${NETWORK_TEST_KEEP:-}" ] || rm -rf "$scratch"
 }
@@ -311,6 +313,42 @@ grep -q '^Stations: 6, complete 0, empty 6, failed 0, running 0$' "$hup_report/n
   fail "no report from the report job after the submitting shell was gone: $(cat "$hup_report/network_summary.txt" 2>&1)"
 [ ! -e "$network/.network-run.job" ] || fail "the ended array still holds off later runs"
 # The array's end, before the daemons stop.
+for _ in $(seq 1 60); do
+  [ -n "$(squeue -h -o %i 2>/dev/null)" ] || break
+  sleep 0.5
+done
+
+echo "== scancel of a task whose quillon ignores SIGTERM: nothing of it goes on"
+stubborn=$scratch/stubborn
+mkdir -p "$stubborn"
+cp -a "$template/golden-direct" "$stubborn/station"
+printf '#!/bin/sh
+[ "$1" != --version ] || exit 0
+cd "$(dirname "$0")"
+echo $$ >pid
+trap "" TERM
+while :; do echo tick >>ticks; sleep 0.2; done
+' \
+  >"$stubborn/station/quillon"
+chmod +x "$stubborn/station/quillon"
+"$source_folder/scripts/network-run" "$stubborn" --cpus-per-task 1 --no-products --quillon "$bin/quillon" \
+  --keep-station-program >"$scratch/stubborn.log" 2>&1 &
+runner=$!
+for _ in $(seq 1 120); do
+  [ ! -s "$stubborn/station/ticks" ] || break
+  sleep 0.5
+done
+scancel "$(cat "$stubborn/.network-run.job")"
+code=0
+wait "$runner" || code=$?
+sleep 1
+before=$(wc -l <"$stubborn/station/ticks")
+sleep 2
+after=$(wc -l <"$stubborn/station/ticks")
+[ "$before" = "$after" ] || fail "the cancelled task's quillon goes on after the report ($before, then $after ticks)"
+[ "$code" -eq 1 ] && grep -q '^Stations: 1, complete 0, empty 0, failed 1, running 0$' "$stubborn/network-report/network_summary.txt" &&
+  ! grep -q '^May still be running' "$stubborn/network-report/network_summary.txt" ||
+  fail "the cancelled task's report (exit $code): $(cat "$stubborn/network-report/network_summary.txt")"
 for _ in $(seq 1 60); do
   [ -n "$(squeue -h -o %i 2>/dev/null)" ] || break
   sleep 0.5
