@@ -416,8 +416,9 @@ std::variant<std::size_t, records::Error> runScratchStations(const Options& o, c
     const auto& stations = std::get<std::vector<ScratchStation>>(laidOut);
     std::vector<reprocess::ScratchRun> runs;
     for (const auto& station : stations) runs.push_back(station.run);
-    std::printf("varomet-reprocess: %zu days in %zu calibration groups, largest first on %u cores\n", planned.size(),
-                groups.size(), o.jobs);
+    // One raw file per day: every archived file of the day merged into it.
+    std::printf("varomet-reprocess: %zu raw files in %zu calibration groups, largest first on %u cores\n",
+                planned.size(), groups.size(), o.jobs);
     std::fflush(stdout);
     if (auto e = reprocess::RunAll(runs, o.jobs)) return *e;
     return collectRuns(o, s, stations, planned, history, shortfalls);
@@ -437,7 +438,8 @@ int reprocessDays(const Options& o, const StationCalibration& s, std::vector<rep
     if (auto* e = std::get_if<records::Error>(&level2)) return fail(e->text);
     if (auto e = reprocess::RemoveScratchFolder(folder))
         std::fprintf(stderr, "varomet-reprocess: %s\n", e->text.c_str());
-    std::printf("varomet-reprocess: %zu days reprocessed (%zu interpolated between accepted calibrations), "
+    // network-task reads "<n> raw files reprocessed" from this line.
+    std::printf("varomet-reprocess: %zu raw files reprocessed (%zu interpolated between accepted calibrations), "
                 "%zu conflicting rows left out -> %s\n",
                 shortfalls.reprocessed, std::get<std::size_t>(level2), shortfalls.conflicts, (o.output / "Processed Data").c_str());
     return 0;
