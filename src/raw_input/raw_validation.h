@@ -13,10 +13,12 @@ inline constexpr double kMaxPlausiblePressure = 110;
 // The largest channel voltage a row can hold, mV. Both instruments log their
 // channels through a data logger's analogue inputs, whose widest range is
 // +-10 V; the demonstration days peak near 2.1 V (direct) and 1.8 V
-// (global). A reading beyond it is no light the front end could measure (a
-// voltage of 1e30 mV would otherwise pass for a bright sky), and is
-// implausible as a negative voltage is.
-inline constexpr double kMaxChannelVoltage = 10000;
+// (global), and a global reading is a current times a gain of up to 5000.
+// The limit leaves a factor of ten over the widest input range, so that no
+// reading is ever marked, while a value no front end gives (1e30 mV, which
+// would otherwise pass for a bright sky) is implausible as a negative
+// voltage is.
+inline constexpr double kMaxChannelVoltage = 100000;
 
 // The offsets from UTC that civil clocks keep, hours: UTC-12 (Baker Island)
 // to UTC+14 (the Line Islands). A raw row's zone outside them (or not a
