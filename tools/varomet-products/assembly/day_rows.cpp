@@ -166,8 +166,8 @@ RowFaults ReadDayRows(products_day::DaySeries& day, const reading::Station& stat
     day.angstrom.assign(n, NAN);
     day.airMass.assign(n, NAN);
     const auto& channels = station.instrument.channels;
-    const uncertainty::DayBudget budget =
-        uncertainty::DayBudgetOf(day.summary, channels.size(), station.direct, inputs);
+    uncertainty::DayBudget budget = uncertainty::DayBudgetOf(day.summary, channels.size(), station.direct, inputs);
+    if (station.direct) uncertainty::PrepareAerosolGrid(budget, channels);
     day.uncertainty.assign(n, uncertainty::MissingUncertainty());
     RowFaults faults;
     faults.problems = spectra.problems;
