@@ -30,11 +30,11 @@ records::Error InputLines::tooLarge() const {
 }
 
 bool InputLines::fill() {
-    block_.resize(kBlockBytes);
+    if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlockBytes);
     // One byte beyond the cap is asked for, so that a longer file is told.
     const std::size_t want = std::min(kBlockBytes, maxBytes_ + 1 - std::min(read_, maxBytes_ + 1));
-    const std::size_t got = want == 0 ? 0 : std::fread(block_.data(), 1, want, file_.get());
-    block_.resize(got);
+    const std::size_t got = want == 0 ? 0 : std::fread(block_.get(), 1, want, file_.get());
+    size_ = got;
     at_ = 0;
     if (got == 0 && std::ferror(file_.get())) {
         error_ = records::OsError("read", name_, errno);
@@ -53,7 +53,7 @@ bool InputLines::Next(std::string& line) {
     line.clear();
     bool any = false;
     for (;;) {
-        if (at_ == block_.size()) {
+        if (at_ == size_) {
             if (!fill()) {
                 if (error_) return false;
                 file_.reset();
@@ -62,8 +62,8 @@ bool InputLines::Next(std::string& line) {
             }
         }
         any = true;
-        const char* begin = block_.data() + at_;
-        const std::size_t left = block_.size() - at_;
+        const char* begin = block_.get() + at_;
+        const std::size_t left = size_ - at_;
         const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', left));
         const std::size_t take = newline ? static_cast<std::size_t>(newline - begin) : left;
         if (line.size() + take > maxLine_) {

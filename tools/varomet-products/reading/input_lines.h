@@ -51,8 +51,9 @@ private:
     std::size_t maxBytes_, maxLine_;
     std::size_t read_ = 0;
     std::size_t lineNumber_ = 0;
-    std::string block_;
-    std::size_t at_ = 0;  // the next unread byte of block_
+    std::unique_ptr<char[]> block_;  // kBlockBytes, made on the first read (not zeroed)
+    std::size_t size_ = 0;           // bytes of block_ read
+    std::size_t at_ = 0;             // the next unread byte of block_
     records::MaybeError error_;
 };
 
