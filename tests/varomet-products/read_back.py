@@ -227,6 +227,25 @@ def check_full_disk(program, station, work):
     check(full.returncode == 1 and "the day is skipped" in full.stderr, "full disk: exit %d" % full.returncode)
     check(sorted(os.listdir(out)) == [".varomet-products.lock"], "full disk left %r" % sorted(os.listdir(out)))
 
+    # Days in processes (--jobs 2) whose writes are killed (SIGXFSZ left
+    # at its default): each killed process is named with its day, exit 1,
+    # and its temporary files are removed.
+    def killed_on_write():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (500_000, 500_000))
+    summary = glob.glob(os.path.join(station, "Processed Data", "Direct", "daily summary files", "*.csv"))[0]
+    second = os.path.join(os.path.dirname(summary), "2021-06-16_VMET_Data_SN120.csv")
+    shutil.copyfile(summary, second)
+    try:
+        out = os.path.join(work, "killed")
+        killed = subprocess.run([program, station, out, "--jobs", "2"], capture_output=True, text=True, timeout=120,
+                                preexec_fn=killed_on_write)
+    finally:
+        os.remove(second)
+    check(killed.returncode == 1 and killed.stderr.count("ended before it reported (signal %d)" % signal.SIGXFSZ) == 2
+          and "2021-06-15_VMET_Data_SN120.csv" in killed.stderr and "2021-06-16_VMET_Data_SN120.csv" in killed.stderr,
+          "killed day processes: %r" % (killed,))
+    check(sorted(os.listdir(out)) == [".varomet-products.lock"], "killed processes left %r" % sorted(os.listdir(out)))
+
 
 def run(program, station, out, *options):
     # A hang is a failure too: every input below must be refused at once.

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -107,10 +108,16 @@ bool collect(std::vector<Worker>& workers) {
         if (::poll(polled.data(), polled.size(), -1) < 0) {
             if (errno == EINTR) continue;
             std::perror("varomet-products: poll");
+            // The workers then fail to send and end; none waits on a full pipe.
+            for (auto& w : workers) {
+                if (w.fd >= 0) ::close(w.fd);
+                w.fd = -1;
+            }
             return false;
         }
-        for (auto& w : workers) {
-            if (w.fd < 0) continue;
+        for (const auto& p : polled) {
+            if (p.revents == 0) continue;
+            auto& w = *std::find_if(workers.begin(), workers.end(), [&](const Worker& x) { return x.fd == p.fd; });
             char buffer[1 << 16];
             const ssize_t n = ::read(w.fd, buffer, sizeof buffer);
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -119,11 +126,7 @@ bool collect(std::vector<Worker>& workers) {
                 ok = drain(w) && ok;
                 continue;
             }
-            // n == 0 here only after poll said the pipe is ready: closed.
-            bool ready = false;
-            for (const auto& p : polled) ready = ready || (p.fd == w.fd && p.revents != 0);
-            if (!ready) continue;
-            ::close(w.fd);
+            ::close(w.fd);  // the end of the pipe (or a failed read): the worker is done
             w.fd = -1;
         }
     }

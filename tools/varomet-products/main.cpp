@@ -268,7 +268,11 @@ int run(int argc, char** argv) {
     if (auto* e = std::get_if<records::Error>(&lock)) return fail(e->text);
     if (const auto removed = assembly::RemoveStaleTemporaryFiles(o.output))
         std::printf("removed %zu temporary files of earlier runs that ended before they finished\n", removed);
-    return makeDays(o, std::get<RunInputs>(inputs)) ? 0 : 1;
+    const bool made = makeDays(o, std::get<RunInputs>(inputs));
+    // A day's process that was killed leaves its temporary files; every
+    // process has ended by now and the lock is still held.
+    assembly::RemoveStaleTemporaryFiles(o.output);
+    return made ? 0 : 1;
 }
 
 }  // namespace
