@@ -22,6 +22,7 @@ import datetime
 import glob
 import os
 import resource
+import shutil
 import signal
 import subprocess
 import sys
@@ -34,12 +35,17 @@ import xarray as xr
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "varomet-products"))
 import simulated_station  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import daily_spectra_fixture  # noqa: E402
+
 # Minutes of the demonstration day: 16:38-16:46 (its thick cloud), 18:20-18:34
 # (low sun: air mass above 5, then retrievals the clearness screen rejects)
 # and 19:26-19:32 (sunset near 19:30 on the site's standard time: rows
 # without spectrum).
 MINUTES = [m for first, last in ((16 * 60 + 38, 16 * 60 + 46), (18 * 60 + 20, 18 * 60 + 34), (19 * 60 + 26, 19 * 60 + 32))
            for m in range(first, last)]
+# Clear minutes before the cirrus (12:30-13:00): rows that pass the screening.
+CLEAR_MINUTES = list(range(12 * 60 + 30, 13 * 60))
 
 
 def check(condition, text):
@@ -61,10 +67,11 @@ def same(a, b, what, rtol=1e-12):
     check(np.allclose(a[ok], b[ok], rtol=rtol, atol=0), "%s: values differ:\n%s\n%s" % (what, a[ok], b[ok]))
 
 
-def build_station(bin_dir, work, serial):
-    return simulated_station.make_station(bin_dir, os.path.join(work, "SN%d" % serial), serial,
-                                          simulated_station.truth_text("demonstration", minutes=MINUTES),
-                                          os.path.join(work, "products-SN%d" % serial), daylight=False)
+def build_station(bin_dir, work, serial, name=None, minutes=MINUTES):
+    name = name or "SN%d" % serial
+    return simulated_station.make_station(bin_dir, os.path.join(work, name), serial,
+                                          simulated_station.truth_text("demonstration", minutes=minutes),
+                                          os.path.join(work, "products-" + name), daylight=False)
 
 
 def check_station(bin_dir, work, serial, products):
@@ -156,7 +163,8 @@ def check_station(bin_dir, work, serial, products):
                 same(ds[v].values[i], expected, "%s of row %d" % (v, i), rtol=0)
             check(ds[spectral[0]].encoding.get("zlib") and ds[spectral[0]].encoding.get("shuffle"),
                   "spectra deflated and shuffled")
-            check(tuple(ds[spectral[0]].encoding.get("chunksizes")) == (1, 3721), "chunked by time step")
+            check(tuple(ds[spectral[0]].encoding.get("chunksizes")) == (min(60, len(summary)), 3721),
+                  "chunked by tens of time steps")
 
         a = ds.attrs
         check(a["Conventions"].startswith("CF-1.8"), "Conventions")
@@ -198,6 +206,10 @@ def check_failures(bin_dir, work):
     check(tree(station) == before, "the station folder changed")
 
     check_incremental(program, station, again)
+    check_station_edits(program, station, again)
+    check_levels(program, os.path.join(work, "clear-SN120"), work)
+    check_daily_spectra(program, os.path.join(work, "clear-SN120"), work)
+    check_daily_spectra(program, os.path.join(work, "SN1012"), work)
     check_hostile_inputs(program, station, work)
     check_full_disk(program, station, work)
 
@@ -214,6 +226,25 @@ def check_full_disk(program, station, work):
                           preexec_fn=small_files)
     check(full.returncode == 1 and "the day is skipped" in full.stderr, "full disk: exit %d" % full.returncode)
     check(sorted(os.listdir(out)) == [".varomet-products.lock"], "full disk left %r" % sorted(os.listdir(out)))
+
+    # Days in processes (--jobs 2) whose writes are killed (SIGXFSZ left
+    # at its default): each killed process is named with its day, exit 1,
+    # and its temporary files are removed.
+    def killed_on_write():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (500_000, 500_000))
+    summary = glob.glob(os.path.join(station, "Processed Data", "Direct", "daily summary files", "*.csv"))[0]
+    second = os.path.join(os.path.dirname(summary), "2021-06-16_VMET_Data_SN120.csv")
+    shutil.copyfile(summary, second)
+    try:
+        out = os.path.join(work, "killed")
+        killed = subprocess.run([program, station, out, "--jobs", "2"], capture_output=True, text=True, timeout=120,
+                                preexec_fn=killed_on_write)
+    finally:
+        os.remove(second)
+    check(killed.returncode == 1 and killed.stderr.count("ended before it reported (signal %d)" % signal.SIGXFSZ) == 2
+          and "2021-06-15_VMET_Data_SN120.csv" in killed.stderr and "2021-06-16_VMET_Data_SN120.csv" in killed.stderr,
+          "killed day processes: %r" % (killed,))
+    check(sorted(os.listdir(out)) == [".varomet-products.lock"], "killed processes left %r" % sorted(os.listdir(out)))
 
 
 def run(program, station, out, *options):
@@ -243,6 +274,141 @@ def check_incremental(program, station, out):
         second = run(program, station, out, "--force")
     check(second.returncode == 1 and second.stderr.count("\n") == 1 and "Another varomet-products run" in second.stderr,
           "second run into one folder: %r" % (second,))
+
+
+def check_station_edits(program, station, out):
+    """An edit of the station's settings or metadata remakes every day with
+    the new value (the day's summary and spectra unchanged)."""
+    nc = os.path.join(out, "2021-06-15_VMET_SN120.nc")
+    settings = os.path.join(station, "user_settings.ini")
+    metadata = os.path.join(station, "station_metadata.ini")
+    with open(settings) as f:
+        original = f.read()
+    edits = [
+        ("latitude", settings, original.replace("Latitude <39.74>", "Latitude <39.75>"), "station_latitude", 39.75),
+        ("altitude", settings, original.replace("Altitude <1650>", "Altitude <1651>"), "station_altitude", 1651),
+        ("station_id", metadata, "station_id = edited_id\n", "platform", "ground station edited_id"),
+        ("license", metadata, "license = CC-BY-4.0\n", "license", "CC-BY-4.0"),
+    ]
+    try:
+        for what, path, text, attribute, expected in edits:
+            check(text != original, "%s: the edit changes the file" % what)
+            with open(path, "w") as f:
+                f.write(text)
+            edited = run(program, station, out)
+            with xr.open_dataset(nc, engine="netcdf4") as ds:
+                got = ds.attrs[attribute]
+            check(edited.returncode == 0 and "unchanged" not in edited.stdout and
+                  (expected in got if isinstance(expected, str) else got == expected),
+                  "%s edited: %r, %s = %r" % (what, edited, attribute, got))
+            if path == metadata:
+                os.remove(metadata)
+            else:
+                with open(settings, "w") as f:
+                    f.write(original)
+    finally:
+        with open(settings, "w") as f:
+            f.write(original)
+        if os.path.exists(metadata):
+            os.remove(metadata)
+    restored = run(program, station, out)
+    check(restored.returncode == 0 and "unchanged" not in restored.stdout, "restored: %r" % (restored,))
+
+
+def daily_calibration_text(level2):
+    header = ["Date", "Raw file", "Rows", "Repeated rows", "Conflicting rows", "Calibration", "Calibration after",
+              "Weight", "Basis", "Level 2.0"] + ["Factor %d" % k for k in range(1, 7)] + \
+             ["Uncertainty %d (%%)" % k for k in range(1, 7)]
+    after, weight = ("b.json", "0.500000") if level2 else ("", "")
+    row = ["2021-06-15", "raw.csv", "10", "0", "0", "a.json", after, weight, "test", "yes" if level2 else "no"] + \
+          ["1"] * 6 + ["1.0000"] * 6
+    return ",".join(header) + "\n" + ",".join(row) + "\n"
+
+
+def check_levels(program, station, work):
+    """A day made at a level removes its products at the other levels (a
+    day whose calibration lost its bracket keeps no _L2.0 file, one that
+    gained it no _L1.5 file), regular files only: a link at such a name and
+    the file it points to stay."""
+    out = os.path.join(work, "levels")
+    os.makedirs(out)
+    victim = os.path.join(work, "levels-victim")
+    with open(victim, "w") as f:
+        f.write("keep\n")
+    planted = os.path.join(out, "2021-06-15_VMET_SN120_L1.0.nc")
+    os.symlink(victim, planted)
+    record = os.path.join(station, "daily_calibration_SN120.csv")
+    day = os.path.join(out, "2021-06-15_VMET_SN120_L")
+    try:
+        for level2, made, gone in ((True, "2.0", "1.5"), (False, "1.5", "2.0"), (True, "2.0", "1.5")):
+            with open(record, "w") as f:
+                f.write(daily_calibration_text(level2))
+            done = run(program, station, out, "--level", "2.0")
+            names = sorted(os.listdir(out))
+            check(done.returncode == 0 and os.path.isfile(day + made + ".nc") and os.path.isfile(day + made + ".csv"),
+                  "level %s: %r %s" % (made, done, names))
+            check(not [n for n in names if "_L" + gone in n], "level %s left %s" % (made, names))
+            with xr.open_dataset(day + made + ".nc", engine="netcdf4") as ds:
+                check(("interpolated between" in ds.attrs.get("calibration_of_day", "")) == level2,
+                      "calibration_of_day at %s" % made)
+        check(os.path.islink(planted) and open(victim).read() == "keep\n", "the planted link and its target")
+    finally:
+        os.remove(record)
+
+
+def netcdf_text(path):
+    """ncdump of a products file without the times it was made."""
+    dump = subprocess.run(["ncdump", path], capture_output=True, text=True, check=True).stdout
+    return [line for line in dump.splitlines()
+            if not any(w in line for w in ("date_created", "date_issued", "date_metadata_modified", "date_modified",
+                                           "history"))]
+
+
+def check_daily_spectra(program, station, work):
+    """Products made from a daily spectra file equal those made from the
+    spectrum CSVs (a row the daily file lacks read from its CSV); a daily
+    file that cannot be read is named (exit 1), without a hang."""
+    name = os.path.basename(station)
+    serial = daily_spectra_fixture.serial_of(station)
+    kind = "Direct" if serial < 1000 else "Global"
+    spectra = os.path.join(station, "Processed Data", kind, "spectra")
+    from_csv = os.path.join(work, name + "-from-csv")
+    check(run(program, station, from_csv).returncode == 0, "products from the CSVs")
+    aside = os.path.join(work, name + "-csv-aside")
+    shutil.copytree(spectra, aside)
+    csvs = sorted(glob.glob(os.path.join(spectra, "*", "*.csv")))
+    try:
+        daily = daily_spectra_fixture.pack(station, remove_csv=True, leave_out={os.path.basename(csvs[5])})
+        check(len(daily) == 1 and sorted(glob.glob(os.path.join(spectra, "*", "*.csv"))) == [csvs[5]],
+              "packed: %s" % daily)
+        from_daily = os.path.join(work, name + "-from-daily")
+        done = run(program, station, from_daily)
+        check(done.returncode == 0 and not done.stderr, "products from the daily file: %r" % (done,))
+        for product in sorted(os.listdir(from_csv)):
+            if product.endswith(".nc"):
+                check(netcdf_text(os.path.join(from_csv, product)) == netcdf_text(os.path.join(from_daily, product)),
+                      "%s from the daily file differs" % product)
+            elif product.endswith(".csv"):
+                with open(os.path.join(from_csv, product), "rb") as a, open(os.path.join(from_daily, product), "rb") as b:
+                    check(a.read() == b.read(), "%s from the daily file differs" % product)
+        kept = daily[0] + ".kept"
+        os.rename(daily[0], kept)
+        with open(kept, "rb") as f:
+            head = f.read(4000)
+
+        def damaged():
+            with open(daily[0], "wb") as f:
+                f.write(head)
+        for what, make in (("FIFO", lambda: os.mkfifo(daily[0])), ("damaged", damaged)):
+            make()
+            bad = run(program, station, os.path.join(work, name + "-daily-" + what))
+            os.remove(daily[0])
+            check(bad.returncode == 1 and daily[0] in bad.stderr, "%s daily file: %r" % (what, bad))
+        os.rename(kept, daily[0])
+    finally:
+        shutil.rmtree(spectra)
+        shutil.copytree(aside, spectra)
+        shutil.rmtree(aside)
 
 
 def check_hostile_inputs(program, station, work):
@@ -364,8 +530,10 @@ def main():
     with tempfile.TemporaryDirectory(prefix="products-read-back-") as work:
         # Side by side: each batch run of quillon ends with its 5 s pause.
         serials = (120, 1012)
-        with ThreadPoolExecutor(len(serials)) as pool:
+        with ThreadPoolExecutor(len(serials) + 1) as pool:
+            clear = pool.submit(build_station, bin_dir, work, 120, "clear-SN120", CLEAR_MINUTES)
             products = list(pool.map(lambda s: build_station(bin_dir, work, s), serials))
+            clear.result()
         for serial, folder in zip(serials, products):
             check_station(bin_dir, work, serial, folder)
         check_failures(bin_dir, work)

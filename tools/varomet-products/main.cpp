@@ -21,8 +21,8 @@
 // from the folder's atmParam.data (channel_bands.h), read once per run;
 // where they cannot be built, a note on standard error and a 10 nm triangle.
 //
-// Days are made on N threads (--jobs; default: the CPUs the process may use,
-// host/usable_cpus.h). A day is remade only when its summary or spectrum files changed since
+// Days are made on N processes (--jobs; default: the CPUs the process may
+// use, host/usable_cpus.h; day_processes.h says why not threads). A day is remade only when its summary or spectrum files changed since
 // its products were made (day_state.h); --force remakes every day. One run at
 // a time writes into an output folder (file_safety/output_lock.h); a run
 // first removes the temporary files that killed runs left there.
@@ -32,21 +32,21 @@
 // made. Exits 0 when everything was made, 1 when anything failed, 2 on bad
 // usage.
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "assembly/day_products.h"
 #include "assembly/product_files.h"
 #include "calibration_history/daily_calibration_file.h"
 #include "command_line/command_line.h"
+#include "day_processes.h"
 #include "file_safety/output_lock.h"
 #include "host/usable_cpus.h"
 #include "levels/data_level.h"
@@ -75,7 +75,7 @@ constexpr const char* kHelp =
     "                  relative standard uncertainty of every calibration factor where the folder's\n"
     "                  daily_calibration_SN<serial>.csv does not give the day's (default 0.01)\n"
     "  --no-spectra    leave the (time, wavelength) spectra out of the NetCDF files (a small file)\n"
-    "  --jobs N        days made at once (default: the CPUs this process may use)\n"
+    "  --jobs N        days made at once, each in a process of its own (default: the CPUs this process may use)\n"
     "  --force         remake every day, also those whose inputs did not change\n"
     "\n"
     "Exit status: 0 all made, 1 a day or row failed (named on standard error), 2 bad usage.\n";
@@ -207,50 +207,47 @@ std::variant<assembly::DayWritten, records::Error> produceDay(const Options& o, 
     return assembly::ProduceDay(in.station, summary, o.output, options);
 }
 
-// The report of a day, printed whole; false when the day or a row failed.
-bool reportDay(const fs::path& summary, const std::variant<assembly::DayWritten, records::Error>& written,
-               const std::optional<levels::DayLevel>& dayLevel) {
+// The report of a day; not ok when the day or a row failed.
+products_main::DayReport reportDay(const fs::path& summary,
+                                   const std::variant<assembly::DayWritten, records::Error>& written,
+                                   const std::optional<levels::DayLevel>& dayLevel) {
+    products_main::DayReport report;
     if (auto* e = std::get_if<records::Error>(&written)) {
-        std::fprintf(stderr, "varomet-products: %s; the day is skipped\n", e->text.c_str());
-        return false;
+        report.err = fmt::format("varomet-products: {}; the day is skipped\n", e->text);
+        report.ok = false;
+        return report;
     }
     const auto& w = std::get<assembly::DayWritten>(written);
-    for (const auto& note : w.notes) std::fprintf(stderr, "varomet-products: %s\n", note.c_str());
-    for (const auto& problem : w.problems) std::fprintf(stderr, "varomet-products: %s\n", problem.c_str());
+    for (const auto& note : w.notes) report.err += fmt::format("varomet-products: {}\n", note);
+    for (const auto& problem : w.problems) report.err += fmt::format("varomet-products: {}\n", problem);
     const std::string name = summary.filename().string();
     if (w.netcdf.empty()) {
-        std::printf("%s: no %s, nothing written\n", name.c_str(),
-                    dayLevel && dayLevel->level != levels::DataLevel::L10 ? "screened rows" : "rows");
+        report.out = fmt::format("{}: no {}, nothing written\n", name,
+                                 dayLevel && dayLevel->level != levels::DataLevel::L10 ? "screened rows" : "rows");
     } else if (w.unchanged) {
-        std::printf("%s: unchanged since %s was made\n", name.c_str(), w.netcdf.filename().string().c_str());
+        report.out = fmt::format("{}: unchanged since {} was made\n", name, w.netcdf.filename().string());
     } else {
-        std::printf("%s: %zu rows, %zu screened -> %s, %s\n", name.c_str(), w.rows, w.screened,
-                    w.netcdf.filename().string().c_str(), w.csv.filename().string().c_str());
+        report.out = fmt::format("{}: {} rows, {} screened -> {}, {}\n", name, w.rows, w.screened,
+                                 w.netcdf.filename().string(), w.csv.filename().string());
     }
-    std::fflush(stdout);
-    return w.problems.empty();
+    for (const auto& removed : w.removed)
+        report.out += fmt::format("{}: removed {}, the day's product at a level it has no longer\n", name, removed);
+    report.ok = w.problems.empty();
+    return report;
 }
 
-// Every day on the run's threads, taken in name order; the report of each
-// day is printed whole when it is done. False when any day or row failed.
+// Every day on the run's processes (day_processes.h), taken in name order;
+// the report of each day is printed whole when it is done. False when any
+// day or row failed.
 bool makeDays(const Options& o, const RunInputs& in) {
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::mutex print;
-    auto worker = [&] {
-        for (std::size_t d; (d = next.fetch_add(1)) < in.days.size();) {
+    return products_main::RunDays(
+        in.days.size(), o.jobs,
+        [&](std::size_t d) {
             std::optional<levels::DayLevel> dayLevel;
-            auto written = produceDay(o, in, in.days[d], dayLevel);
-            std::lock_guard lock(print);
-            if (!reportDay(in.days[d], written, dayLevel)) failed = true;
-        }
-    };
-    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(o.jobs, in.days.size()));
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
-    worker();
-    for (auto& t : pool) t.join();
-    return !failed;
+            const auto written = produceDay(o, in, in.days[d], dayLevel);
+            return reportDay(in.days[d], written, dayLevel);
+        },
+        [&](std::size_t d) { return in.days[d].filename().string(); });
 }
 
 // The program; main below ends it.
@@ -271,7 +268,11 @@ int run(int argc, char** argv) {
     if (auto* e = std::get_if<records::Error>(&lock)) return fail(e->text);
     if (const auto removed = assembly::RemoveStaleTemporaryFiles(o.output))
         std::printf("removed %zu temporary files of earlier runs that ended before they finished\n", removed);
-    return makeDays(o, std::get<RunInputs>(inputs)) ? 0 : 1;
+    const bool made = makeDays(o, std::get<RunInputs>(inputs));
+    // A day's process that was killed leaves its temporary files; every
+    // process has ended by now and the lock is still held.
+    assembly::RemoveStaleTemporaryFiles(o.output);
+    return made ? 0 : 1;
 }
 
 }  // namespace

@@ -166,4 +166,25 @@ TEST_F(DirectRowBudget, PressureMovesTheShortWavelengthsMost) {
                 2e-5);
 }
 
+// The day's interpolation weights taken once (PrepareAerosolGrid) give the
+// very bits of the weights taken per row, with every source at once and
+// with channels other than those the grid was made for.
+TEST_F(DirectRowBudget, AerosolGridOfTheDayChangesNoBit) {
+    uncertainty::DayBudget b;
+    b.channelError = {0.011, 0.012, 0.013, 0.014, 0.015, 0.016};
+    b.pressureKpa = 0.1;
+    const std::vector<double> shifted{420.5, 492, 610, 676, 880, 940};
+    for (const auto* made : {&channels, &shifted}) {
+        uncertainty::DayBudget prepared = b;
+        uncertainty::PrepareAerosolGrid(prepared, *made);
+        const auto a = uncertainty::DirectRowUncertainty(row, channels, b);
+        const auto c = uncertainty::DirectRowUncertainty(row, channels, prepared);
+        for (std::size_t w = 0; w < a.aod.size(); ++w) EXPECT_EQ(a.aod[w], c.aod[w]) << w;
+        EXPECT_EQ(a.angstrom, c.angstrom);
+        EXPECT_EQ(a.waterMm, c.waterMm);
+        EXPECT_EQ(a.irradiance, c.irradiance);
+        EXPECT_TRUE(std::isfinite(c.irradiance));
+    }
+}
+
 }  // namespace

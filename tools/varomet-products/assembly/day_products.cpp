@@ -8,6 +8,7 @@
 
 #include "assembly/day_rows.h"
 #include "assembly/day_state.h"
+#include "assembly/other_levels.h"
 #include "assembly/product_files.h"
 #include "csv/screened_csv.h"
 #include "netcdf/netcdf_day.h"
@@ -50,9 +51,15 @@ std::string inputsText(const reading::Station& station, const std::filesystem::p
         "varomet-products {}\nstation {} {} {} {}\nsummary {} {}\nlevel {}\ncalibration {}\n", records::VersionText(),
         station.serial, station.calibrationFile, station.calibrationDate, station.atmParamSha256,
         summaryFile.string(), summaryIdentity, day.processingLevel, day.calibrationOfDay);
+    // The station's own files by their bytes (the site, the metadata, the
+    // factors) and the calibration files a reprocessed day names.
+    text += fmt::format("settings {}\nmetadata {}\ncalibration file {}\ncalibration files {}\n",
+                        station.settingsSha256, station.metadataSha256, station.calibrationSha256,
+                        fmt::join(day.calibrationFilesOfDay, " "));
     text += fmt::format("uncertainty {:.17g} {:.17g}\nspectra {}\n", fmt::join(inputs.calibration, " "),
                         inputs.pressureKpa, options.spectra);
     text += inputs.bands.empty() ? "bands triangle\n" : "bands station\n";
+    for (const auto& daily : spectra.dailyIdentities) text += "daily spectra " + daily + "\n";
     for (std::size_t i = 0; i < spectra.paths.size(); ++i)
         if (!spectra.paths[i].empty())
             text += "spectrum " + spectra.paths[i].string() + " " + spectra.identities[i] + "\n";
@@ -92,7 +99,7 @@ struct NetcdfPlan {
 // whole day is screened: it is defined then, and their spectra read again.
 // day becomes its screened rows; nothing is made of a day without any.
 records::MaybeError keepScreenedRows(products_day::DaySeries& day, const reading::Station& station,
-                                     const DaySpectra& spectra, const NetcdfPlan& plan,
+                                     DaySpectra& spectra, const NetcdfPlan& plan,
                                      std::optional<netcdf::NetcdfDay>& netcdf) {
     products_day::DaySeries kept = screenedRows(day);
     if (!kept.summary.rows.empty()) {
@@ -100,7 +107,7 @@ records::MaybeError keepScreenedRows(products_day::DaySeries& day, const reading
         for (std::size_t i = 0, k = 0; i < day.summary.rows.size(); ++i) {
             if (day.flags[i] != 0) continue;
             if (kept.hasSpectrum[k]) {
-                auto spectrum = reading::ReadSpectrumFile(spectra.paths[i]);
+                auto spectrum = ReadRowSpectrum(spectra, i);
                 if (auto* e = std::get_if<records::Error>(&spectrum)) return *e;
                 netcdf->PutSpectra(k, std::get<reading::SpectrumColumnsRead>(spectrum).columns);
             }
@@ -114,7 +121,7 @@ records::MaybeError keepScreenedRows(products_day::DaySeries& day, const reading
 // Writes the day's products through temporary files and publishes them;
 // written.netcdf and .csv are cleared when the level leaves no row.
 records::MaybeError makeDay(products_day::DaySeries& day, const reading::Station& station,
-                            const std::filesystem::path& summaryFile, const DaySpectra& spectra,
+                            const std::filesystem::path& summaryFile, DaySpectra& spectra,
                             const DayOptions& options, DayWritten& written) {
     auto netcdfTemp = TemporaryBeside(written.netcdf);
     if (auto* e = std::get_if<records::Error>(&netcdfTemp)) return *e;
@@ -151,6 +158,20 @@ records::MaybeError makeDay(products_day::DaySeries& day, const reading::Station
     return Publish(csvFile, written.csv);
 }
 
+// With a level, the day's products at the levels it did not reach this
+// time, and at its own when the level left it no row (other_levels.h).
+records::MaybeError removeOtherLevels(const std::filesystem::path& outputFolder, const reading::Station& station,
+                                      const products_day::DaySeries& day, const levels::DayLevel* level,
+                                      DayWritten& written) {
+    if (!level) return std::nullopt;
+    std::optional<levels::DataLevel> keep;
+    if (!written.netcdf.empty()) keep = level->level;
+    auto removed = RemoveDayLevels(outputFolder, fmt::format("{}_VMET_SN{}", day.date, station.serial), keep);
+    if (auto* e = std::get_if<records::Error>(&removed)) return *e;
+    written.removed = std::move(std::get<std::vector<std::string>>(removed));
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<DayWritten, records::Error> ProduceDay(const reading::Station& station,
@@ -175,15 +196,17 @@ std::variant<DayWritten, records::Error> ProduceDay(const reading::Station& stat
 
     const std::string stem = nameDay(day, station, summaryFile, outputFolder, options.level, written);
     const std::vector<std::filesystem::path> productFiles{written.netcdf, written.csv};
-    const DaySpectra spectra = SpectrumFilesOf(station, day.summary, irradiance);
+    DaySpectra spectra = SpectrumFilesOf(station, day.summary, irradiance, ExpectedSpectrumHeader(station.instrument));
     const auto stateFile = StateFileOf(outputFolder, stem);
     const std::string inputs = TextSha256(inputsText(station, summaryFile, summaryIdentity, spectra, day, options));
     if (!options.force && UpToDate(stateFile, inputs, productFiles)) {
         written.unchanged = true;
+        if (auto e = removeOtherLevels(outputFolder, station, day, options.level, written)) return *e;
         return written;
     }
 
     if (auto e = makeDay(day, station, summaryFile, spectra, options, written)) return *e;
+    if (auto e = removeOtherLevels(outputFolder, station, day, options.level, written)) return *e;
     if (written.netcdf.empty()) return written;
     // A day with an unreadable spectrum file is made again by the next run.
     if (written.problems.empty()) {

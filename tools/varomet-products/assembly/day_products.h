@@ -33,6 +33,7 @@ struct DayWritten {
     bool unchanged = false;  // up to date: nothing was written
     std::vector<std::string> problems;  // rows that lost their spectrum, each named with its file and why
     std::vector<std::string> notes;     // rows without spectrum file, for the log
+    std::vector<std::string> removed;   // the day's products at other levels, removed (other_levels.h)
 };
 
 // How a day is made: its data level (null: the products without level), whether

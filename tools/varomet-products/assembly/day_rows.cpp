@@ -1,6 +1,7 @@
 #include "assembly/day_rows.h"
 
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include <fmt/format.h>
@@ -74,7 +75,7 @@ screening::ScreeningRow screeningRowOf(products_day::DaySeries& day, std::size_t
 
 // The spectrum file of row i, or nothing with the reason among faults.
 std::optional<reading::SpectrumColumnsRead> rowSpectrum(const products_day::DaySeries& day, std::size_t i,
-                                                        const reading::Station& station, const DaySpectra& spectra,
+                                                        const reading::Station& station, DaySpectra& spectra,
                                                         const std::vector<std::string>& spectrumHeader,
                                                         const std::filesystem::path& summaryFile, RowFaults& faults) {
     const auto& path = spectra.paths[i];
@@ -84,7 +85,7 @@ std::optional<reading::SpectrumColumnsRead> rowSpectrum(const products_day::DayS
                                            summaryFile.string(), path.string()));
         return std::nullopt;
     }
-    auto spectrum = reading::ReadSpectrumFile(path);
+    auto spectrum = ReadRowSpectrum(spectra, i);
     if (auto* e = std::get_if<records::Error>(&spectrum)) {
         faults.problems.push_back(e->text + "; the row of " + row.localText + " is flagged no_spectrum");
         return std::nullopt;
@@ -102,17 +103,52 @@ std::optional<reading::SpectrumColumnsRead> rowSpectrum(const products_day::DayS
 }  // namespace
 
 DaySpectra SpectrumFilesOf(const reading::Station& station, const reading::DailySummary& summary,
-                           std::size_t irradiance) {
+                           std::size_t irradiance, const std::vector<std::string>& spectrumHeader) {
     const std::size_t n = summary.rows.size();
-    DaySpectra spectra{std::vector<std::filesystem::path>(n), std::vector<std::string>(n)};
+    DaySpectra spectra;
+    spectra.paths.resize(n);
+    spectra.identities.resize(n);
+    spectra.dailyFile.assign(n, DaySpectra::kNone);
+    spectra.dailyRow.assign(n, DaySpectra::kNone);
+    std::map<std::filesystem::path, std::size_t> opened;  // daily file -> index in daily, or kNone
     for (std::size_t i = 0; i < n; ++i) {
         if (summary.rows[i].values[irradiance] == -1) continue;
+        const auto& local = summary.rows[i].local;
+        const auto dailyPath = reading::DailySpectraPath(station.folder, local, station.instrument);
+        auto [at, added] = opened.emplace(dailyPath, DaySpectra::kNone);
+        if (added) {
+            // The identity before the content, as for the summary.
+            const std::string identity = IdentityText(dailyPath);
+            spectra.dailyIdentities.push_back(dailyPath.string() + " " + identity);
+            if (identity != "absent") {
+                auto daily = reading::DailySpectra::Open(dailyPath, spectrumHeader);
+                if (auto* e = std::get_if<records::Error>(&daily)) {
+                    spectra.problems.push_back(e->text + "; its rows are read from their spectrum files");
+                } else {
+                    at->second = spectra.daily.size();
+                    spectra.daily.push_back(std::move(std::get<reading::DailySpectra>(daily)));
+                }
+            }
+        }
         records::ProcessedData stamp;
-        stamp.Timestamp = summary.rows[i].local;
+        stamp.Timestamp = local;
         spectra.paths[i] = outputs::SpectrumFilePath(station.folder, stamp, station.instrument);
+        if (at->second != DaySpectra::kNone) {
+            if (const auto row = spectra.daily[at->second].RowOf(local)) {
+                spectra.dailyFile[i] = at->second;
+                spectra.dailyRow[i] = *row;
+                spectra.identities[i] = "daily";
+                continue;
+            }
+        }
         spectra.identities[i] = IdentityText(spectra.paths[i]);
     }
     return spectra;
+}
+
+std::variant<reading::SpectrumColumnsRead, records::Error> ReadRowSpectrum(DaySpectra& spectra, std::size_t i) {
+    if (spectra.dailyFile[i] != DaySpectra::kNone) return spectra.daily[spectra.dailyFile[i]].Row(spectra.dailyRow[i]);
+    return reading::ReadSpectrumFile(spectra.paths[i]);
 }
 
 std::vector<std::string> ExpectedSpectrumHeader(const instrument::Instrument& instrument) {
@@ -122,7 +158,7 @@ std::vector<std::string> ExpectedSpectrumHeader(const instrument::Instrument& in
     return header;
 }
 
-RowFaults ReadDayRows(products_day::DaySeries& day, const reading::Station& station, const DaySpectra& spectra,
+RowFaults ReadDayRows(products_day::DaySeries& day, const reading::Station& station, DaySpectra& spectra,
                       const std::vector<std::string>& spectrumHeader, const uncertainty::UncertaintyInputs& inputs,
                       const std::filesystem::path& summaryFile, netcdf::NetcdfDay* netcdf) {
     const std::size_t n = day.summary.rows.size();
@@ -130,10 +166,11 @@ RowFaults ReadDayRows(products_day::DaySeries& day, const reading::Station& stat
     day.angstrom.assign(n, NAN);
     day.airMass.assign(n, NAN);
     const auto& channels = station.instrument.channels;
-    const uncertainty::DayBudget budget =
-        uncertainty::DayBudgetOf(day.summary, channels.size(), station.direct, inputs);
+    uncertainty::DayBudget budget = uncertainty::DayBudgetOf(day.summary, channels.size(), station.direct, inputs);
+    if (station.direct) uncertainty::PrepareAerosolGrid(budget, channels);
     day.uncertainty.assign(n, uncertainty::MissingUncertainty());
     RowFaults faults;
+    faults.problems = spectra.problems;
     std::vector<screening::ScreeningRow> screening(n);
     for (std::size_t i = 0; i < n; ++i) {
         auto& s = screening[i] = screeningRowOf(day, i);

@@ -88,11 +88,12 @@ int DefineQualityFlags(NcFile& f, int timeDim, bool direct) {
 }
 
 ColumnVariables DefineSpectra(NcFile& f, const Coordinates& coordinates, const std::vector<std::string>& header,
-                              records::InstrumentKind kind) {
+                              records::InstrumentKind kind, std::size_t chunkRows) {
     ColumnVariables out{std::vector<int>(header.size(), -1), std::vector<bool>(header.size(), false)};
     for (std::size_t c = 0; c < header.size(); ++c) {
         const auto m = SpectrumVariable(header[c], kind);
-        out.vars[c] = f.Var(m.name, NC_FLOAT, {coordinates.timeDim, coordinates.waveDim}, {1, reading::kGridPoints});
+        out.vars[c] = f.Var(m.name, NC_FLOAT, {coordinates.timeDim, coordinates.waveDim},
+                             {chunkRows, reading::kGridPoints});
         f.Float(out.vars[c], "_FillValue", NAN);
         Describe(f, out.vars[c], m);
         f.Text(out.vars[c], "source", "spectrum file column \"" + header[c] + "\"");

@@ -41,8 +41,8 @@ int DefineAngstromExponent(NcFile& f, int timeDim);
 // screening's comment (screening/screening_description.h).
 int DefineQualityFlags(NcFile& f, int timeDim, bool direct);
 
-// In define mode: the spectrum columns, compressed one time step a chunk.
+// In define mode: the spectrum columns, compressed chunkRows time steps a chunk.
 ColumnVariables DefineSpectra(NcFile& f, const Coordinates& coordinates, const std::vector<std::string>& header,
-                              records::InstrumentKind kind);
+                              records::InstrumentKind kind, std::size_t chunkRows);
 
 }  // namespace netcdf

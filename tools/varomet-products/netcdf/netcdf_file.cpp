@@ -3,14 +3,11 @@
 #include <atomic>
 #include <mutex>
 
+#include "reading/netcdf_library.h"
+
 namespace netcdf {
 
 namespace {
-
-std::mutex& libraryMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
 
 std::atomic<bool>& closeFailed() {
     static std::atomic<bool> failed{false};
@@ -26,12 +23,12 @@ bool NetcdfCloseFailed() { return closeFailed(); }
 
 NcFile::NcFile(const std::filesystem::path& createAt, std::string name)
     : path_(name.empty() ? createAt.string() : std::move(name)) {
-    std::lock_guard lock(libraryMutex());
+    const auto lock = reading::LockNetcdfLibrary();
     check(nc_create(createAt.c_str(), NC_NETCDF4 | NC_CLOBBER, &id_), "create");
 }
 
 NcFile::~NcFile() {
-    std::lock_guard lock(libraryMutex());
+    const auto lock = reading::LockNetcdfLibrary();
     if (id_ >= 0) nc_close(id_);
 }
 
@@ -41,14 +38,14 @@ void NcFile::check(int status, std::string_view what) {
 }
 
 int NcFile::Dim(std::string_view name, std::size_t length) {
-    std::lock_guard lock(libraryMutex());
+    const auto lock = reading::LockNetcdfLibrary();
     int dim = -1;
     if (!error_) check(nc_def_dim(id_, std::string(name).c_str(), length, &dim), "dimension " + std::string(name));
     return dim;
 }
 
 int NcFile::Var(std::string_view name, nc_type type, std::vector<int> dims, std::vector<std::size_t> chunk) {
-    std::lock_guard lock(libraryMutex());
+    const auto lock = reading::LockNetcdfLibrary();
     int var = -1;
     if (error_) return var;
     const std::string what = "variable " + std::string(name);
@@ -61,62 +58,62 @@ int NcFile::Var(std::string_view name, nc_type type, std::vector<int> dims, std:
 }
 
 void NcFile::Text(int var, std::string_view name, std::string_view value) {
-    std::lock_guard lock(libraryMutex());
+    const auto lock = reading::LockNetcdfLibrary();
     if (!error_)
         check(nc_put_att_text(id_, var, std::string(name).c_str(), value.size(), value.data()),
               "attribute " + std::string(name));
 }
 
 void NcFile::Double(int var, std::string_view name, double value) {
-    std::lock_guard lock(libraryMutex());
+    const auto lock = reading::LockNetcdfLibrary();
     if (!error_)
         check(nc_put_att_double(id_, var, std::string(name).c_str(), NC_DOUBLE, 1, &value),
               "attribute " + std::string(name));
 }
 
 void NcFile::Float(int var, std::string_view name, float value) {
-    std::lock_guard lock(libraryMutex());
+    const auto lock = reading::LockNetcdfLibrary();
     if (!error_)
         check(nc_put_att_float(id_, var, std::string(name).c_str(), NC_FLOAT, 1, &value),
               "attribute " + std::string(name));
 }
 
 void NcFile::Ints(int var, std::string_view name, std::span<const int> values) {
-    std::lock_guard lock(libraryMutex());
+    const auto lock = reading::LockNetcdfLibrary();
     if (!error_)
         check(nc_put_att_int(id_, var, std::string(name).c_str(), NC_INT, values.size(), values.data()),
               "attribute " + std::string(name));
 }
 
 void NcFile::EndDefine() {
-    std::lock_guard lock(libraryMutex());
+    const auto lock = reading::LockNetcdfLibrary();
     if (!error_) check(nc_enddef(id_), "end of definitions");
 }
 
 void NcFile::Put(int var, std::span<const double> values) {
-    std::lock_guard lock(libraryMutex());
+    const auto lock = reading::LockNetcdfLibrary();
     if (!error_ && !values.empty()) check(nc_put_var_double(id_, var, values.data()), "write");
 }
 
 void NcFile::Put(int var, std::span<const int> values) {
-    std::lock_guard lock(libraryMutex());
+    const auto lock = reading::LockNetcdfLibrary();
     if (!error_ && !values.empty()) check(nc_put_var_int(id_, var, values.data()), "write");
 }
 
 void NcFile::PutText(int var, std::string_view value) {
-    std::lock_guard lock(libraryMutex());
+    const auto lock = reading::LockNetcdfLibrary();
     if (!error_ && !value.empty()) check(nc_put_var_text(id_, var, value.data()), "write");
 }
 
-void NcFile::PutRow(int var, std::size_t row, std::span<const float> values) {
-    std::lock_guard lock(libraryMutex());
-    const std::size_t start[2] = {row, 0};
-    const std::size_t count[2] = {1, values.size()};
+void NcFile::PutRows(int var, std::size_t first, std::size_t width, std::span<const float> values) {
+    const auto lock = reading::LockNetcdfLibrary();
+    const std::size_t start[2] = {first, 0};
+    const std::size_t count[2] = {values.size() / width, width};
     if (!error_) check(nc_put_vara_float(id_, var, start, count, values.data()), "write");
 }
 
 records::MaybeError NcFile::Close() {
-    std::lock_guard lock(libraryMutex());
+    const auto lock = reading::LockNetcdfLibrary();
     if (id_ >= 0) {
         const int status = nc_close(id_);
         check(status, "close");

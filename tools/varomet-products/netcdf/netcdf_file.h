@@ -2,9 +2,7 @@
 // first failing call is kept (with the library's text and the file name) and
 // every later call does nothing, so a writer checks once at the end.
 //
-// The netCDF-C and HDF5 libraries of the distribution are not thread-safe:
-// every call into them here holds one mutex of the process, so that days
-// written on several threads never enter the library at the same time.
+// Every call into the library holds its lock (reading/netcdf_library.h).
 #pragma once
 
 #include <netcdf.h>
@@ -51,8 +49,9 @@ public:
     void Put(int var, std::span<const int> values);
     // The whole of an NC_CHAR variable whose one dimension is value's length.
     void PutText(int var, std::string_view value);
-    // One row (index row of the first dimension) of a (time, wavelength) variable.
-    void PutRow(int var, std::size_t row, std::span<const float> values);
+    // Rows first.. of a (time, wavelength) variable: values holds
+    // values.size() / width rows of width values each.
+    void PutRows(int var, std::size_t first, std::size_t width, std::span<const float> values);
 
     // Closes the file; the first failure of any call, if one happened.
     records::MaybeError Close();

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 
@@ -27,33 +29,54 @@ records::Error InputLines::tooLarge() const {
         maxBytes_)};
 }
 
+bool InputLines::fill() {
+    if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlockBytes);
+    // One byte beyond the cap is asked for, so that a longer file is told.
+    const std::size_t want = std::min(kBlockBytes, maxBytes_ + 1 - std::min(read_, maxBytes_ + 1));
+    const std::size_t got = want == 0 ? 0 : std::fread(block_.get(), 1, want, file_.get());
+    size_ = got;
+    at_ = 0;
+    if (got == 0 && std::ferror(file_.get())) {
+        error_ = records::OsError("read", name_, errno);
+        return false;
+    }
+    read_ += got;
+    if (read_ > maxBytes_) {
+        error_ = tooLarge();
+        return false;
+    }
+    return got > 0;
+}
+
 bool InputLines::Next(std::string& line) {
     if (error_ || !file_) return false;
     line.clear();
     bool any = false;
     for (;;) {
-        const int c = getc_unlocked(file_.get());
-        if (c == EOF) {
-            if (std::ferror(file_.get())) {
-                error_ = records::OsError("read", name_, errno);
-                return false;
+        if (at_ == size_) {
+            if (!fill()) {
+                if (error_) return false;
+                file_.reset();
+                if (!any) return false;
+                break;
             }
-            file_.reset();
-            if (!any) return false;
-            break;
         }
         any = true;
-        if (++read_ > maxBytes_) {
-            error_ = tooLarge();
-            return false;
-        }
-        if (c == '\n') break;
-        if (line.size() >= maxLine_) {
+        const char* begin = block_.get() + at_;
+        const std::size_t left = size_ - at_;
+        const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', left));
+        const std::size_t take = newline ? static_cast<std::size_t>(newline - begin) : left;
+        if (line.size() + take > maxLine_) {
             error_ = records::Error{
                 fmt::format("{}: line {}: longer than {} characters", name_, lineNumber_ + 1, maxLine_)};
             return false;
         }
-        line.push_back(static_cast<char>(c));
+        line.append(begin, take);
+        at_ += take;
+        if (newline) {
+            ++at_;
+            break;
+        }
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ++lineNumber_;

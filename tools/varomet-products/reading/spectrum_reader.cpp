@@ -1,5 +1,6 @@
 #include "reading/spectrum_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -25,8 +26,8 @@ std::variant<SpectrumColumnsRead, records::Error> ReadSpectrumFile(const std::fi
     std::string line;
     while (lines.Next(line)) {
         const std::size_t lineNumber = lines.lineNumber();
-        const auto fields = SplitFields(line);
         if (lineNumber == 1) {
+            const auto fields = SplitFields(line);
             for (auto f : fields) spectrum.header.emplace_back(f);
             spectrum.columns.assign(fields.size(), {});
             if (fields.size() <= kMaxReservedColumns)
@@ -36,19 +37,24 @@ std::variant<SpectrumColumnsRead, records::Error> ReadSpectrumFile(const std::fi
         if (lineNumber > kGridPoints + 1)
             return records::Error{fmt::format("{}: line {}: more than {} wavelength lines (280-4000 nm)",
                                               path.string(), lineNumber, kGridPoints)};
-        if (fields.size() != spectrum.header.size())
+        const std::size_t fields = static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+        if (fields != spectrum.header.size())
             return records::Error{fmt::format("{}: line {}: {} fields, the header has {}", path.string(), lineNumber,
-                                                fields.size(), spectrum.header.size())};
-        for (std::size_t c = 0; c < fields.size(); ++c) {
+                                                fields, spectrum.header.size())};
+        const char* field = line.data();
+        const char* const end = line.data() + line.size();
+        for (std::size_t c = 0; c < fields; ++c) {
+            const char* comma = std::find(field, end, ',');
             // As a double first: values below float's range (1E-153 in the UV
             // at low sun) become 0 or a subnormal instead of failing.
             double value = 0;
-            const auto [p, ec] = std::from_chars(fields[c].data(), fields[c].data() + fields[c].size(), value);
-            if (ec != std::errc() || p != fields[c].data() + fields[c].size() || fields[c].empty() ||
+            const auto [p, ec] = std::from_chars(field, comma, value);
+            if (ec != std::errc() || p != comma || field == comma ||
                 std::fabs(value) > std::numeric_limits<float>::max())
-                return records::Error{
-                    fmt::format("{}: line {}: \"{}\" is not a number", path.string(), lineNumber, Quote(fields[c]))};
+                return records::Error{fmt::format("{}: line {}: \"{}\" is not a number", path.string(), lineNumber,
+                                                    Quote(std::string_view(field, static_cast<std::size_t>(comma - field))))};
             spectrum.columns[c].push_back(static_cast<float>(value));
+            field = comma + 1;
         }
     }
     if (lines.error()) return *lines.error();

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -15,6 +16,12 @@
 #include "station/calibration_file.h"
 
 namespace reading {
+
+namespace {
+// user_settings.ini, the calibration file and station_metadata.ini are a few
+// lines each; their readers refuse far smaller sizes than this.
+constexpr std::uintmax_t kMaxSmallFileBytes = 1u << 20;
+}  // namespace
 
 std::variant<std::string, records::Error> FileSha256(const std::filesystem::path& path, std::uintmax_t maxBytes) {
     auto opened = file_safety::OpenRegularFile(path);
@@ -74,6 +81,23 @@ std::variant<Station, records::Error> ReadStation(const std::filesystem::path& f
     auto metadata = ReadStationMetadata(folder, station.serial);
     if (auto* e = std::get_if<records::Error>(&metadata)) return *e;
     station.metadata = std::move(std::get<StationMetadata>(metadata));
+
+    // The bytes of the files just read, for the products' up-to-date state:
+    // an edited latitude, licence or factor remakes every day.
+    const std::pair<std::filesystem::path, std::string*> hashed[] = {
+        {folder / "user_settings.ini", &station.settingsSha256},
+        {folder / found[0], &station.calibrationSha256},
+        {folder / kStationMetadataFileName, &station.metadataSha256},
+    };
+    for (const auto& [path, sha256] : hashed) {
+        if (sha256 == &station.metadataSha256 && !station.metadata.fromFile) {
+            *sha256 = "absent";
+            continue;
+        }
+        auto sum = FileSha256(path, kMaxSmallFileBytes);
+        if (auto* e = std::get_if<records::Error>(&sum)) return *e;
+        *sha256 = std::get<std::string>(sum);
+    }
     return station;
 }
 

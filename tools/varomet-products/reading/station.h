@@ -27,6 +27,10 @@ struct Station {
     records::Calibration calibration;  // the file's content
     std::string atmParamSha256;   // lower-case hex
     StationMetadata metadata;     // station_metadata.ini, or its defaults
+    // What the products' up-to-date state covers of the station's own
+    // files besides atmParam.data: SHA-256 of user_settings.ini, of the
+    // calibration file and of station_metadata.ini ("absent" without one).
+    std::string settingsSha256, calibrationSha256, metadataSha256;
 };
 
 // Reads user_settings.ini, the one VMET_Calibration_SN*.json, the

@@ -66,22 +66,41 @@ Roles rolesOf(const std::vector<double>& channels) {
     return r;
 }
 
+// Band k holds the grid from aerosol channel k's wavelength to channel
+// k+1's; the outer bands are extended. nm has at least two channels.
+std::size_t bandOf(const std::vector<double>& channelsNm, double nm) {
+    std::size_t k = 0;
+    while (k + 2 < channelsNm.size() && gridIndex(nm) >= gridIndex(channelsNm[k + 1])) ++k;
+    return k;
+}
+
+// The weight of channel k+1 at nm in band k.
+double laterWeight(const std::vector<double>& channelsNm, std::size_t k, double nm) {
+    return std::log(nm / channelsNm[k]) / std::log(channelsNm[k + 1] / channelsNm[k]);
+}
+
 // The piecewise Angstrom spectrum's sensitivity to its channels' optical
 // depths: tau(lambda) moves by weight(lambda, j) * d tau_j.
 class AodSensitivity {
 public:
-    AodSensitivity(const std::vector<double>& wavelengths, const std::vector<double>& depths)
-        : nm_(wavelengths), tau_(depths) {}
+    AodSensitivity(const std::vector<double>& wavelengths, const std::vector<double>& depths,
+                   const DayBudget::AerosolGrid& grid)
+        : nm_(wavelengths), tau_(depths), grid_(grid.channelsNm == wavelengths ? &grid : nullptr) {}
 
     // The change of tau at nm when the channels' depths change by d.
     double Change(double nm, double tau, const std::vector<double>& d) const {
         const std::size_t n = nm_.size();
         if (n < 2) return NAN;
-        // Band k holds the grid from channel k's wavelength to channel k+1's;
-        // the outer bands are extended.
         std::size_t k = 0;
-        while (k + 2 < n && gridIndex(nm) >= gridIndex(nm_[k + 1])) ++k;
-        const double w = std::log(nm / nm_[k]) / std::log(nm_[k + 1] / nm_[k]);
+        double w = 0;
+        const double index = nm - reading::kFirstWavelengthNm;
+        if (grid_ && index >= 0 && index < static_cast<double>(grid_->band.size()) && index == std::floor(index)) {
+            k = grid_->band[static_cast<std::size_t>(index)];
+            w = grid_->weight[static_cast<std::size_t>(index)];
+        } else {
+            k = bandOf(nm_, nm);
+            w = laterWeight(nm_, k, nm);
+        }
         if (tau_[k] > kSmallAod && tau_[k + 1] > kSmallAod && tau > 0) {
             return (1 - w) * tau / tau_[k] * d[k] + w * tau / tau_[k + 1] * d[k + 1];
         }
@@ -90,6 +109,7 @@ public:
 
 private:
     std::vector<double> nm_, tau_;
+    const DayBudget::AerosolGrid* grid_;  // null: weights computed per call
 };
 
 // First-order propagation through one direct row (DirectRowUncertainty):
@@ -104,12 +124,19 @@ public:
           channels_(channels),
           roles_(roles),
           m_(row.airMass),
-          sensitivity_(aerosolNm, tausAt(row, aerosolNm)) {
+          sensitivity_(aerosolNm, tausAt(row, aerosolNm), budget.aerosolGrid) {
         haveWater = roles.water != SIZE_MAX && row.waterTransmittance.size() >= reading::kGridPoints;
         if (haveWater) {
             const bool own = roles.water < budget.bands.size() && !budget.bands[roles.water].empty();
             bandResponse_ = waterResponse(own ? budget.bands[roles.water]
                                               : TriangleBand(channels[roles.water], kWaterFilterHalfBaseNm));
+        }
+        if (haveWater) {
+            // The slant water depth of each wavelength, which every source scales.
+            waterDepth_.assign(reading::kGridPoints, 0);
+            for (std::size_t i = 0; i < reading::kGridPoints; ++i)
+                if (row.waterTransmittance[i] > 0)
+                    waterDepth_[i] = -std::log(static_cast<double>(row.waterTransmittance[i]));
         }
         haveOzone =
             roles.ozone != SIZE_MAX && row.ozoneTransmittance.size() >= reading::kGridPoints && row.ozoneDu > 0;
@@ -164,7 +191,7 @@ public:
             double depth = m * (sensitivity_.Change(nm, row_.aodSpectrum[i], d) + gas(nm));
             if (std::isfinite(dLnU) && row_.waterTransmittance[i] > 0) {
                 // Every water depth of the spectrum scales with the column.
-                depth += -std::log(static_cast<double>(row_.waterTransmittance[i])) * kWaterPathExponent * dLnU;
+                depth += waterDepth_[i] * kWaterPathExponent * dLnU;
             }
             dDni -= e * depth;
         }
@@ -227,6 +254,7 @@ private:
     double m_;
     AodSensitivity sensitivity_;
     double bandResponse_ = NAN;  // dD / (du / u)
+    std::vector<double> waterDepth_;  // -ln T_water per grid point where T > 0
     std::vector<double> lnNm_;
     double meanLn_ = 0, sxx_ = 0;
     double dniTotal_ = 0;
@@ -357,6 +385,21 @@ RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<doub
     }
 
     return propagation.Result();
+}
+
+void PrepareAerosolGrid(DayBudget& budget, const std::vector<double>& channels) {
+    const Roles roles = rolesOf(channels);
+    auto& grid = budget.aerosolGrid;
+    grid = {};
+    for (std::size_t k : roles.aerosol) grid.channelsNm.push_back(channels[k]);
+    if (grid.channelsNm.size() < 2) return;
+    grid.band.resize(reading::kGridPoints);
+    grid.weight.resize(reading::kGridPoints);
+    for (std::size_t i = 0; i < reading::kGridPoints; ++i) {
+        const double nm = reading::kFirstWavelengthNm + static_cast<double>(i);
+        grid.band[i] = bandOf(grid.channelsNm, nm);
+        grid.weight[i] = laterWeight(grid.channelsNm, grid.band[i], nm);
+    }
 }
 
 RowUncertainty GlobalRowUncertainty(double ghi, std::span<const float> spectrum, const std::vector<double>& channels,

@@ -122,6 +122,16 @@ struct DayBudget {
     std::vector<double> channelError;  // per channel
     double pressureKpa = kPressureUncertaintyKpa;
     std::vector<ChannelBand> bands;  // UncertaintyInputs::bands
+    // The piecewise Angstrom interpolation between the aerosol channels on
+    // the grid (PrepareAerosolGrid): per grid point its band (the channels
+    // it lies between) and the weight of the later channel, ln(nm / nm_k) /
+    // ln(nm_k+1 / nm_k). The same for every row of the day, so its
+    // logarithms are taken once a day instead of once a source and row.
+    struct AerosolGrid {
+        std::vector<double> channelsNm;  // the aerosol channels it was made for
+        std::vector<std::size_t> band;
+        std::vector<double> weight;
+    } aerosolGrid;
 };
 DayBudget DayBudgetOf(const reading::DailySummary& summary, std::size_t channels, bool direct, const UncertaintyInputs& inputs);
 
@@ -151,6 +161,10 @@ struct DirectRow {
 // is the ozone channel, the 930-960 nm one the water-vapour channel, the
 // others the aerosol channels (ascending), as the processing classifies them.
 RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<double>& channels, const DayBudget& budget);
+
+// Fills budget.aerosolGrid for the direct instrument's channels (a budget
+// without it gives the same uncertainties, computing the weights per row).
+void PrepareAerosolGrid(DayBudget& budget, const std::vector<double>& channels);
 
 // One global row: GHI and its spectrum. Each channel's error moves the part
 // of the spectrum nearest its wavelength.
