@@ -92,18 +92,23 @@ def _checked_zones(zones, path):
     return zones
 
 
-def read_spectrum_csv(path, columns):
-    """A spectrum CSV's values as float32 (columns x 3721): each the float
-    nearest the printed decimal, as the daily file holds it."""
+def read_spectrum_csv(path, kind):
+    """(the catalogue's columns, values as float32 columns x 3721) of a
+    spectrum CSV of an instrument kind: each value the float nearest the
+    printed decimal, as the daily file holds it. The header is the kind's
+    spectrum columns in the catalogue's order (the direct instrument's
+    Rayleigh column only for the serial that logs it)."""
     try:
         data = read_regular_file(path, MAX_SPECTRUM_CSV_BYTES)
     except StationError as e:
         raise ValueError(str(e)) from None
     lines = data.split(b"\n", 1)
     header = [h.strip() for h in lines[0].decode("utf-8", "replace").rstrip("\r").split(",")]
-    expected = [c["header"] for c in columns]
-    if header[:len(expected)] != expected or len(header) != len(expected):
-        raise ValueError("%s: line 1: header %s, expected %s" % (path, ",".join(header), ",".join(expected)))
+    catalogue = _spectrum_columns(kind)
+    columns = catalogue[:len(header)]
+    if [c["header"] for c in columns] != header:
+        raise ValueError("%s: line 1: header %s, expected the first of %s"
+                         % (path, ",".join(header), ",".join(c["header"] for c in catalogue)))
     body = lines[1] if len(lines) > 1 else b""
     rows = body.split()
     if len(rows) != GRID_LENGTH:
@@ -116,7 +121,7 @@ def read_spectrum_csv(path, columns):
         bad = next(i for i, r in enumerate(rows) if r.count(b",") != len(columns) - 1)
         raise ValueError("%s: line %d: not %d fields" % (path, bad + 2, len(columns)))
     with np.errstate(over="ignore"):
-        return numbers.reshape(GRID_LENGTH, len(columns)).T.astype(np.float32)
+        return columns, numbers.reshape(GRID_LENGTH, len(columns)).T.astype(np.float32)
 
 
 def _summary_zones(folder, day, serial, kind):
@@ -247,20 +252,14 @@ def read_spectra(folder_or_file, day=None, serial=None):
         raise ValueError("read_spectra(%s): a station folder needs day=" % path)
     day = _day_text(day)
     kind, serial, daily, csvs = _sources(path, day, serial)
-    columns = _spectrum_columns(kind)
-    names = [c["variable"] for c in columns]
-    stamps, seconds, zones, rows = [], [], [], {n: [] for n in names}
-    attrs = {n: _attributes(c) for n, c in zip(names, columns)}
+    names, stamps, seconds, zones, rows, attrs = None, [], [], [], {}, {}
     if daily is not None:
-        d_seconds, d_zones, d_values, d_attrs = read_daily_file(daily)
+        d_seconds, d_zones, d_values, attrs = read_daily_file(daily)
         names = list(d_values)
         rows = {n: [d_values[n]] for n in names}
-        attrs = d_attrs
         stamps, seconds, zones = _stamps(d_seconds, d_zones), list(d_seconds), list(d_zones)
     missing = sorted(set(csvs) - set(stamps))
     if missing:
-        if [c["variable"] for c in columns] != names:
-            raise ValueError("%s: its variables %s are not those of the %s CSVs" % (daily, " ".join(names), kind))
         summary = _summary_zones(path, day, serial, kind)
         fallback = zones[0] if zones else None
         extra = []
@@ -268,15 +267,23 @@ def read_spectra(folder_or_file, day=None, serial=None):
             zone = summary.get(stamp, fallback)
             if zone is None:
                 raise ValueError("%s: no time zone for this row: not in the day's daily summary" % csvs[stamp])
+            columns, values = read_spectrum_csv(csvs[stamp], kind)
+            if names is None:
+                names = [c["variable"] for c in columns]
+                rows = {n: [] for n in names}
+                attrs = {c["variable"]: _attributes(c) for c in columns}
+            if [c["variable"] for c in columns] != names:
+                raise ValueError("%s: its columns %s are not the day's %s" % (
+                    csvs[stamp], " ".join(c["variable"] for c in columns), " ".join(names)))
             local = datetime.datetime.strptime(stamp, _STAMP).replace(tzinfo=datetime.timezone.utc).timestamp()
             stamps.append(stamp)
             seconds.append(local - 3600 * zone)
             zones.append(zone)
-            extra.append(read_spectrum_csv(csvs[stamp], columns))
+            extra.append(values)
         block = np.stack(extra)  # rows x columns x 3721
         for k, n in enumerate(names):
             rows[n].append(block[:, k, :])
     if len(set(stamps)) != len(stamps):
         raise ValueError("%s: holds a clock time stamp twice" % daily)
-    values = {n: (np.concatenate(rows[n]) if rows[n] else np.empty((0, GRID_LENGTH), np.float32)) for n in names}
+    values = {n: np.concatenate(rows[n]) for n in names}
     return _dataset(np.asarray(seconds, dtype=float), zones, values, attrs, serial, kind)
