@@ -68,7 +68,7 @@ def test_a_night_row_and_an_implausible_row_have_no_values(instrument, raw_day):
     rows, _ = raw_day
     night = rows.isel(time=[0, 1]).copy(deep=True)
     night["local_time"].values[0] = np.datetime64("2021-06-16T02:00:00")
-    night["pressure"].values[1] = 200  # kPa: quillon's check takes the row as implausible
+    night["ambient_temperature"].values[1] = 80  # degC: quillon's check takes the row as implausible
     solved = varomet.solve_rows(night, *instrument)
     assert not solved["available"].values.any()
     assert np.isnan(solved["irradiance"].values).all() and np.isnan(solved["spectrum"].values).all()
@@ -122,11 +122,11 @@ def test_bad_inputs_are_refused(station, instrument, raw_day):
 
 def test_rows_no_instrument_can_log_are_refused_naming_row_and_field(instrument, raw_day):
     """NaN, infinite, zero or huge inputs give no all-NaN rows but an error;
-    quillon's own implausible rows (pressure 200 kPa above, the -1 marks of
-    read_raw_file) still solve to rows without values."""
+    quillon's own implausible rows (a temperature of 80 degC above, the -1
+    marks of read_raw_file) still solve to rows without values."""
     rows, _ = raw_day
     cases = [("pressure", np.nan, "row 1: pressure nan kPa"), ("pressure", 0.0, "row 1: pressure 0"),
-             ("pressure", 1e308, "row 1: pressure 1e+308"), ("pressure", 1013.0, "pressure 1013"),
+             ("pressure", 1e308, "row 1: pressure 1e+308"), ("pressure", 1013.0, "pressure 1013"), ("pressure", 30.0, "pressure 30 kPa"),
              ("timezone", np.nan, "row 1: timezone nan h"), ("timezone", 20.0, "timezone 20"),
              ("ambient_temperature", np.inf, "row 1: ambient_temperature inf"),
              ("voltages", 1e308, "row 1, channel 3: voltages 1e+308 mV"),
