@@ -56,7 +56,7 @@ def _zones(nc, path):
     return zones
 
 
-def _scan(path):
+def _scan(path, tried):
     """The DayProduct of a varomet-products day file; None for any other file.
 
     A day product is known by its global attributes, not its name: an
@@ -65,7 +65,7 @@ def _scan(path):
     spectra files do). A day product that breaks the bounds or lacks a
     readable time raises ValueError naming it."""
     try:
-        with open_netcdf(path) as nc:
+        with open_netcdf(path, tried) as nc:
             attrs = set(nc.ncattrs())
             if "instrument_serial_number" not in attrs or "time_coverage_start" not in attrs:
                 return None
@@ -103,9 +103,9 @@ def _current(products):
     return current
 
 
-def _find(folder, serial):
+def _find(folder, serial, tried):
     """The current products of the folder's instrument (serial, or its only one)."""
-    found = [p for p in map(_scan, regular_files(folder, ".nc")) if p is not None]
+    found = [p for p in (_scan(path, tried) for path in regular_files(folder, ".nc")) if p is not None]
     if not found:
         raise FileNotFoundError("no varomet day products (NetCDF) under %s" % folder)
     serials = sorted({p.serial for p in found})
@@ -119,10 +119,10 @@ def _find(folder, serial):
     return serials[0], _current([p for p in found if p.serial == serials[0]])
 
 
-def _read_day(path, spectra):
+def _read_day(path, spectra, tried):
     """One product file as a loaded Dataset: time decoded from its checked
     seconds, the spectra variables only when asked for."""
-    with open_netcdf(path) as nc:
+    with open_netcdf(path, tried) as nc:
         check_bounds(nc, path)
         seconds = utc_seconds(nc, path)
         _zones(nc, path)
@@ -198,7 +198,8 @@ def open_station(folder, level=None, serial=None, spectra=False):
     for one that is malformed or larger than a day file may be (more than
     86400 rows, a dimension over the 3721-point grid).
     """
-    serial_text, current = _find(folder, serial)
+    tried = set()  # the files whose header the library read in a child already
+    serial_text, current = _find(folder, serial, tried)
     levels = sorted({p.level for p in current if p.level is not None})
     if level is not None:
         wanted = _level_text(level)
@@ -214,7 +215,7 @@ def open_station(folder, level=None, serial=None, spectra=False):
 
     days = []
     for p in sorted(chosen, key=lambda p: p.path):
-        day = _read_day(p.path, spectra)
+        day = _read_day(p.path, spectra, tried)
         if spectra and not any("wavelength" in day[v].dims for v in day.data_vars):
             day = _with_station_spectra(day, p, folder)
         days.append(day)
