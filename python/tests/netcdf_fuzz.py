@@ -29,7 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 # Per input: seconds and bytes of address space a read may take.
-TIME_LIMIT_S = 10
+TIME_LIMIT_S = 15
 MEMORY_LIMIT = 3 << 30
 
 # The worker: reads one request (JSON) per line, answers one line.
@@ -84,6 +84,10 @@ class Worker:
 
     def alive(self):
         return self.process.poll() is None
+
+    def kill(self):
+        self.process.kill()
+        self.process.wait()
 
     def close(self):
         if self.alive():
@@ -190,8 +194,8 @@ def run(seconds, seed=1, keep=None):
                 with open(os.path.join(target, "finding.txt"), "w") as f:
                     f.write(json.dumps(request) + "\n" + answer["text"])
                 print("finding %s: %s" % (target, answer["text"].strip().splitlines()[-1]), file=sys.stderr)
-                if not worker.alive():
-                    worker = Worker()
+                worker.kill()  # a fresh worker for the next input, whatever state this one was left in
+                worker = Worker()
         return n, counts["read"], counts["refused"], counts["finding"], keep
     finally:
         worker.close()

@@ -85,7 +85,7 @@ class NotNetcdf(ValueError):
 
 
 # Seconds the library may take to read a file's header in the trial below.
-HEADER_SECONDS = 10
+HEADER_SECONDS = 5
 # Bytes of memory the trial may take.
 HEADER_MEMORY = 1 << 30
 _TRIAL_NOT_NETCDF = 3
