@@ -172,7 +172,7 @@ def run(seconds, seed=1, keep=None):
     rng = random.Random(seed)
     work = tempfile.mkdtemp(prefix="netcdf-fuzz-")
     keep = keep or os.path.join(work, "findings")
-    counts = {"read": 0, "refused": 0, "finding": 0}
+    counts = {"read": 0, "refused": 0, "finding": 0, "damaged": 0}
     worker = Worker()
     try:
         start_folder = os.path.join(work, "seeds")
@@ -187,6 +187,7 @@ def run(seconds, seed=1, keep=None):
             request = one_input(kind, seed_path, case, rng)
             answer = worker.ask(request)
             counts[answer["outcome"]] += 1
+            counts["damaged"] += "a damaged file" in answer.get("text", "")
             n += 1
             if answer["outcome"] == "finding":
                 target = os.path.join(keep, "%05d" % n)
@@ -196,6 +197,7 @@ def run(seconds, seed=1, keep=None):
                 print("finding %s: %s" % (target, answer["text"].strip().splitlines()[-1]), file=sys.stderr)
                 worker.kill()  # a fresh worker for the next input, whatever state this one was left in
                 worker = Worker()
+        print("%d refused as damaged (the library crashed or looped on the header in the trial)" % counts["damaged"])
         return n, counts["read"], counts["refused"], counts["finding"], keep
     finally:
         worker.close()

@@ -16,8 +16,10 @@ import os
 import re
 import resource
 import select
+import shutil
 import signal
 import stat
+import subprocess
 
 import netCDF4
 import numpy as np
@@ -111,12 +113,25 @@ def _trial_header(fd):
     os._exit(status)
 
 
-def check_library_reads_header(fd, path):
-    """Tries the file's header in a forked child first: a damaged HDF5 file
-    can make the library crash or loop (both seen on files with a few bytes
-    changed), which must end the child, not this process. NotNetcdf when
-    the library refuses the file; ValueError when it crashed or overran
-    HEADER_SECONDS."""
+def _limit_memory():
+    resource.setrlimit(resource.RLIMIT_AS, (HEADER_MEMORY, HEADER_MEMORY))
+
+
+def _trial_status(fd):
+    """How a trial of the file's header ended: ("exit", status),
+    ("signal", number) or ("timeout", None). The trial is ncdump -h (Debian's
+    netcdf-bin, the same library; about 30 ms) where it is installed, else a
+    forked child of this process (_trial_header; the copy of a large process
+    costs more)."""
+    ncdump = shutil.which("ncdump")
+    if ncdump:
+        try:
+            done = subprocess.run([ncdump, "-h", "/proc/self/fd/%d" % fd], pass_fds=(fd,), stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=HEADER_SECONDS,
+                                  preexec_fn=_limit_memory)
+        except subprocess.TimeoutExpired:
+            return "timeout", None
+        return ("signal", -done.returncode) if done.returncode < 0 else ("exit", done.returncode)
     pid = os.fork()
     if pid == 0:
         _trial_header(fd)
@@ -129,12 +144,25 @@ def check_library_reads_header(fd, path):
     finally:
         os.close(waiter)
     if not ready:
+        return "timeout", None
+    if os.WIFSIGNALED(status):
+        return "signal", os.WTERMSIG(status)
+    return "exit", os.WEXITSTATUS(status)
+
+
+def check_library_reads_header(fd, path):
+    """Tries the file's header in a child process first: a damaged HDF5 file
+    can make the library crash or loop (both seen on files with a few bytes
+    changed), which must end the child, not this process. NotNetcdf when
+    the library refuses the file; ValueError when it crashed or overran
+    HEADER_SECONDS."""
+    how, value = _trial_status(fd)
+    if how == "timeout":
         raise ValueError("%s: the NetCDF library did not finish its header in %d s: a damaged file"
                          % (path, HEADER_SECONDS))
-    if os.WIFSIGNALED(status):
-        raise ValueError("%s: the NetCDF library failed on it (signal %d): a damaged file"
-                         % (path, os.WTERMSIG(status)))
-    if os.WEXITSTATUS(status) != 0:
+    if how == "signal":
+        raise ValueError("%s: the NetCDF library failed on it (signal %d): a damaged file" % (path, value))
+    if value != 0:
         raise NotNetcdf("%s: not a readable NetCDF file" % path)
 
 

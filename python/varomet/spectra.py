@@ -197,7 +197,9 @@ def _sources(folder, day, serial):
 
 
 def _dataset(seconds, zones, values, attrs, serial, kind):
+    """The Dataset of rows in time order (the arrays of values are changed in place)."""
     order = np.argsort(seconds, kind="stable")
+    in_order = bool((order == np.arange(order.size)).all())
     times = (np.round(np.asarray(seconds)[order] * 1e6).astype(np.int64) * 1000).astype("datetime64[ns]")
     zones = np.asarray(zones, dtype=float)[order]
     local = times + (zones * 3600e9).round().astype("timedelta64[ns]")
@@ -208,8 +210,9 @@ def _dataset(seconds, zones, values, attrs, serial, kind):
                             "local_time": ("time", local, {"long_name": "station clock time (time + time_zone)"})})
     ds["time_zone"] = ("time", zones, {"units": "h", "long_name": "offset of the station clock from UTC"})
     for name, rows in values.items():
-        rows = rows[order]
-        rows[rows == -1] = np.nan  # quillon's -1: not available
+        if not in_order:
+            rows = rows[order]
+        np.putmask(rows, rows == -1, np.float32(np.nan))  # quillon's -1: not available
         ds[name] = (("time", "wavelength"), rows, attrs[name])
     ds.attrs.update(instrument_serial_number=str(serial), instrument_kind=kind.lower(),
                     spectrum_variables=" ".join(values))
