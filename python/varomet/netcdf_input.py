@@ -7,9 +7,11 @@ open, a link could lead anywhere (three links to "." make a recursive walk
 endless), and a file of a few kB may declare a dimension of 300 million rows
 that xarray then allocates whole. So a file is opened here by descriptor
 (O_NONBLOCK | O_NOFOLLOW, then fstat says it is a regular file) and handed
-to the library as /proc/self/fd/<n>, which is that very file; its
-dimensions are compared with the bounds below before a value is read.
-Every failure is a ValueError (or OSError) whose text names the file.
+to the library as /proc/self/fd/<n>, which is that very file. A damaged
+HDF5 file can make the library crash or loop on its header, so a child
+process reads the header first. The dimensions are compared with the
+bounds below before a value is read. Every failure is a ValueError (or
+OSError) whose text names the file.
 """
 import contextlib
 import os
