@@ -169,17 +169,18 @@ def check_library_reads_header(fd, path):
 
 
 @contextlib.contextmanager
-def open_netcdf(path, tried=None):
+def open_netcdf(path, tried=None, trial=True):
     """A netCDF4.Dataset of the regular file at path (see opened_regular),
     auto-masking off, after its header was tried in a child process
     (check_library_reads_header); NotNetcdf when the library cannot read it.
     tried: a set of the identities (device, inode, size, modification time)
     of files tried already, which are not tried again (the set is the
-    caller's, for one pass over a folder)."""
+    caller's, for one pass over a folder). trial=False skips the trial, for
+    a file the caller had tried moments ago."""
     with opened_regular(path) as fd:
         info = os.fstat(fd)
         identity = (info.st_dev, info.st_ino, info.st_size, info.st_mtime_ns)
-        if tried is None or identity not in tried:
+        if trial and (tried is None or identity not in tried):
             check_library_reads_header(fd, path)
             if tried is not None:
                 tried.add(identity)

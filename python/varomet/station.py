@@ -217,11 +217,13 @@ def level_of(path, attributes):
 
 
 @contextlib.contextmanager
-def _product(path):
+def _product(path, trial=False):
     """A NetCDF file opened safely and within the bounds of a day file
-    (netcdf_input), its faults as StationError."""
+    (netcdf_input), its faults as StationError. Its header is tried in a
+    child process (trial) where open_product first meets the file; the
+    readers of its series and spectra read files open_product accepted."""
     try:
-        with open_netcdf(path) as dataset:
+        with open_netcdf(path, trial=trial) as dataset:
             check_bounds(dataset, path)
             yield dataset
     except (NotNetcdf, ValueError, OSError, RuntimeError, KeyError, IndexError) as e:
@@ -231,7 +233,7 @@ def _product(path):
 def open_product(path, serial):
     """The day's facts of one daily NetCDF file of the instrument serial, or
     None when the file is not one (another instrument's, another product)."""
-    with _product(path) as dataset:
+    with _product(path, trial=True) as dataset:
         attributes = {k: dataset.getncattr(k) for k in dataset.ncattrs()}
         if "time" not in dataset.variables or "instrument_serial_number" not in attributes:
             return None
