@@ -118,3 +118,32 @@ def test_bad_inputs_are_refused(station, instrument, raw_day):
         varomet.read_calibration(os.path.join(folder, "nowhere.json"))
     with pytest.raises(RuntimeError, match="user_settings.ini"):
         varomet.read_raw_file(os.path.join(folder, "user_settings.ini"), calibration)
+
+
+def test_rows_no_instrument_can_log_are_refused_naming_row_and_field(instrument, raw_day):
+    """NaN, infinite, zero or huge inputs give no all-NaN rows but an error;
+    quillon's own implausible rows (a temperature of 80 degC above, the -1
+    marks of read_raw_file) still solve to rows without values."""
+    rows, _ = raw_day
+    cases = [("pressure", np.nan, "row 1: pressure nan kPa"), ("pressure", 0.0, "row 1: pressure 0"),
+             ("pressure", 1e308, "row 1: pressure 1e+308"), ("pressure", 1013.0, "pressure 1013"), ("pressure", 30.0, "pressure 30 kPa"),
+             ("timezone", np.nan, "row 1: timezone nan h"), ("timezone", 20.0, "timezone 20"),
+             ("ambient_temperature", np.inf, "row 1: ambient_temperature inf"),
+             ("voltages", 1e308, "row 1, channel 3: voltages 1e+308 mV"),
+             ("voltages", -np.inf, "row 1, channel 3: voltages -inf mV")]
+    for field, value, message in cases:
+        bad = rows.isel(time=[0, 1, 2]).copy(deep=True)
+        if field == "voltages":
+            bad["voltages"].values[1, 2] = value
+        else:
+            bad[field].values[1] = value
+        with pytest.raises(ValueError, match=message.replace("+", "\\+")):
+            varomet.solve_rows(bad, *instrument, spectra=False)
+    missing = {k: rows[k].values[:2] for k in rows.variables if k not in ("time", "channel")}
+    missing["local_time"] = np.array(["2021-06-16T10:00", "NaT"], dtype="datetime64[ns]")
+    with pytest.raises(ValueError, match="row 1: local_time is missing"):
+        varomet.solve_rows(missing, *instrument, spectra=False)
+    marked = rows.isel(time=[0]).copy(deep=True)
+    for field in ("pressure", "ambient_temperature", "internal_temperature", "voltages"):
+        marked[field].values[...] = -1
+    assert np.isnan(varomet.solve_rows(marked, *instrument, spectra=False)["irradiance"].values).all()

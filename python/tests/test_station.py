@@ -4,6 +4,7 @@ import csv
 import glob
 import os
 import shutil
+import subprocess
 
 import netCDF4
 import numpy as np
@@ -57,10 +58,11 @@ def test_aggregates_equal_the_screened_csv(station):
     assert list(monthly["time"].values.astype("datetime64[M]").astype(str)) == ["2021-06", "2021-07"]
 
 
-def copy_with_level(source, target, level):
+def copy_with_level(source, target, level, created="2021-07-01T00:00:00Z"):
     shutil.copy(source, target)
     with netCDF4.Dataset(target, "a") as nc:
         nc.setncattr("processing_level", level)
+        nc.setncattr("date_created", created)
 
 
 def test_levels_and_instruments_are_chosen_by_attributes(station, tmp_path):
@@ -71,7 +73,7 @@ def test_levels_and_instruments_are_chosen_by_attributes(station, tmp_path):
     os.makedirs(tmp_path / "b")
     copy_with_level(days[0], tmp_path / "a" / "x.nc", "Level 1.0: every retrieval, as varomet-products says it")
     copy_with_level(days[1], tmp_path / "a" / "y.nc", "1.0")
-    copy_with_level(days[0], tmp_path / "b" / "z.nc", "1.5")
+    copy_with_level(days[2], tmp_path / "b" / "z.nc", "1.5")
     (tmp_path / "b" / "notes.nc").write_text("not a NetCDF file")
     with pytest.raises(ValueError, match="levels 1.0, 1.5"):
         varomet.open_station(tmp_path)
@@ -85,11 +87,12 @@ def test_levels_and_instruments_are_chosen_by_attributes(station, tmp_path):
     varomet.write_aggregate(agg, str(tmp_path / "a" / "daily"))
     assert varomet.open_station(tmp_path, level="1.0").attrs["product_files"] == 2
 
-    # The same day twice at one level.
+    # The same day twice, made at one time: copies.
     copy_with_level(days[1], tmp_path / "b" / "y2.nc", "1.0")
-    with pytest.raises(ValueError, match="same rows twice"):
+    with pytest.raises(ValueError, match="hold the same day"):
         varomet.open_station(tmp_path, level="1.0")
 
+    os.remove(tmp_path / "b" / "y2.nc")
     other = tmp_path / "b" / "other.nc"
     shutil.copy(days[2], other)
     with netCDF4.Dataset(other, "a") as nc:
@@ -107,3 +110,43 @@ def test_spectra_on_request(station):
     assert ds["aod_spectrum"].dims == ("time", "wavelength") and ds.sizes["wavelength"] == 3721
     # The spectral AOD at 500 nm is the summary's AOD(500) (float32 in the file).
     np.testing.assert_allclose(ds["aod_spectrum"].sel(wavelength=500).values, ds["aod_500"].values, rtol=1e-6)
+
+
+def spectrum_csvs(folder, day):
+    """(clock stamps, per column the rows x 3721 doubles) of a day's spectrum CSVs."""
+    paths = sorted(glob.glob(os.path.join(folder, "Processed Data", "Direct", "spectra", day.replace("-", ""), "*.csv")))
+    tables = [np.loadtxt(p, delimiter=",", skiprows=1) for p in paths]
+    names = [os.path.basename(p) for p in paths]
+    stamps = [n[:10] + " " + n[11:19].replace("-", ":") for n in names]
+    return stamps, [np.array([t[:, k] for t in tables]) for k in range(4)]
+
+
+def test_spectra_from_the_csvs_the_daily_file_and_the_products_agree(station, bin_dir, tmp_path):
+    """A day's spectra read from quillon's CSVs, from a daily spectra file
+    holding the same values, and from the products: the same float32 values."""
+    from netcdf_fixtures import daily_spectra
+    folder, products = station
+    copy = tmp_path / "SN120"
+    shutil.copytree(folder, copy, symlinks=True)
+    from_csv = varomet.read_spectra(copy, "2021-06-15")
+    assert from_csv.sizes["time"] > 20 and list(from_csv.data_vars)[1:] == [
+        "direct_normal_spectral_irradiance", "aod_spectrum", "ozone_transmittance", "water_vapour_transmittance"]
+    full = varomet.open_station(products, spectra=True)
+    for name in ("direct_normal_spectral_irradiance", "aod_spectrum"):
+        np.testing.assert_array_equal(from_csv[name].values, full[name].sel(time=from_csv["time"].values).values)
+
+    stamps, columns = spectrum_csvs(copy, "2021-06-15")
+    spectra = copy / "Processed Data" / "Direct" / "spectra"
+    daily_spectra(str(spectra / "2021-06-15_VMET_Spectra_SN120.nc"), stamps, columns)
+    shutil.rmtree(spectra / "20210615")
+    from_file = varomet.read_spectra(copy, "2021-06-15")
+    assert from_file.equals(from_csv)
+
+    # Products made without spectra take them from the station.
+    done = subprocess.run([os.path.join(bin_dir, "varomet-products"), copy, copy / "products", "--no-spectra"],
+                          capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    joined = varomet.open_station(copy / "products", spectra=True)
+    assert (joined["time"].values == full["time"].values).all()
+    for name in ("direct_normal_spectral_irradiance", "aod_spectrum"):
+        np.testing.assert_array_equal(joined[name].values, full[name].values)

@@ -3,6 +3,7 @@
 Reading and aggregating the NetCDF day products of varomet-products:
 
     open_station(folder, level=None)       one xarray Dataset over many days
+    read_spectra(station, day)             a day's spectra (daily file or CSVs)
     aggregate(ds, "daily"|"monthly", day="local"|"utc")
                                            mean, median, std and count of the
                                            screened rows per day or month
@@ -25,10 +26,11 @@ from .aggregate import AGGREGATE_WAVELENGTHS, aggregate, aod_at, angstrom_expone
 from .exchange import write_aggregate
 from .solver import (Calibration, ReferenceTables, Site, load_tables, open_instrument, read_calibration,
                      read_raw_file, read_site, simulate_rows, solve_rows)
-from .station import open_station, screened
+from .day_products import open_station, screened
+from .spectra import read_spectra
 
 __all__ = [
     "AGGREGATE_WAVELENGTHS", "Calibration", "ReferenceTables", "Site", "aggregate", "angstrom_exponent", "aod_at",
-    "load_tables", "open_instrument", "open_station", "read_calibration", "read_raw_file", "read_site",
+    "load_tables", "open_instrument", "open_station", "read_calibration", "read_raw_file", "read_site", "read_spectra",
     "screened", "simulate_rows", "solve_rows", "write_aggregate", "__version__",
 ]

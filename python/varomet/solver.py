@@ -96,6 +96,61 @@ def _column(rows, name, n, default=None):
     return np.asarray(getattr(rows[name], "values", rows[name]), dtype=float)
 
 
+# Bounds of the raw fields beyond which a row cannot be a reading (a unit
+# mistake, a broken sensor's code, NaN): refused before solving, where
+# quillon would give the row no result and no word why. They are the bounds
+# quillon's batch::SolveRawRows refuses a row by, checked here first so that
+# the error names the row and the field. -1, the mark of an implausible row
+# that read_raw_file hands on, stays accepted, and within the bounds
+# quillon's own plausibility test decides as in a batch run (temperatures
+# -49 to 65 degC, voltages neither negative nor above the logger's range).
+# kPa, exclusive: the plausibility test's range; a pressure in hPa (830-1085)
+# or Pa falls outside.
+MIN_PRESSURE_KPA, MAX_PRESSURE_KPA = 30.0, 110.0
+# h: every time zone on Earth lies within UTC-12 and UTC+14.
+MIN_ZONE_H, MAX_ZONE_H = -12.0, 14.0
+# mV: ten times the logger's 10 V range; a value beyond is no voltage at all.
+MAX_VOLTAGE_MV = 1.0e5
+# degC and %: far outside any sensor's range.
+MAX_ABS_TEMPERATURE_C = 1000.0
+MAX_ABS_HUMIDITY = 1000.0
+
+
+def _check_field(name, values, low, high, unit, marker=None):
+    """ValueError naming the first row whose value of name is not finite or
+    lies outside [low, high] (marker, quillon's -1, excepted)."""
+    values = np.asarray(values, dtype=float)
+    ok = np.isfinite(values) & (values >= low) & (values <= high)
+    if marker is not None:
+        ok |= values == marker
+    bad = np.argwhere(~ok)
+    if bad.size:
+        where = tuple(int(i) for i in bad[0])
+        row = "row %d" % where[0] + (", channel %d" % (where[1] + 1) if len(where) > 1 else "")
+        raise ValueError("%s: %s %g %s is not a value the instrument can log (%g to %g %s%s)"
+                         % (row, name, float(values[where]), unit, low, high, unit,
+                            "; -1 marks an implausible row" if marker is not None else ""))
+
+
+def check_raw_rows(local_ns, fields, voltages):
+    """Refuses rows no instrument can log, naming the row and the field:
+    a missing time (NaT), a value that is not finite, a pressure outside
+    30-110 kPa, a time zone beyond UTC-12..+14, a voltage beyond
+    MAX_VOLTAGE_MV (-1 marks an implausible row and passes)."""
+    missing = np.flatnonzero(np.asarray(local_ns) == np.iinfo(np.int64).min)
+    if missing.size:
+        raise ValueError("row %d: local_time is missing (NaT)" % missing[0])
+    _check_field("timezone", fields["timezone"], MIN_ZONE_H, MAX_ZONE_H, "h")
+    pressure = np.asarray(fields["pressure"], dtype=float)
+    _check_field("pressure", pressure, np.nextafter(MIN_PRESSURE_KPA, 111.0), np.nextafter(MAX_PRESSURE_KPA, 0.0),
+                 "kPa", marker=-1.0)
+    for name in ("ambient_temperature", "internal_temperature"):
+        _check_field(name, fields[name], -MAX_ABS_TEMPERATURE_C, MAX_ABS_TEMPERATURE_C, "degC")
+    for name in ("ambient_humidity", "internal_humidity"):
+        _check_field(name, fields[name], -MAX_ABS_HUMIDITY, MAX_ABS_HUMIDITY, "%")
+    _check_field("voltages", voltages, -MAX_VOLTAGE_MV, MAX_VOLTAGE_MV, "mV")
+
+
 def solve_rows(rows, calibration, site, tables, threads=None, spectra=True):
     """Solves raw rows with quillon's row drivers; equal to a batch run of quillon.
 
@@ -121,16 +176,23 @@ def solve_rows(rows, calibration, site, tables, threads=None, spectra=True):
     with spectra: spectrum (W m-2 nm-1), and direct aod_spectrum,
     ozone_transmittance, water_vapour_transmittance (1). NaN where quillon
     writes -1: no spectrum, or retrievals its clearness screen rejected.
-    A row whose driver fails raises RuntimeError, as a batch run stops there.
+    A row no instrument can log (NaN or infinite values, a pressure outside
+    30-110 kPa other than -1, a time zone beyond UTC-12..+14, voltages
+    beyond 1e5 mV; see check_raw_rows) raises ValueError naming the row and
+    the field. A row whose driver fails, or that quillon's own checks
+    refuse, raises RuntimeError naming the row, as a batch run stops there.
     """
     local = _local_ns(rows)
     n = len(local)
-    timezone = _column(rows, "timezone", n)
+    fields = {name: _column(rows, name, n, default) for name, default in (
+        ("timezone", None), ("pressure", None), ("ambient_temperature", None), ("internal_temperature", None),
+        ("ambient_humidity", 0.0), ("internal_humidity", 0.0))}
+    timezone = fields["timezone"]
     voltages = np.asarray(getattr(rows["voltages"], "values", rows["voltages"]), dtype=float).reshape(n, -1)
-    solved = _core.solve_rows(local, timezone, _column(rows, "pressure", n), _column(rows, "ambient_temperature", n),
-                              _column(rows, "internal_temperature", n), _column(rows, "ambient_humidity", n, 0.0),
-                              _column(rows, "internal_humidity", n, 0.0), voltages, calibration, site, tables,
-                              int(threads or 0), bool(spectra))
+    check_raw_rows(local, fields, voltages)
+    solved = _core.solve_rows(local, timezone, fields["pressure"], fields["ambient_temperature"],
+                              fields["internal_temperature"], fields["ambient_humidity"], fields["internal_humidity"],
+                              voltages, calibration, site, tables, int(threads or 0), bool(spectra))
     direct = calibration.kind == "direct"
     ds = xr.Dataset(coords=_times(local, timezone))
     ds = ds.assign_coords(channel=("channel", np.asarray(calibration.channels, dtype=float),

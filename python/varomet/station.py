@@ -8,15 +8,15 @@ of varomet-products (found by name and global attributes in the station's
 products folders) and, where present, varomet-langley's
 calibration_history_SN<serial>.csv and the dated calibrations/ folder.
 
-open_station reads the day products of a folder as one xarray Dataset; the
-other readers return plain Python data (the web report's). Every text file
+The readers return plain Python data (the web report's; open_station, in
+day_products, reads the day products as one xarray Dataset). Every text file
 is read whole with a size limit, after checking that it is a regular file (a
 FIFO or a device would block the reader), and every failure of those readers
 is a StationError whose text names the file.
 """
+import contextlib
 import csv
 import datetime
-import glob
 import io
 import json
 import math
@@ -24,9 +24,9 @@ import os
 import re
 import stat
 
-import netCDF4
 import numpy as np
-import xarray as xr
+
+from .netcdf_input import NotNetcdf, check_bounds, open_netcdf, regular_files, row_variable
 
 # Size limits of the text inputs (own choice, far above what the files hold:
 # a one-minute daily summary is about 200 kB, a calibration file 1 kB).
@@ -188,19 +188,13 @@ def products_folders(station):
             os.path.join(station, "reprocessed")]
 
 
-def find_netcdf_files(folders, depth=3):
-    """Every *.nc file in the folders and their subfolders (to depth)."""
+def find_netcdf_files(folders):
+    """Every *.nc regular file in the folders and their subfolders, no link
+    followed (netcdf_input.regular_files)."""
     found = []
     for top in folders:
-        if not os.path.isdir(top):
-            continue
-        top_depth = top.rstrip(os.sep).count(os.sep)
-        for folder, subfolders, names in os.walk(top):
-            if folder.count(os.sep) - top_depth >= depth:
-                subfolders[:] = []
-            subfolders.sort()
-            found += [os.path.join(folder, n) for n in sorted(names)
-                      if n.endswith(".nc") and is_regular(os.path.join(folder, n))]
+        if os.path.isdir(top):
+            found += regular_files(top, ".nc")
     return found
 
 
@@ -222,21 +216,30 @@ def level_of(path, attributes):
     return UNLEVELLED
 
 
+@contextlib.contextmanager
+def _product(path, trial=False):
+    """A NetCDF file opened safely and within the bounds of a day file
+    (netcdf_input), its faults as StationError. Its header is tried in a
+    child process (trial) where open_product first meets the file; the
+    readers of its series and spectra read files open_product accepted."""
+    try:
+        with open_netcdf(path, trial=trial) as dataset:
+            check_bounds(dataset, path)
+            yield dataset
+    except (NotNetcdf, ValueError, OSError, RuntimeError, KeyError, IndexError) as e:
+        raise StationError(str(e) if str(e).startswith(str(path)) else "%s: %s" % (path, e)) from None
+
+
 def open_product(path, serial):
     """The day's facts of one daily NetCDF file of the instrument serial, or
     None when the file is not one (another instrument's, another product)."""
-    try:
-        dataset = netCDF4.Dataset(path, "r")
-    except OSError as e:
-        raise StationError("%s: not a readable NetCDF file: %s" % (path, e))
-    try:
+    with _product(path, trial=True) as dataset:
         attributes = {k: dataset.getncattr(k) for k in dataset.ncattrs()}
         if "time" not in dataset.variables or "instrument_serial_number" not in attributes:
             return None
         if serial is not None and str(attributes["instrument_serial_number"]).strip() != str(serial):
             return None
-        dataset.set_auto_mask(False)
-        times = np.asarray(dataset.variables["time"][:], dtype=float)
+        times = row_variable(dataset, path, "time")
         flags = (np.asarray(dataset.variables["quality_flags"][:], dtype=np.int64)
                  if "quality_flags" in dataset.variables else None)
         match = DATE_IN_NAME.search(os.path.basename(path))
@@ -254,17 +257,14 @@ def open_product(path, serial):
             "rows": int(times.size),
             "screened": int(np.count_nonzero(flags == 0)) if flags is not None else None,
         }
-    finally:
-        dataset.close()
 
 
 def read_product_series(path):
     """The time series of one daily NetCDF file: UTC seconds, flags (None
     without quality_flags) and per variable a list of numbers or None."""
-    with netCDF4.Dataset(path, "r") as dataset:
-        dataset.set_auto_mask(False)
+    with _product(path) as dataset:
         variables = dataset.variables
-        times = np.asarray(variables["time"][:], dtype=float)
+        times = row_variable(dataset, path, "time")
         flags = (np.asarray(variables["quality_flags"][:], dtype=np.int64).tolist()
                  if "quality_flags" in variables else None)
         columns = {}
@@ -281,8 +281,7 @@ def read_last_spectra(path, count=SPECTRA_OF_LAST_DAY):
     """Up to count spectra of a day's NetCDF file, spread over the rows that
     have one: the irradiance (the 2-D variable in W m-2 nm-1) and, for the
     direct instrument, the spectral AOD. None when the file holds no spectra."""
-    with netCDF4.Dataset(path, "r") as dataset:
-        dataset.set_auto_mask(False)
+    with _product(path) as dataset:
         variables = dataset.variables
         if "wavelength" not in variables:
             return None
@@ -456,117 +455,3 @@ def read_dated_calibrations(station, serial):
                 result["error"] = str(e)
         entries.append(result)
     return entries
-
-
-# The day products as one xarray Dataset.
-
-def _level_text(level):
-    """"1.5", 1.5 and "L1.5" all name level 1.5."""
-    text = str(level).strip().upper().lstrip("L")
-    try:
-        return "%.1f" % float(text)
-    except ValueError:
-        raise ValueError("level %r is not a data level such as 1.0, 1.5 or 2.0" % (level,)) from None
-
-
-def _day_product(path):
-    """(serial, level or None) of a varomet-products day file, None for any other file.
-
-    A day product is known by its global attributes, not its name: an
-    instrument serial number, a time coverage and no aggregation period (the
-    aggregates that varomet-aggregate writes carry one)."""
-    try:
-        with netCDF4.Dataset(path) as nc:
-            attrs = set(nc.ncattrs())
-            if "instrument_serial_number" not in attrs or "time_coverage_start" not in attrs:
-                return None
-            if "aggregation_period" in attrs or "time" not in nc.dimensions:
-                return None
-            serial = str(nc.getncattr("instrument_serial_number"))
-            level = str(nc.getncattr("processing_level")) if "processing_level" in attrs else ""
-    except OSError:
-        return None  # not a NetCDF file
-    return serial, attribute_level(level)
-
-
-def open_station(folder, level=None, serial=None, spectra=False):
-    """One xarray Dataset over all the day products of a station.
-
-    folder  a folder searched recursively for the NetCDF files that
-            varomet-products writes (found by their global attributes, so
-            the file names do not matter).
-    level   the data level to read ("1.0", "1.5", "2.0"; 1.5 and "L1.5"
-            work too) when the files carry a processing_level. Without it,
-            a folder holding several levels is refused: choose one.
-    serial  the instrument serial number, when the folder holds several.
-    spectra False (the default) leaves the (time, wavelength) spectra out:
-            about 23 MB a day of a direct instrument, all read into memory
-            when True.
-
-    The rows of all days are in time order along `time` (UTC). The variables
-    keep the files' names and units (aod_500: 1, ozone: DU, water_vapour:
-    mm, dni / ghi: W m-2, quality_flags: bits, 0 for a screened row). A
-    `local_time` coordinate holds the site's clock time, time + time_zone
-    hours, the time the files' days are cut in.
-    """
-    found = {}
-    for path in sorted(glob.glob(os.path.join(glob.escape(str(folder)), "**", "*.nc"), recursive=True)):
-        product = _day_product(path)
-        if product is not None:
-            found[path] = product
-    if not found:
-        raise FileNotFoundError("no varomet day products (NetCDF) under %s" % folder)
-
-    serials = sorted({s for s, _ in found.values()})
-    if serial is not None:
-        serials = [str(serial)] if str(serial) in serials else []
-        if not serials:
-            raise FileNotFoundError("no day products of SN%s under %s" % (serial, folder))
-    elif len(serials) > 1:
-        raise ValueError("%s holds products of several instruments (SN%s): choose one with serial="
-                         % (folder, ", SN".join(serials)))
-    found = {p: lv for p, (s, lv) in found.items() if s == serials[0]}
-
-    levels = sorted({lv for lv in found.values() if lv is not None})
-    if level is not None:
-        wanted = _level_text(level)
-        paths = [p for p, lv in found.items() if lv == wanted]
-        if not paths:
-            raise FileNotFoundError("no level %s products of SN%s under %s (levels there: %s)"
-                                    % (wanted, serials[0], folder, ", ".join(levels) or "none given"))
-    else:
-        if len(levels) > 1:
-            raise ValueError("%s holds levels %s of SN%s: choose one with level=" % (folder, ", ".join(levels),
-                                                                                      serials[0]))
-        paths = list(found)
-
-    days = []
-    for path in paths:
-        with xr.open_dataset(path, engine="netcdf4") as ds:
-            keep = [v for v in ds.data_vars if spectra or "wavelength" not in ds[v].dims]
-            day = ds[keep]
-            if not spectra:
-                day = day.drop_dims("wavelength", errors="ignore")
-            days.append(day.load())
-    ds = xr.concat(days, dim="time", data_vars="minimal", coords="minimal", compat="override",
-                   combine_attrs="drop_conflicts").sortby("time")
-    times = ds.indexes["time"]
-    if not times.is_unique:
-        raise ValueError("%s holds the same rows twice (%s): several copies of a day's products"
-                         % (folder, times[times.duplicated()][0]))
-    if "time_zone" in ds:
-        offset = (ds["time_zone"].values * 3600e9).round().astype("timedelta64[ns]")
-        ds = ds.assign_coords(local_time=("time", ds["time"].values + offset))
-        ds["local_time"].attrs.update(long_name="site standard time (time + time_zone)")
-    ds.attrs["product_files"] = len(paths)
-    for name in ("title", "date_created", "history", "time_coverage_start", "time_coverage_end"):
-        ds.attrs.pop(name, None)
-    if len(times):
-        ds.attrs["time_coverage_start"] = str(np.datetime_as_string(times[0].to_datetime64(), unit="s")) + "Z"
-        ds.attrs["time_coverage_end"] = str(np.datetime_as_string(times[-1].to_datetime64(), unit="s")) + "Z"
-    return ds
-
-
-def screened(ds):
-    """The screened rows: those whose quality_flags are 0 (no test rejected them)."""
-    return ds.isel(time=np.flatnonzero(ds["quality_flags"].values == 0))
