@@ -96,7 +96,8 @@ SpectrumFloat SpectrumFloatOf(double value) {
 }
 
 bool SpectrumFloatOfText(std::string_view text, SpectrumFloat& out, double& printed) {
-    if (text.empty() || text.size() > 32) return false;
+    // strtod would skip leading blanks; quillon writes none.
+    if (text.empty() || text.size() > 32 || text[0] == ' ' || text[0] == '\t') return false;
     char buffer[33];
     text.copy(buffer, text.size());
     buffer[text.size()] = '\0';
