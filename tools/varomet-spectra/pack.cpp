@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 #include <system_error>
@@ -106,12 +108,24 @@ records::MaybeError packDay(const std::filesystem::path& station, const DayKey& 
     std::vector<std::int64_t> clocks;
     for (const auto& row : std::get<std::vector<spectra_file::SpectraRow>>(rows)) clocks.push_back(row.clockSeconds);
     const auto daily = spectra_file::DaySpectraPath(station, day.year, day.month, day.day, instrument);
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(daily, ec));
     auto older = spectra_file::ReadDaySpectra(daily, outputs::BatchSpectrumColumns(instrument));
     if (auto* error = std::get_if<records::Error>(&older)) return *error;
+    const spectra_file::DaySpectra before = std::get<spectra_file::DaySpectra>(older);
     auto merged = spectra_file::MergeRows(std::move(std::get<spectra_file::DaySpectra>(older)),
                                           std::move(std::get<std::vector<spectra_file::SpectraRow>>(rows)));
     if (auto error = spectra_file::WriteDaySpectra(daily, merged, instrument)) return error;
-    if (auto error = checkUnpacked(daily, csvs, clocks, instrument)) return error;
+    if (auto error = checkUnpacked(daily, csvs, clocks, instrument)) {
+        // The day stays as it was: the daily file it had, or none.
+        if (existed) {
+            if (auto restore = spectra_file::WriteDaySpectra(daily, before, instrument))
+                return records::Error{error->text + "; and restoring the daily file failed: " + restore->text};
+        } else if (::unlink(daily.c_str()) != 0) {
+            return records::Error{error->text + "; and removing the new daily file failed: " + std::strerror(errno)};
+        }
+        return error;
+    }
     return removeCsvs(csvs);
 }
 

@@ -7,7 +7,8 @@
 // renamed). Then every CSV is read again and compared, byte for byte, with
 // the text unpacking the file on disk gives for it, under the same name; only
 // when all agree are the day's CSVs removed (and its date folder when that is
-// empty). A day that fails keeps every CSV and says why; the others go on.
+// empty). A day that fails keeps every CSV and its daily file as it was (none,
+// or the rows it held) and says why; the others go on.
 #pragma once
 
 #include <filesystem>
