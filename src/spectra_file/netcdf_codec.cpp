@@ -3,6 +3,7 @@
 #include <netcdf.h>
 #include <netcdf_mem.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <span>
@@ -199,7 +200,14 @@ void putRows(Nc& nc, const Ids& ids, const DaySpectra& day) {
     putVector(nc, ids.exceptionValue, k, exceptionValue.data(), NC_DOUBLE);
 }
 
+std::atomic<bool>& closeFailed() {
+    static std::atomic<bool> failed{false};
+    return failed;
+}
+
 }  // namespace
+
+bool NetcdfCloseFailed() { return closeFailed(); }
 
 records::MaybeError EncodeDaySpectra(const DaySpectra& day, outputs::SpectrumColumns columns, std::int64_t serial,
                                        const std::filesystem::path& createAt, const std::filesystem::path& path) {
@@ -215,6 +223,7 @@ records::MaybeError EncodeDaySpectra(const DaySpectra& day, outputs::SpectrumCol
     if (!nc.ok()) return nc.error();
     const int status = nc_close(nc.id());
     nc.Released();
+    if (status != NC_NOERR) closeFailed() = true;
     nc.Check(status, "close");
     return nc.error();
 }

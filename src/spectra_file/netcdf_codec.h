@@ -28,6 +28,12 @@
 
 namespace spectra_file {
 
+// Whether a file's close failed in this process (a full disk): the HDF5
+// library (1.10 under netCDF 4.9) then keeps the file in its tables and,
+// closing it again in its exit handler, crashes. The program must then end
+// without the exit handlers, having reported the failure.
+bool NetcdfCloseFailed();
+
 // Rows per chunk of the data variables.
 inline constexpr std::size_t kChunkRows = 60;
 

@@ -158,12 +158,22 @@ TEST(DaySpectraFile, AKillOrAFullDiskLeavesTheEarlierFileWhole) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()),
                             std::filesystem::directory_iterator()), 1);
 
+    // In a child process too: after the failed close the HDF5 library's exit
+    // handler would crash the process (quillon and the tool end without it).
     testsupport::TmpfsMount full(base.path() / "full", "2m");
     if (!full.Mounted()) GTEST_SKIP() << full.Reason();
     const auto small = spectra_file::DaySpectraPath(base.path() / "full", 2021, 6, 15, direct);
     ASSERT_FALSE(spectra_file::StoreDaySpectra(small, {row}, direct));
-    const auto error = spectra_file::StoreDaySpectra(small, many, direct);
-    ASSERT_TRUE(error);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const auto error = spectra_file::StoreDaySpectra(small, many, direct);
+        const bool named = error && error->text.find(small.string()) != std::string::npos;
+        std::fflush(nullptr);
+        ::_exit(named ? 3 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "the store failed, naming the file";
     auto read = spectra_file::ReadDaySpectra(small, columns);
     ASSERT_TRUE(std::holds_alternative<DaySpectra>(read)) << std::get<records::Error>(read).text;
     EXPECT_EQ(std::get<DaySpectra>(read).rows.size(), 1u);

@@ -22,6 +22,7 @@
 // files, is named with the file (and line) at fault on standard error, and
 // the run ends with status 1 after the other days.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -29,6 +30,7 @@
 #include "command_line/command_line.h"
 #include "file_safety/station_lock.h"
 #include "pack.h"
+#include "spectra_file/netcdf_codec.h"
 #include "station_spectra.h"
 #include "unpack.h"
 
@@ -72,5 +74,12 @@ int main(int argc, char** argv) {
     print(report.done, stdout, false);
     std::fflush(stdout);
     print(report.failures, stderr, true);
-    return report.failures.empty() ? 0 : command_line::kFailure;
+    const int status = report.failures.empty() ? 0 : command_line::kFailure;
+    if (spectra_file::NetcdfCloseFailed()) {
+        // Reported above; the NetCDF library's exit handler would crash on
+        // the file whose close failed.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
