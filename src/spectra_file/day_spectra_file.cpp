@@ -1,5 +1,7 @@
 #include "spectra_file/day_spectra_file.h"
 
+#include <sys/statvfs.h>
+
 #include <cerrno>
 #include <system_error>
 
@@ -9,6 +11,13 @@
 #include "spectra_file/netcdf_codec.h"
 
 namespace spectra_file {
+
+namespace {
+
+// Free space below which a failed write is put down to a full disk.
+constexpr unsigned long kFullBelowBytes = 1 << 20;
+
+}  // namespace
 
 std::variant<DaySpectra, records::Error> ReadDaySpectra(const std::filesystem::path& path,
                                                           outputs::SpectrumColumns columns) {
@@ -27,8 +36,13 @@ records::MaybeError WriteDaySpectra(const std::filesystem::path& path, const Day
     auto& file = std::get<file_safety::TemporaryFile>(temporary);
     // The library reaches the temporary file through its descriptor, never by a name in the folder.
     const std::filesystem::path createAt = "/proc/self/fd/" + std::to_string(file.fd());
-    if (auto error = EncodeDaySpectra(day, outputs::BatchSpectrumColumns(instrument), instrument.serial, createAt, path))
+    if (auto error = EncodeDaySpectra(day, outputs::BatchSpectrumColumns(instrument), instrument.serial, createAt, path)) {
+        // The HDF5 library says "HDF error" where a write found the disk full.
+        struct statvfs space {};
+        if (::fstatvfs(file.fd(), &space) == 0 && space.f_bavail * space.f_frsize < kFullBelowBytes)
+            error->text += " (No space left on device)";
         return error;
+    }
     return file.RenameOver(file_safety::Durability::Synced);
 }
 

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "e2e/installation.h"
+#include "support/tmpfs_mount.h"
 
 namespace {
 
@@ -111,6 +112,24 @@ TEST(DailySpectraFile, WrittenInsteadOfCsvsAndUnpackedByteForByte) {
         EXPECT_EQ(spectraTool("unpack", csvs).exit_status, 0);
         EXPECT_TRUE(tree(csvs, "Processed Data") == written) << serial;
     }
+}
+
+// A full disk fails the daily file: quillon reports it in one line, ends
+// with status 0 (the NetCDF library's exit handler, which would crash on the
+// failed file, is skipped) and keeps the raw file for the next run.
+TEST(DailySpectraFile, AFullDiskKeepsTheRawFileAndEndsWithStatus0) {
+    const auto raw = rawFiles(107);
+    const Installation q(107, {raw[1]}, e2e::kSettings + "DailySpectraFile <1>\n");
+    // Room for the summary, not for the daily file.
+    testsupport::TmpfsMount full(q.folder / "Processed Data", "64k");
+    if (!full.Mounted()) GTEST_SKIP() << full.Reason();
+    const auto run = testsupport::RunProgram(q.program, {}, q.folder);
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    const auto messages = testsupport::LoggerMessages(run.output);
+    ASSERT_EQ(messages.size(), 1u) << run.output;
+    EXPECT_NE(messages[0].find("No space left on device"), std::string::npos) << messages[0];
+    EXPECT_EQ(q.Read(raw[1].first), raw[1].second);
+    EXPECT_EQ(q.Files("archive"), std::vector<std::string>{});
 }
 
 }  // namespace
