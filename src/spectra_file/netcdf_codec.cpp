@@ -15,9 +15,10 @@ namespace spectra_file {
 
 namespace {
 
-// Deflate level 1: of levels 1 to 9 the fastest, and on a direct day's
-// shuffled float32 spectra within 10 % of the smallest file (level 9).
-constexpr int kDeflateLevel = 1;
+// Deflate level 4 (as the products' files): on a direct day's shuffled
+// float32 spectra 6 % smaller than level 1 (16.3 against 17.3 MB), within
+// 3 % of level 9, at a third more time than level 1 and half of level 9's.
+constexpr int kDeflateLevel = 4;
 
 // A day has 86400 clock seconds.
 constexpr std::size_t kMaxRows = 86400;
