@@ -1,8 +1,10 @@
 #include "spectra_file/spectrum_float.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,10 +18,6 @@ namespace {
 // The powers of ten that doubles hold exactly (Clinger 1990's fast path).
 constexpr std::array<double, 23> kExactPowers{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// Decimal exponents the scaling serves; beyond them (subnormal doubles, or
-// 10^(3-e) outside double's range) the reference path.
-constexpr int kFastExponentLimit = 300;
 
 // Distance from a rounding tie (in units of the fourth digit) below which
 // the scaled value's error, at most a few times 1e-12, could decide the digit.
@@ -66,11 +64,14 @@ double decimalValue(int digits, int exponent) {
 
 SpectrumFloat SpectrumFloatOf(double value) {
     if (value == 0) return {static_cast<float>(value), true};  // "0.000E+00", "-0.000E+00"
-    if (!std::isfinite(value)) return byText(value);
     const double a = std::fabs(value);
+    // The binary exponent from the bits: 2047 (not finite) and 0 (subnormal)
+    // fall outside the fast range below.
+    const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7FF) - 1023;
+    if (e2 < -1000 || e2 > 1000) return byText(value);
+    // floor(e2 * log10(2)) (Ryu's 78913 / 2^18, exact for |e2| < 1650):
     // floor(log10 a) is this or one more.
-    int e = static_cast<int>(std::floor(std::ilogb(a) * 0.30102999566398120));
-    if (e < -kFastExponentLimit || e > kFastExponentLimit) return byText(value);
+    int e = (e2 * 78913) >> 18;
     double x = a * powerOfTen(3 - e);
     if (x >= 10000) {
         ++e;
@@ -79,10 +80,10 @@ SpectrumFloat SpectrumFloatOf(double value) {
     if (x < 999) return byText(value);  // never: e is floor(log10 a) or one less
     // x is a in units of the fourth significant digit, within a few parts in
     // 1e16; %.3E rounds it to the nearest integer, ties to even.
-    const double whole = std::floor(x);
+    const int whole = static_cast<int>(x);
     const double fraction = x - whole;
     if (std::fabs(fraction - 0.5) < kTieMargin) return byText(value);
-    int digits = static_cast<int>(whole) + (fraction > 0.5 ? 1 : 0);
+    int digits = whole + (fraction > 0.5 ? 1 : 0);
     if (digits == 10000) {  // 9.9996E+00 prints 1.000E+01
         digits = 1000;
         ++e;
