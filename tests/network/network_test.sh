@@ -35,6 +35,8 @@ fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quillon-network.XXXXXX")
 cleanup() {
+  # A stand-in quillon that outlived its cancelled task (a fault) is ended by its pid.
+  [ ! -f "$scratch/stubborn/station/pid" ] || kill -KILL "$(cat "$scratch/stubborn/station/pid")" 2>/dev/null || true
   stop_local_slurm
   [ -n "${NETWORK_TEST_KEEP:-}" ] || rm -rf "$scratch"
 }
@@ -140,6 +142,10 @@ run_network 1 "$scratch/slurm.log" "$scratch/slurm$hostile" --cpus-per-task 2 --
 tasks_ended() { grep ' Name=quillon-network ' "$scratch/cluster/jobcomp.txt" | grep -c "JobState=$1 " || true; }
 [ "$(tasks_ended FAILED)" = 2 ] && [ "$(tasks_ended COMPLETED)" = 4 ] ||
   fail "Slurm's states of the array tasks: $(tasks_ended FAILED) FAILED and $(tasks_ended COMPLETED) COMPLETED, not 2 and 4"
+# The report job wrote the report: it succeeded, whatever the stations did.
+report_jobs() { grep ' Name=quillon-network-report ' "$scratch/cluster/jobcomp.txt" | grep -c "JobState=$1 " || true; }
+[ "$(report_jobs COMPLETED)" = 1 ] && [ "$(report_jobs FAILED)" = 0 ] ||
+  fail "the report job's state: $(grep ' Name=quillon-network-report ' "$scratch/cluster/jobcomp.txt")"
 
 # quillon's outputs (results, archive, what stays in the station folder) are
 # the same bytes every way. The products' NetCDF files carry their creation
@@ -312,6 +318,42 @@ for _ in $(seq 1 60); do
   sleep 0.5
 done
 
+echo "== scancel of a task whose quillon ignores SIGTERM: nothing of it goes on"
+stubborn=$scratch/stubborn
+mkdir -p "$stubborn"
+cp -a "$template/golden-direct" "$stubborn/station"
+printf '#!/bin/sh
+[ "$1" != --version ] || exit 0
+cd "$(dirname "$0")"
+echo $$ >pid
+trap "" TERM
+while :; do echo tick >>ticks; sleep 0.2; done
+' \
+  >"$stubborn/station/quillon"
+chmod +x "$stubborn/station/quillon"
+"$source_folder/scripts/network-run" "$stubborn" --cpus-per-task 1 --no-products --quillon "$bin/quillon" \
+  --keep-station-program >"$scratch/stubborn.log" 2>&1 &
+runner=$!
+for _ in $(seq 1 120); do
+  [ ! -s "$stubborn/station/ticks" ] || break
+  sleep 0.5
+done
+scancel "$(cat "$stubborn/.network-run.job")"
+code=0
+wait "$runner" || code=$?
+sleep 1
+before=$(wc -l <"$stubborn/station/ticks")
+sleep 2
+after=$(wc -l <"$stubborn/station/ticks")
+[ "$before" = "$after" ] || fail "the cancelled task's quillon goes on after the report ($before, then $after ticks)"
+[ "$code" -eq 1 ] && grep -q '^Stations: 1, complete 0, empty 0, failed 1, running 0$' "$stubborn/network-report/network_summary.txt" &&
+  ! grep -q '^May still be running' "$stubborn/network-report/network_summary.txt" ||
+  fail "the cancelled task's report (exit $code): $(cat "$stubborn/network-report/network_summary.txt")"
+for _ in $(seq 1 60); do
+  [ -n "$(squeue -h -o %i 2>/dev/null)" ] || break
+  sleep 0.5
+done
+
 stop_local_slurm
 
 echo "== network-run --reprocess passes each station, its output folder and the options"
@@ -320,11 +362,15 @@ printf '#!/bin/sh\nmkdir -p "$2" && printf "%%s\\n" "$@" >"$2/arguments"\n' >"$f
 chmod +x "$fake"
 run_network 0 "$scratch/fake-reprocess.log" "$network" --reprocess --from 2021-06-01 --to 2021-06-30 --local \
   --cpus-per-task 2 --quillon "$bin/quillon" --reprocess-program "$fake"
-printf '%s\n' "$network/golden-direct" "$report/reprocessed/golden-direct" --quillon "$(readlink -f "$bin/quillon")" \
+# A reprocessing keeps a report folder of its own beside the processing report.
+reprocess_report=$network/network-report-reprocess
+printf '%s\n' "$network/golden-direct" "$reprocess_report/reprocessed/golden-direct" --quillon "$(readlink -f "$bin/quillon")" \
   --from 2021-06-01 --to 2021-06-30 --jobs 2 >"$scratch/expected-arguments"
-cmp -s "$report/reprocessed/golden-direct/arguments" "$scratch/expected-arguments" ||
-  fail "varomet-reprocess was called with: $(cat "$report/reprocessed/golden-direct/arguments" 2>&1)"
-[ -f "$report/reprocessed/$odd_station/arguments" ] || fail "--reprocess left out the station with the odd name"
+cmp -s "$reprocess_report/reprocessed/golden-direct/arguments" "$scratch/expected-arguments" ||
+  fail "varomet-reprocess was called with: $(cat "$reprocess_report/reprocessed/golden-direct/arguments" 2>&1)"
+[ -f "$reprocess_report/reprocessed/$odd_station/arguments" ] || fail "--reprocess left out the station with the odd name"
+grep -q '^Stations: 6, complete 5, empty 1, failed 0, running 0$' "$report/network_summary.txt" ||
+  fail "the reprocessing changed the processing report: $(grep '^Stations' "$report/network_summary.txt")"
 
 if [ -x "$bin/varomet-reprocess" ]; then
   # With the station's own calibration the archive reprocessed is what

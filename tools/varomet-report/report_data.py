@@ -2,8 +2,15 @@
 calibration history and last day's spectra, and a network's site list, as
 JSON-ready dictionaries that site/report.js draws."""
 import datetime
+import glob
+import re
 import os
+import stat
 
+import netCDF4
+import numpy as np
+
+import varomet
 from varomet import station as inputs
 from varomet.station import StationError as ReportError
 
@@ -111,7 +118,8 @@ def station_data(folder, name, first=None, last=None, level=None, history_folder
         last_aod = _screened_mean(day, "aod_500")
 
     # The last day's spectra: the last date of the period, from any level's
-    # file of that date that holds spectra (an AOD-only file holds none).
+    # file of that date that holds spectra (an AOD-only file holds none);
+    # without one, quillon's own spectra of that day.
     spectra = None
     if period:
         for lvl in SERIES_ORDER:
@@ -122,6 +130,8 @@ def station_data(folder, name, first=None, last=None, level=None, history_folder
                     spectra["date"] = period[-1]
                     spectra["level"] = lvl
                     break
+        if spectra is None:
+            spectra = quillon_spectra(folder, period[-1], summaries.get(period[-1]), serial)
 
     histories = []
     if serial is not None:
@@ -193,3 +203,200 @@ def network_stations(folder):
     except OSError as e:
         raise ReportError("%s: cannot list: %s" % (folder, e.strerror))
     return [n for n in names if os.path.isdir(os.path.join(folder, n)) and inputs.is_station(os.path.join(folder, n))]
+
+
+# quillon's own spectra of a day: the daily spectra file
+# (Processed Data/<kind>/spectra/<date>_VMET_Spectra_SN<serial>.nc) where it
+# holds a row, the row's spectrum CSV (spectra/<YYYYMMDD>/<date>_<hh-mm-ss>_
+# VMET_Spectrum_SN<serial>.csv) otherwise; a row is keyed by its station
+# clock time stamp, as the CSV's name gives it.
+SPECTRUM_CSV = re.compile(r"^(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2})_VMET_Spectrum_SN\d+\.csv$")
+IRRADIANCE_UNITS = "W m-2 nm-1"
+GRID_START_NM, GRID_SIZE = 280, 3721
+# More rows than a day holds at one a second: not a daily spectra file.
+MAX_DAILY_ROWS = 86400
+
+
+def _regular(path):
+    try:
+        return stat.S_ISREG(os.lstat(path).st_mode)
+    except OSError:
+        return False
+
+
+def _clock_key(utc_seconds, zone_hours):
+    clock = (datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=float(utc_seconds) + 3600.0 * float(zone_hours)))
+    return clock.strftime("%Y-%m-%d_%H-%M-%S")
+
+
+def _daily_file_rows(path):
+    """The rows of a daily spectra file by clock time stamp: (UTC seconds,
+    irradiance name, row reader). The sizes are checked before anything is read."""
+    dataset = netCDF4.Dataset(path, "r")
+    try:
+        dataset.set_auto_mask(False)
+        variables = dataset.variables
+        if "time" not in variables or "time_zone" not in variables or "wavelength" not in variables:
+            raise ReportError("%s: not a daily spectra file (no time, time_zone or wavelength)" % path)
+        if variables["wavelength"].size != GRID_SIZE or variables["time"].size > MAX_DAILY_ROWS:
+            raise ReportError("%s: %d wavelengths and %d rows, not a day on the 280-4000 nm grid"
+                              % (path, variables["wavelength"].size, variables["time"].size))
+        times = np.asarray(variables["time"][:], dtype=float)
+        zones = np.asarray(variables["time_zone"][:], dtype=float)
+        rows = {}
+        for i, (t, z) in enumerate(zip(times, zones)):
+            if np.isfinite(t) and np.isfinite(z):
+                rows[_clock_key(t, z)] = (float(t), i)
+        return dataset, rows
+    except BaseException:
+        dataset.close()
+        raise
+
+
+def _csv_spectrum(path):
+    """A spectrum CSV's irradiance column and, where it has one, its AOD
+    column (-1, quillon's 'not available', as None)."""
+    header, lines = inputs.read_csv_rows(path)
+    if len(lines) != GRID_SIZE:
+        raise ReportError("%s: %d lines of values, not %d" % (path, len(lines), GRID_SIZE))
+    aod_column = header.index("Aerosol optical depth") if "Aerosol optical depth" in header else None
+    irradiance, aod = [], []
+    for number, line in enumerate(lines, start=2):
+        try:
+            irradiance.append(inputs.number_or_none(float(line[0]), 4))
+            if aod_column is not None:
+                value = float(line[aod_column])
+                aod.append(None if value == -1 else inputs.number_or_none(value, 4))
+        except (ValueError, IndexError):
+            raise ReportError("%s:%d: not a line of numbers" % (path, number))
+    return irradiance, (aod if aod_column is not None else None)
+
+
+def _summary_zones(summary):
+    """Time zone (hours) by clock time stamp of a day's summary rows."""
+    zones = {}
+    if summary is None:
+        return zones
+    header, rows = inputs.read_csv_rows(summary["path"])
+    if "Time stamp" in header and "Time zone (hr)" in header:
+        t, z = header.index("Time stamp"), header.index("Time zone (hr)")
+        for row in rows:
+            try:
+                zones[row[t].strip()[:19].replace(" ", "_").replace(":", "-")] = float(row[z])
+            except (ValueError, IndexError):
+                continue
+    return zones
+
+
+def _spread(keys, count):
+    if len(keys) <= count:
+        return keys
+    return [keys[round(k * (len(keys) - 1) / (count - 1))] for k in range(count)]
+
+
+def quillon_spectra(folder, date, summary, serial=None, count=inputs.SPECTRA_OF_LAST_DAY):
+    """Up to count of quillon's spectra of date (a local date, YYYY-MM-DD),
+    spread over the day's rows, like read_last_spectra; None without any.
+    Read by the package's read_spectra where it has one, else here."""
+    reader = getattr(varomet, "read_spectra", None)
+    if reader is not None:
+        try:
+            return _spectra_of_dataset(reader(folder, date, serial=serial), date, count)
+        except FileNotFoundError:
+            return None
+    processed = os.path.join(folder, "Processed Data")
+    datasets, rows = [], {}
+    try:
+        for path in sorted(glob.glob(os.path.join(glob.escape(processed), "*", "spectra",
+                                                  glob.escape(date) + "_VMET_Spectra_SN*.nc"))):
+            if not _regular(path):
+                continue
+            dataset, file_rows = _daily_file_rows(path)
+            datasets.append(dataset)
+            for key, (utc, index) in file_rows.items():
+                rows[key] = ("file", dataset, index, utc)
+        day_folder = date.replace("-", "")
+        zones = None
+        for csv_folder in sorted(glob.glob(os.path.join(glob.escape(processed), "*", "spectra", day_folder))):
+            for name in sorted(os.listdir(csv_folder)):
+                match = SPECTRUM_CSV.match(name)
+                path = os.path.join(csv_folder, name)
+                if not match or match.group(1) in rows or not _regular(path):
+                    continue
+                if zones is None:
+                    zones = _summary_zones(summary)
+                zone = zones.get(match.group(1), next(iter(zones.values()), None))
+                if zone is None:
+                    continue
+                clock = datetime.datetime.strptime(match.group(1), "%Y-%m-%d_%H-%M-%S")
+                utc = (clock - datetime.timedelta(hours=zone)).replace(tzinfo=datetime.timezone.utc).timestamp()
+                rows[match.group(1)] = ("csv", path, None, utc)
+        if not rows:
+            return None
+        result = {"variable": None, "wavelength": [GRID_START_NM + i for i in range(GRID_SIZE)], "time": [],
+                  "irradiance": [], "date": date, "level": inputs.SUMMARY_LEVEL}
+        aods = []
+        for key in _spread(sorted(rows), count):
+            kind, where, index, utc = rows[key]
+            if kind == "file":
+                irradiance, aod = _daily_file_row(where, index)
+                result["variable"] = result["variable"] or irradiance[0]
+                values = irradiance[1]
+            else:
+                values, aod = _csv_spectrum(where)
+            result["time"].append(inputs.number_or_none(utc, 12))
+            result["irradiance"].append(values)
+            aods.append(aod)
+        result["variable"] = result["variable"] or ("direct_normal_spectral_irradiance" if any(a is not None for a in aods)
+                                                    else "global_horizontal_spectral_irradiance")
+        if all(a is not None for a in aods):
+            result["aod"] = aods
+        return result
+    except OSError as e:
+        raise ReportError("%s: cannot read: %s" % (getattr(e, "filename", None) or processed, e.strerror or e))
+    finally:
+        for dataset in datasets:
+            dataset.close()
+
+
+def _daily_file_row(dataset, index):
+    """Row index of a daily spectra file: (irradiance name, values) and the
+    spectral AOD where the file has one."""
+    variables = dataset.variables
+    name = next((n for n, v in variables.items()
+                 if v.dimensions == ("time", "wavelength") and getattr(v, "units", "") == IRRADIANCE_UNITS), None)
+    if name is None:
+        raise ReportError("%s: no spectral irradiance variable" % dataset.filepath())
+    values = [inputs.number_or_none(v, 4) for v in np.asarray(variables[name][index, :], dtype=float)]
+    aod = None
+    if "aod_spectrum" in variables:
+        aod = [None if v == -1 else inputs.number_or_none(v, 4)
+               for v in np.asarray(variables["aod_spectrum"][index, :], dtype=float)]
+    return (name, values), aod
+
+
+def _spectra_of_dataset(dataset, date, count):
+    """The package's read_spectra (an xarray Dataset, dims time and
+    wavelength) as read_last_spectra's dictionary."""
+    if dataset is None or "time" not in dataset.dims or dataset.sizes["time"] == 0:
+        return None
+    name = next((n for n in dataset.data_vars if dataset[n].attrs.get("units") == IRRADIANCE_UNITS), None)
+    if name is None:
+        return None
+    times = dataset["time"].values
+    if np.issubdtype(times.dtype, np.datetime64):
+        times = times.astype("datetime64[ns]").astype(np.int64) / 1e9
+    picks = _spread(list(range(len(times))), count)
+    result = {
+        "variable": name,
+        "wavelength": [inputs.number_or_none(w) for w in np.asarray(dataset["wavelength"].values, dtype=float)],
+        "time": [inputs.number_or_none(float(times[i]), 12) for i in picks],
+        "irradiance": [[inputs.number_or_none(v, 4) for v in np.asarray(dataset[name].values[i], dtype=float)]
+                       for i in picks],
+        "date": date,
+        "level": inputs.SUMMARY_LEVEL,
+    }
+    if "aod_spectrum" in dataset.data_vars:
+        result["aod"] = [[None if v == -1 else inputs.number_or_none(v, 4)
+                          for v in np.asarray(dataset["aod_spectrum"].values[i], dtype=float)] for i in picks]
+    return result

@@ -1,4 +1,12 @@
-"""Writing the site: the lock on the output folder and files replaced whole.
+"""Writing the site: the lock on the output folder and files replaced whole,
+every one inside the output folder.
+
+OUTPUT is opened once as a folder (the path the user gave, links in it
+followed as the user named them) and held; every folder and file below it
+is reached from that descriptor one name at a time, made or opened with
+O_NOFOLLOW: a link at OUTPUT/assets, OUTPUT/stations or any name below is
+refused with its path, never written through, so no run writes outside
+OUTPUT whatever was put inside it.
 
 Each file goes to a temporary file beside it (same folder, so the rename
 stays on one file system), is flushed to disk and then renamed over the old
@@ -11,32 +19,13 @@ the kernel when the process ends, however it ends).
 import errno
 import fcntl
 import os
-import tempfile
+import secrets
+import stat
 
 from varomet.station import StationError as ReportError
 
 LOCK_NAME = ".varomet-report.lock"
-
-
-class OutputLock:
-    """The lock of the output folder; a ReportError when another run holds it."""
-
-    def __init__(self, folder):
-        path = os.path.join(folder, LOCK_NAME)
-        try:
-            self.fd = os.open(path, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC | os.O_NOFOLLOW, 0o644)
-        except OSError as e:
-            raise ReportError("%s: cannot open the lock file: %s" % (path, e.strerror))
-        try:
-            fcntl.flock(self.fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
-        except OSError as e:
-            os.close(self.fd)
-            if e.errno in (errno.EWOULDBLOCK, errno.EAGAIN):
-                raise ReportError("%s: another varomet-report run is writing this folder" % folder)
-            raise ReportError("%s: cannot lock: %s" % (path, e.strerror))
-
-    def release(self):
-        os.close(self.fd)
+FOLDER_FLAGS = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
 
 
 def make_folder(path):
@@ -48,31 +37,115 @@ def make_folder(path):
         raise ReportError("%s: not a folder" % path)
 
 
-def replace_file(path, data):
-    """Writes data (bytes or str) to path through a temporary file beside it."""
-    if isinstance(data, str):
-        data = data.encode("utf-8")
-    folder = os.path.dirname(path) or "."
-    make_folder(folder)
-    try:
-        fd, temporary = tempfile.mkstemp(dir=folder, prefix="." + os.path.basename(path) + ".", suffix=".tmp")
-    except OSError as e:
-        raise ReportError("%s: cannot make a temporary file: %s" % (folder, e.strerror))
-    try:
-        with os.fdopen(fd, "wb") as f:
-            f.write(data)
-            f.flush()
-            os.fsync(f.fileno())
-        os.chmod(temporary, 0o644)
-        os.replace(temporary, path)
-    except OSError as e:
+def _refusal(path, error):
+    """The text of a failed open of a name below OUTPUT: a link says so."""
+    if error.errno in (errno.ELOOP, errno.ENOTDIR):
         try:
-            os.unlink(temporary)
+            if stat.S_ISLNK(os.lstat(path).st_mode):
+                return "%s: a link: the site is written only inside the output folder, never through a link" % path
         except OSError:
             pass
-        raise ReportError("%s: cannot write: %s" % (path, e.strerror))
+        return "%s: not a folder" % path
+    return "%s: cannot open: %s" % (path, error.strerror)
 
 
-def copy_file(source, path, limit=16 * 1024 * 1024):
-    from varomet.station import read_regular_file
-    replace_file(path, read_regular_file(source, limit))
+class Site:
+    """The output folder, held open: its lock, its sub-folders and its files."""
+
+    def __init__(self, output):
+        self.output = output
+        make_folder(output)
+        try:
+            self.fd = os.open(output, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
+        except OSError as e:
+            raise ReportError("%s: cannot open the folder: %s" % (output, e.strerror))
+        self.lock_fd = None
+
+    def close(self):
+        if self.lock_fd is not None:
+            os.close(self.lock_fd)
+            self.lock_fd = None
+        os.close(self.fd)
+
+    def lock(self):
+        """The lock of the output folder; a ReportError when another run holds it."""
+        path = os.path.join(self.output, LOCK_NAME)
+        try:
+            fd = os.open(LOCK_NAME, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC | os.O_NOFOLLOW, 0o644, dir_fd=self.fd)
+        except OSError as e:
+            raise ReportError("%s: cannot open the lock file: %s" % (path, e.strerror))
+        try:
+            fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError as e:
+            os.close(fd)
+            if e.errno in (errno.EWOULDBLOCK, errno.EAGAIN):
+                raise ReportError("%s: another varomet-report run is writing this folder" % self.output)
+            raise ReportError("%s: cannot lock: %s" % (path, e.strerror))
+        self.lock_fd = fd
+
+    def _folder(self, parts):
+        """A descriptor of OUTPUT/parts..., each folder made where missing and
+        none of them a link; the caller closes it."""
+        fd = os.dup(self.fd)
+        path = self.output
+        try:
+            for name in parts:
+                path = os.path.join(path, name)
+                try:
+                    os.mkdir(name, 0o755, dir_fd=fd)
+                except FileExistsError:
+                    pass
+                except OSError as e:
+                    raise ReportError("%s: cannot make the folder: %s" % (path, e.strerror))
+                try:
+                    inner = os.open(name, FOLDER_FLAGS, dir_fd=fd)
+                except OSError as e:
+                    raise ReportError(_refusal(path, e))
+                os.close(fd)
+                fd = inner
+            return fd
+        except BaseException:
+            os.close(fd)
+            raise
+
+    def replace_file(self, parts, data):
+        """Writes data (bytes or str) to OUTPUT/parts... through a temporary
+        file beside it; a link at the name is replaced, never followed."""
+        if isinstance(data, str):
+            data = data.encode("utf-8")
+        path = os.path.join(self.output, *parts)
+        folder = self._folder(parts[:-1])
+        name = parts[-1]
+        temporary = None
+        try:
+            for _ in range(100):
+                candidate = ".%s.%s.tmp" % (name, secrets.token_hex(4))
+                try:
+                    fd = os.open(candidate, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC,
+                                 0o600, dir_fd=folder)
+                except FileExistsError:
+                    continue
+                temporary = candidate
+                break
+            else:
+                raise ReportError("%s: no free temporary name beside it" % path)
+            with os.fdopen(fd, "wb") as f:
+                f.write(data)
+                f.flush()
+                os.fchmod(f.fileno(), 0o644)
+                os.fsync(f.fileno())
+            os.replace(temporary, name, src_dir_fd=folder, dst_dir_fd=folder)
+            temporary = None
+        except OSError as e:
+            raise ReportError("%s: cannot write: %s" % (path, e.strerror))
+        finally:
+            if temporary is not None:
+                try:
+                    os.unlink(temporary, dir_fd=folder)
+                except OSError:
+                    pass
+            os.close(folder)
+
+    def copy_file(self, source, parts, limit=16 * 1024 * 1024):
+        from varomet.station import read_regular_file
+        self.replace_file(parts, read_regular_file(source, limit))

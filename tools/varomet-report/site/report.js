@@ -232,7 +232,7 @@
     const s = section("Spectra of the last day", "spectra");
     const sp = d.spectra;
     if (!sp) {
-      s.append(element("p", {}, "No spectra in the products of the period's last day (an AOD-only product holds none)."));
+      s.append(element("p", {}, "No spectra of the period's last day, neither in its products (an AOD-only product holds none) nor in quillon's spectrum files."));
       return;
     }
     const hhmm = (t) => new Date(t * 1000).toISOString().slice(11, 16) + " UTC";
