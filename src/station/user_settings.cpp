@@ -74,8 +74,9 @@ std::variant<bool, records::Error> readLines(std::FILE* file, const std::filesys
     return true;
 }
 
-// The lines after the fourth that are looked at for optional settings.
-constexpr std::size_t kFurtherLines = 16;
+// The lines after the fourth that are looked at for optional settings (a
+// settings file is a few lines; a longer one is no settings file).
+constexpr std::size_t kFurtherLines = 4096;
 
 }  // namespace
 
@@ -117,11 +118,15 @@ std::variant<UserSettings, records::Error> ReadSettingsFile(const std::filesyste
     auto more = readLines(file, path, lines, true);
     if (auto* error = std::get_if<records::Error>(&more)) return *error;
     UserSettings settings = ParseSettingsLines(lines);
-    if (std::get<bool>(more)) {
-        std::vector<std::string> further(kFurtherLines);
-        auto read = readLines(file, path, further, false);
-        if (auto* error = std::get_if<records::Error>(&read)) return *error;
-        settings.DailySpectraFile = DailySpectraFileSetting(further);
+    // The further lines one at a time, up to the first that sets DailySpectraFile.
+    for (std::size_t n = 0; std::get<bool>(more) && n < kFurtherLines; ++n) {
+        std::string line[1];
+        more = readLines(file, path, line, false);
+        if (auto* error = std::get_if<records::Error>(&more)) return *error;
+        if (line[0].starts_with("DailySpectraFile")) {
+            settings.DailySpectraFile = DailySpectraFileSetting(line);
+            break;
+        }
     }
     return settings;
 }

@@ -8,9 +8,9 @@
 //   AutoMode <%v>
 // A line that does not match before its number, or is missing, gives 0; text
 // after a number that was read is ignored. Of the lines after the fourth (up
-// to 16 of them), the first that reads
+// to 4096 of them), the first that begins with "DailySpectraFile" sets
 //   DailySpectraFile <%v>
-// asks, when not 0, for the daily spectra file instead of the per-row
+// which asks, when not 0, for the daily spectra file instead of the per-row
 // spectrum CSVs; other lines after the fourth are ignored.
 #pragma once
 
