@@ -68,7 +68,7 @@ def test_a_night_row_and_an_implausible_row_have_no_values(instrument, raw_day):
     rows, _ = raw_day
     night = rows.isel(time=[0, 1]).copy(deep=True)
     night["local_time"].values[0] = np.datetime64("2021-06-16T02:00:00")
-    night["pressure"].values[1] = 200  # kPa: quillon's check takes the row as implausible
+    night["ambient_temperature"].values[1] = 80  # degC: quillon's check takes the row as implausible
     solved = varomet.solve_rows(night, *instrument)
     assert not solved["available"].values.any()
     assert np.isnan(solved["irradiance"].values).all() and np.isnan(solved["spectrum"].values).all()

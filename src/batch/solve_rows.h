@@ -13,7 +13,17 @@
 
 namespace batch {
 
-// Each row checked as the batch reader checks it (raw_input::CheckRawRow)
+// What quillon never takes for a reading, so that a caller's row holding it
+// is refused rather than solved into a row without spectrum: a value that is
+// not finite (NaN, infinite), a time zone outside -12 to +14 h, or a
+// pressure that is neither within the plausibility test's 30 to 110 kPa nor
+// -1 (not available; the reader's mark of an implausible row), most often a
+// pressure in hPa or Pa. The text names the value; the caller names the row.
+records::MaybeError CheckRowInputs(const records::RawData& row);
+
+// Each row checked first by CheckRowInputs, whose failure is the row's
+// outcome.error (the row is not solved; its fields stay empty), then as the
+// batch reader checks it (raw_input::CheckRawRow)
 // and solved by the row driver of the instrument's kind on a record of its
 // own, on a WorkQueue of threads workers (0: on the calling thread). The
 // results in row order; a row driver's failure stays in its row's outcome.

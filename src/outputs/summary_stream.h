@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "instrument/instrument.h"
 #include "outputs/csv_writer.h"
@@ -35,11 +36,15 @@ public:
 
     void Add(const CsvRow& row);
 
-    // Writes the summary dated year-month-day, replacing any file of its name.
+    // Writes the summary dated year-month-day. A summary of that name with
+    // the same header keeps the rows whose time stamps the new one lacks
+    // (MergeEarlierSummary); any other file of the name is replaced.
     records::MaybeError Finish(std::int64_t year, std::int64_t month, std::int64_t day);
 
 private:
     void spill();
+    // The union with an earlier summary at path, or nothing to merge.
+    std::variant<std::optional<std::string>, records::Error> merged(const std::filesystem::path& path);
     // When a special file is at path: the spilled rows written into it (the
     // temporary file stays open, for the destructor to remove), or the failure.
     std::optional<records::MaybeError> intoSpecialFile(const std::filesystem::path& path);
@@ -47,6 +52,7 @@ private:
     std::filesystem::path base_;
     instrument::Instrument instrument_;
     std::size_t blockBytes_;
+    std::string header_;  // the first line added
     std::string text_;  // rows not yet written
     int fd_ = -1;       // the temporary file, once the rows outgrew the block
     std::filesystem::path temporary_;

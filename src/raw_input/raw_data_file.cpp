@@ -95,6 +95,12 @@ records::MaybeError convertRow(CsvRecord& record, const Layout& layout, const st
     for (std::size_t k = 0; k < layout.housekeepingCount; ++k) {
         if (!number(layout.housekeepingColumn[k], row.*layout.housekeeping[k])) return failure;
     }
+    // The zone dates the row as its timestamp does: a zone no clock keeps
+    // would put the sun elsewhere and give a plausible-looking wrong row.
+    if (!TimezoneInRange(row.Timezone)) {
+        return records::Error{where(1) + "time zone " + quotedText(trimmed(record.fields[1])) + " h lies outside " +
+                                kTimezoneRangeText};
+    }
     row.Channel_Voltage.assign(layout.channels, 0);
     const std::size_t firstChannel = layout.fields - layout.channels;
     for (std::size_t c = 0; c < layout.channels; ++c) {

@@ -8,21 +8,21 @@ namespace raw_input {
 
 namespace {
 
-constexpr double kMinPressure = 30;        // kPa, exclusive
-constexpr double kMaxPressure = 110;       // kPa, exclusive
 constexpr double kMinTemperature = -49;    // degC, inclusive
 constexpr double kMaxTemperature = 65;     // degC, inclusive
+
+bool voltageImplausible(double v) { return v < 0 || v > kMaxChannelVoltage; }
 
 bool temperatureImplausible(double t) { return t < kMinTemperature || t > kMaxTemperature; }
 
 }  // namespace
 
 bool RawDataValidation(records::RawData& rawdata, records::InstrumentKind kind) {
-    bool implausible = rawdata.Pressure <= kMinPressure || rawdata.Pressure >= kMaxPressure ||
+    bool implausible = rawdata.Pressure <= kMinPlausiblePressure || rawdata.Pressure >= kMaxPlausiblePressure ||
                        temperatureImplausible(rawdata.Internal_Temperature) ||
                        temperatureImplausible(rawdata.External_Temperature);
     for (const double v : rawdata.Channel_Voltage) {
-        if (v < 0) implausible = true;
+        if (voltageImplausible(v)) implausible = true;
     }
 
     if (rawdata.Internal_Temperature == 0) {

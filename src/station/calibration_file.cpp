@@ -10,6 +10,7 @@
 #include "file_safety/folder_search.h"
 #include "file_safety/input_file.h"
 #include "instrument/instrument.h"
+#include "station/format_v.h"
 
 namespace station {
 
@@ -179,6 +180,42 @@ records::MaybeError checkNesting(std::string_view json, std::string_view name) {
     return std::nullopt;
 }
 
+// A calibration factor divides its channel's nominal band responsivity: near
+// 1 for the direct instrument (0.95 to 1.1 in the demonstration files), tens
+// for the global one (6.5 to 40). The range below reaches three decades under
+// the first and 25 times over the largest: any instrument that works lies
+// inside it, while 0, a negative factor or 1e308 (a typing error) would turn
+// every row into a plausible-looking spectrum of zero or infinite currents.
+constexpr double kMinCalibrationFactor = 1e-3;
+constexpr double kMaxCalibrationFactor = 1e3;
+
+// The line of the JSON text on which key (as the file spells it) is written
+// last, the one whose value was taken; 0 when it cannot be found.
+std::size_t lineOfKey(std::string_view json, std::string_view key) {
+    const std::string quoted = "\"" + std::string(key) + "\"";
+    const auto at = json.rfind(quoted);
+    if (at == std::string_view::npos) return 0;
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < at; ++i) line += json[i] == '\n' ? 1 : 0;
+    return line;
+}
+
+// The factors of the channels the instrument of the serial reads must lie in
+// the range above; key is the factors' key as the file spells it.
+records::MaybeError checkCalibrationFactors(const records::Calibration& calibration, std::string_view json,
+                                            std::string_view key, std::string_view name) {
+    const std::size_t channels = instrument::DescribeInstrument(calibration.SerialNumber).channelCount();
+    const auto& factors = calibration.CalibrationFactors;
+    for (std::size_t k = 0; k < factors.size() && k < channels; ++k) {
+        if (factors[k] >= kMinCalibrationFactor && factors[k] <= kMaxCalibrationFactor) continue;
+        const std::size_t line = lineOfKey(json, key);
+        return records::Error{std::string(name) + (line > 0 ? ": line " + std::to_string(line) : std::string()) +
+                                ": \"" + std::string(key) + "\" holds " + FormatV(factors[k]) + " for channel " +
+                                std::to_string(k + 1) + "; a calibration factor lies between 0.001 and 1000"};
+    }
+    return std::nullopt;
+}
+
 constexpr std::string_view kCalibrationPattern = "VMET_Calibration_SN*.json";
 
 // Why a calibration that is there was not taken: " <path>: not a regular file
@@ -213,6 +250,7 @@ std::variant<records::Calibration, records::Error> ParseCalibration(std::string_
     }
 
     records::Calibration calibration;
+    std::string factorsKey;
     for (const auto& [key, value] : document.items()) {
         const auto field = fieldOf(key);
         if (!field || value.is_null()) continue;
@@ -247,6 +285,7 @@ std::variant<records::Calibration, records::Error> ParseCalibration(std::string_
                 }
                 (field->field == Field::TempCoefficients ? calibration.TempCoefficients
                                                          : calibration.CalibrationFactors) = std::move(numbers);
+                if (field->field == Field::CalibrationFactors) factorsKey = key;
                 break;
             }
             default: {
@@ -261,6 +300,7 @@ std::variant<records::Calibration, records::Error> ParseCalibration(std::string_
             }
         }
     }
+    if (auto error = checkCalibrationFactors(calibration, json, factorsKey, name)) return *error;
     return calibration;
 }
 

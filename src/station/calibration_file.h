@@ -24,6 +24,8 @@ inline constexpr std::uintmax_t kMaxCalibrationBytes = 1 << 20;
 
 // Fills a calibration from JSON text; arrays and objects nested more than 64
 // levels deep are refused before parsing; name (the file) prefixes every failure.
+// A calibration factor of a channel the serial's instrument reads must lie
+// between 0.001 and 1000 (the failure names the key's line).
 std::variant<records::Calibration, records::Error> ParseCalibration(std::string_view json, std::string_view name);
 
 // Reads and parses the calibration file at path, which must be a regular

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "console/process_exit.h"
 #include "file_safety/executable_folder.h"
 #include "file_safety/input_file.h"
+#include "raw_input/decimal_number.h"
 #include "station/format_v.h"
 #include "station/text_scan.h"
 
@@ -37,7 +39,69 @@ std::string readAnswer(std::istream& in) {
     return line;
 }
 
+// The site's coordinates as a line states them, with the range a station on
+// the ground can have: latitude and longitude by their definition (negative
+// for South and West), the altitude from the shore of the Dead Sea (-430 m)
+// to the highest summit (8849 m), with a margin.
+struct LocationLine {
+    std::string_view word;  // the line's first word, before " <"
+    std::string_view unit;
+    double min, max;
+};
+
+constexpr LocationLine kLocationLines[] = {
+    {"Altitude", "metres", -500, 9000},
+    {"Longitude", "degrees", -180, 180},
+    {"Latitude", "degrees", -90, 90},
+};
+
+// A text of the file as quoted in a message: cut short, control bytes as '?'.
+std::string quoted(std::string_view text) {
+    constexpr std::size_t kMaxQuoted = 64;
+    std::string out = "\"";
+    for (const char c : text.substr(0, kMaxQuoted)) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    if (text.size() > kMaxQuoted) out += "...";
+    return out + "\"";
+}
+
+// What a location line holds between its brackets when its first word, the
+// blanks and '<' are there (the line is the setting the user meant): the
+// text after '<' and any blanks, up to '>', a blank or the end of the line.
+std::optional<std::string_view> bracketed(std::string_view line, std::string_view word) {
+    if (!line.starts_with(word)) return std::nullopt;
+    std::size_t pos = word.size();
+    const std::size_t blanks = pos;
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    if (pos == blanks || pos >= line.size() || line[pos] != '<') return std::nullopt;
+    ++pos;
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    std::size_t end = pos;
+    while (end < line.size() && line[end] != '>' && line[end] != ' ' && line[end] != '\t') ++end;
+    return line.substr(pos, end - pos);
+}
+
 }  // namespace
+
+records::MaybeError CheckLocationLines(const std::array<std::string, 4>& lines, const std::filesystem::path& path) {
+    for (std::size_t i = 0; i < std::size(kLocationLines); ++i) {
+        const LocationLine& rule = kLocationLines[i];
+        const auto text = bracketed(lines[i], rule.word);
+        if (!text) continue;  // not this setting's line: the setting is 0, as it always was
+        const std::string where =
+            path.string() + ": line " + std::to_string(i + 1) + ": " + std::string(rule.word) + " " + quoted(*text);
+        const std::string wanted = std::string(rule.word) + " takes a decimal number of " + std::string(rule.unit) +
+                                   " from " + FormatV(rule.min) + " to " + FormatV(rule.max);
+        const auto value = raw_input::ParseDecimal(*text);
+        if (value && *value >= rule.min && *value <= rule.max) continue;
+        std::string pointed(*text);
+        for (char& c : pointed) c = c == ',' ? '.' : c;
+        if (pointed != *text && raw_input::ParseDecimal(pointed)) {
+            return records::Error{where + ": a decimal comma; " + wanted + ", with a point before its decimals"};
+        }
+        return records::Error{where + ": " + wanted};
+    }
+    return std::nullopt;
+}
 
 namespace {
 
@@ -117,6 +181,7 @@ std::variant<UserSettings, records::Error> ReadSettingsFile(const std::filesyste
     std::array<std::string, 4> lines{"0", "0", "0", "0"};
     auto more = readLines(file, path, lines, true);
     if (auto* error = std::get_if<records::Error>(&more)) return *error;
+    if (auto error = CheckLocationLines(lines, path)) return *error;
     UserSettings settings = ParseSettingsLines(lines);
     // The further lines one at a time, up to the first that sets DailySpectraFile.
     for (std::size_t n = 0; std::get<bool>(more) && n < kFurtherLines; ++n) {

@@ -65,8 +65,18 @@ UserSettings ParseSettingsLines(const std::array<std::string, 4>& lines);
 // matches).
 std::int64_t DailySpectraFileSetting(std::span<const std::string> furtherLines);
 
-// Opens and reads the settings file; fails when it cannot be opened or read
-// or is not a regular file (a FIFO, a device, a folder).
+// A location line (altitude, longitude, latitude) whose words before the
+// number are there is the setting the user meant: what its brackets hold
+// must then be a decimal number (a point before the decimals, no "nan", no
+// value beyond a double) within the setting's range: altitude -500 to
+// 9000 m, longitude -180 to 180 degrees, latitude -90 to 90 degrees. The
+// failure names the file, the line and the text. A line that is not its
+// setting's keeps giving 0, as before.
+records::MaybeError CheckLocationLines(const std::array<std::string, 4>& lines, const std::filesystem::path& path);
+
+// Opens and reads the settings file; fails when it cannot be opened or read,
+// is not a regular file (a FIFO, a device, a folder), or fails the location
+// check above.
 std::variant<UserSettings, records::Error> ReadSettingsFile(const std::filesystem::path& path);
 
 // The first blank-delimited word of an answer line (empty for a blank line).

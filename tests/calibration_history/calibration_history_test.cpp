@@ -10,6 +10,7 @@
 #include "calibration_history/calibration_index.h"
 #include "calibration_history/daily_calibration.h"
 #include "calibration_history/daily_calibration_file.h"
+#include "calibration_history/printable_name.h"
 
 namespace ch = calibration_history;
 
@@ -59,6 +60,13 @@ TEST(CalibrationIndex, RefusesMalformedLinesNamingFileAndLine) {
         {header + "2021-01-01,../a.json,accepted,\n", "index.csv: line 2: the file must be a name"},
         {header + "2021-01-01,a.json,accepted,0.1 0.2 0.3\n", "index.csv: line 2: 3 uncertainties for 2 channels"},
         {header + "2021-01-01,a.json,accepted,-1\n", "index.csv: line 2: the uncertainty must be"},
+        {header + "2021-01-01,a.json,accepted,1e300\n", "index.csv: line 2: the uncertainty must be numbers from 0 to 100"},
+        {header + "2021-01-01,a.json,accepted,0.5 nan\n", "index.csv: line 2: the uncertainty must be"},
+        // Names and fields are quoted escaped: a terminal never gets the raw bytes.
+        {header + "2021-01-01,\x1b]0;owned\x07.json,accepted,\n",
+         "index.csv: line 2: the file name \"\\x1B]0;owned\\x07.json\" holds control characters"},
+        {header + "2021-01-01,a.json,\x1b[2J,\n", "index.csv: line 2: the status must be \"accepted\" or \"provisional\", "
+                                                 "not \"\\x1B[2J\""},
         {header + "2021-01-01,a.json,accepted\n", "index.csv: line 2: expected 4 fields"},
         {header + "2021-01-01,a.json,accepted,\n2021-01-01,b.json,accepted,\n", "index.csv: two calibrations dated 2021-01-01"},
         {"", "index.csv: line 1: the file is empty"},
@@ -151,9 +159,30 @@ TEST(DailyCalibrationRecord, ReadsBackWhatItWritesAndLaterRunsReplaceTheirFiles)
     const auto merged = ch::MergeDayRecords(back, {again});
     ASSERT_EQ(merged.size(), 2u);
     EXPECT_TRUE(merged[0].level2);
+    // A remade day keeps only its new records: one of another raw file that
+    // day (a name its files no longer go by) would still weigh in its budget.
+    const auto remade = ch::MergeDayRecords({b, sameDay}, {again});
+    ASSERT_EQ(remade.size(), 1u);
+    EXPECT_EQ(remade[0].rawFile, again.rawFile);
 
     auto bad = ch::ParseDailyCalibration(text.substr(0, text.find('\n') + 1) + "2021-03-10,x.csv,1,0,0,a,,,in force,perhaps,1,1,1,1\n",
                                          "record.csv");
     ASSERT_TRUE(std::holds_alternative<records::Error>(bad));
     EXPECT_EQ(std::get<records::Error>(bad).text, "record.csv: line 2: Level 2.0 must be yes or no");
+}
+
+TEST(PrintableName, EscapesWhatATerminalWouldActOnAndKeepsTheRest) {
+    const struct {
+        std::string name, printed;
+    } cases[] = {
+        {"a.json", "a.json"},
+        {"kalibrierung_\xc3\xbc.json", "kalibrierung_\xc3\xbc.json"},  // well-formed UTF-8 stays
+        {"a\x1b[31mb", "a\\x1B[31mb"},
+        {"\x7f\t\n", "\\x7F\\x09\\x0A"},
+        {"c1\xc2\x9b" "x", "c1\\xC2\\x9Bx"},    // U+009B, the one-character CSI
+        {"bad\xff\xc3", "bad\\xFF\\xC3"},       // not UTF-8; a sequence cut short
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},    // a surrogate
+        {"back\\slash", "back\\x5Cslash"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ch::PrintableName(c.name), c.printed) << c.printed;
 }

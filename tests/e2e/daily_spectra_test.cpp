@@ -2,12 +2,11 @@
 // writes one file per day and instrument instead of a CSV per row, and
 // varomet-spectra unpacks it into the CSVs a run without the setting
 // writes, byte for byte; packing that run's CSVs and unpacking again gives
-// them back too, a day whose rows' time zones no summary holds refused. Both instruments, two days, a second raw file of a day
+// them back too. Both instruments, two days, a second raw file of a day
 // (merged into its daily file, one row written again) and a time stamp given
 // twice in one file (the later row wins, as its CSV replaces the first).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -95,20 +94,11 @@ TEST(DailySpectraFile, WrittenInsteadOfCsvsAndUnpackedByteForByte) {
         EXPECT_EQ(unpacked.exit_status, 0) << unpacked.output;
         EXPECT_TRUE(tree(daily, "Processed Data") == written) << serial;
 
-        // 14 June is packed. The summary of 15 June is the afternoon file's
-        // alone (the second raw file's summary replaced the first's), so the
-        // morning rows have no time zone: that day is refused and keeps its CSVs.
         const auto packed = spectraTool("pack", csvs);
-        EXPECT_EQ(packed.exit_status, 1) << packed.output;
-        EXPECT_NE(packed.output.find("varomet-spectra: 2021-06-15 " + sn + ": no daily summary holds the time zone "
-                                     "of the row 2021-06-15 08:00:00"), std::string::npos) << packed.output;
-        const auto left = csvs.Files("Processed Data/" + spectra);
-        EXPECT_EQ(left.front(), "2021-06-14_VMET_Spectra_" + sn + ".nc");
-        EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const auto& n) { return n.starts_with("20210614/"); }), 0);
-        EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const auto& n) { return n.starts_with("20210615/"); }),
-                  std::count_if(written.begin(), written.end(), [&](const auto& f) {
-                      return f.first.starts_with(spectra + "20210615/");
-                  }));
+        EXPECT_EQ(packed.exit_status, 0) << packed.output;
+        // Only the daily files are left of the spectra.
+        EXPECT_EQ(csvs.Files("Processed Data/" + spectra),
+                  (std::vector<std::string>{"2021-06-14_VMET_Spectra_" + sn + ".nc", "2021-06-15_VMET_Spectra_" + sn + ".nc"}));
         EXPECT_EQ(spectraTool("unpack", csvs).exit_status, 0);
         EXPECT_TRUE(tree(csvs, "Processed Data") == written) << serial;
     }

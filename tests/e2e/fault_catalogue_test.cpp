@@ -188,8 +188,9 @@ TEST(FaultCatalogue, DamagedReferenceTables) {
     runCatalogue(cases);
 }
 
-// Settings: the dialogue's refusal (no answer on standard input) or a site
-// outside the ozone maps is the one line; a huge altitude is a reading.
+// Settings: the dialogue's refusal (no answer on standard input), a site
+// outside the ozone maps, or a location that is no number in its range is
+// the one line.
 TEST(FaultCatalogue, BadSettings) {
     const std::string site = e2e::kSettings;
     runCatalogue({
@@ -199,10 +200,15 @@ TEST(FaultCatalogue, BadSettings) {
         withFiles("NUL in every line", Outcome::Error,
                   {{"user_settings.ini", std::string("\0\n\0\n\0\n\0\n", 8)}}),
         withFiles("1 MB first line", Outcome::Error, {{"user_settings.ini", "Altitude <" + kMegabyte + "> m\n" + site}}),
-        withFiles("NaN latitude", Outcome::Either, {{"user_settings.ini", settings("1650", "-116.5", "nan")}}),
-        withFiles("infinite longitude", Outcome::Either, {{"user_settings.ini", settings("1650", "inf", "47.25")}}),
+        withFiles("NaN latitude", Outcome::Error, {{"user_settings.ini", settings("1650", "-116.5", "nan")}},
+                  "user_settings.ini: line 3"),
+        withFiles("infinite longitude", Outcome::Error, {{"user_settings.ini", settings("1650", "inf", "47.25")}},
+                  "user_settings.ini: line 2"),
+        withFiles("decimal comma", Outcome::Error, {{"user_settings.ini", settings("1650", "-116.5", "47,25")}},
+                  "user_settings.ini: line 3"),
         withFiles("1e308 latitude", Outcome::Error, {{"user_settings.ini", settings("1650", "-116.5", "1e308")}}),
-        withFiles("1e308 altitude", Outcome::Either, {{"user_settings.ini", settings("1e308", "-116.5", "47.25")}}),
+        withFiles("1e308 altitude", Outcome::Error, {{"user_settings.ini", settings("1e308", "-116.5", "47.25")}},
+                  "user_settings.ini: line 1"),
     });
 }
 
@@ -227,6 +233,8 @@ TEST(FaultCatalogue, BadCalibration) {
         withFiles("NaN slope", Outcome::Error, {{kCalibrationName, withSlope("NaN")}}, kCalibrationName),
         withFiles("infinite slope", Outcome::Error, {{kCalibrationName, withSlope("Infinity")}}, kCalibrationName),
         withFiles("1e308 slope", Outcome::Either, {{kCalibrationName, withSlope("1e308")}}),
+        withFiles("zero calibration factor", Outcome::Error,
+                  {{kCalibrationName, json.substr(0, json.rfind('[') + 1) + "0, 1, 1, 1, 1, 1]}"}}, kCalibrationName),
         withFiles("1e309 slope", Outcome::Either, {{kCalibrationName, withSlope("1e309")}}),
     });
 }
@@ -251,6 +259,9 @@ TEST(FaultCatalogue, BadRawRows) {
         rawCase("1e308 temperature and voltages", Outcome::Either,
                 withRow("1e308, 84.5, 25, 30, 1e308, 1e308, 1700, 1800, 1800, -1e308")),
         rawCase("1e309 voltage", Outcome::Either, withRow("20, 84.5, 25, 30, 1e309, 1200, 1700, 1800, 1800, 1200")),
+        // Beyond the logger's range: an implausible row, processed as one.
+        rawCase("1e30 voltages", Outcome::Normal, withRow("20, 84.5, 25, 30, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30")),
+        rawCase("time zone 99", Outcome::Error, kRaw + "2021-06-15 12:01:00, 99, 20, 84.5, 25, 30, 1, 1, 1, 1, 1, 1\n"),
     });
 }
 

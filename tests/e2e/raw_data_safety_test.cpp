@@ -89,6 +89,35 @@ TEST(RawDataSafety, ASameNamedFileArchivedTwiceKeepsBoth) {
     EXPECT_FALSE(q.Exists(rawName("2021-06-15")));
 }
 
+// One day is one summary however many raw files it came from: two parts of
+// a day processed in two runs, or together in one run (the second part under
+// a name quillon itself gives), leave one summary of every row in time
+// order; a rerun over a part that was put back writes the same bytes.
+TEST(RawDataSafety, TwoRawFilesOfOneDayGiveOneSummary) {
+    const std::string first = directFile({directRow("2021-06-15 09:00:00"), directRow("2021-06-15 12:00:00")});
+    const std::string second = directFile({directRow("2021-06-15 10:00:00"), directRow("2021-06-15 15:00:00")});
+    const std::string summary = "Processed Data/Direct/daily summary files/2021-06-15_VMET_Data_SN107.csv";
+    const Installation twoRuns(107, {{rawName("2021-06-15"), first}});
+    const Installation oneRun(107, {{rawName("2021-06-15"), second}, {"unread-1-" + rawName("2021-06-15"), first}});
+    const auto runs = e2e::runAll({&twoRuns, &oneRun});
+    twoRuns.scratch.Write(rawName("2021-06-15"), second);
+    const auto secondRun = testsupport::RunProgram(twoRuns.program, {}, twoRuns.folder);
+    for (const auto& run : {runs[0], runs[1], secondRun}) EXPECT_EQ(LoggerMessages(run.output).size(), 0u) << run.output;
+
+    const std::string merged = twoRuns.Read(summary);
+    std::vector<std::string> stamps;
+    for (const auto& line : testsupport::Lines(merged)) stamps.push_back(line.substr(0, line.find(',')));
+    EXPECT_EQ(stamps, (std::vector<std::string>{"Time stamp", "2021-06-15 09:00:00", "2021-06-15 10:00:00",
+                                                "2021-06-15 12:00:00", "2021-06-15 15:00:00"}));
+    EXPECT_EQ(oneRun.Read(summary), merged);
+
+    // The later part put back from the archive and processed again.
+    std::filesystem::rename(twoRuns.folder / "archive" / rawName("2021-06-15"), twoRuns.folder / rawName("2021-06-15"));
+    const auto rerun = testsupport::RunProgram(twoRuns.program, {}, twoRuns.folder);
+    EXPECT_EQ(LoggerMessages(rerun.output).size(), 0u) << rerun.output;
+    EXPECT_EQ(twoRuns.Read(summary), merged);
+}
+
 // Drains a FIFO opened without blocking until its writer closes it or the run
 // ends; `first` is called once, when the first bytes arrive (the run is then
 // held in its write).

@@ -108,6 +108,11 @@ TEST(RawDataFile, FailuresOfTheFile) {
         {kDirectHeader + "2021-03-15 09:05:00,1,20,NaN,22,40,1,2,3,4,5,6\n", false, "field 4: cannot read \"NaN\""},
         {kDirectHeader + "2021-03-15 09:05:00,1,20,85,22,40,1,2,3,4,5,Inf\n", false, "field 12: cannot read \"Inf\""},
         {kDirectHeader + "2021-03-15 09:05:00,1,20,85,22,40,1,2,3,4,5,1e999\n", false, "cannot read \"1e999\""},
+        // A zone no civil clock keeps dates the row nowhere.
+        {kDirectHeader + "2021-03-15 09:05:00,14.5,20,85,22,40,1,2,3,4,5,6\n", false,
+         ": line 2: field 2: time zone \"14.5\" h lies outside -12 to +14 h"},
+        {kGlobalHeader + "2021-03-15 09:05:00,-1e30,25,85,30,28,12,1,2,3,4,5,6,7,8,9\n", true,
+         ": line 2: field 2: time zone \"-1e30\" h lies outside"},
         // Lines ending in CR alone would read as one header and no rows.
         {kDirectHeader.substr(0, kDirectHeader.size() - 1) + "\r" + row.substr(0, row.size() - 1) + "\r" +
              row.substr(0, row.size() - 1) + "\r",

@@ -43,11 +43,17 @@ TEST(RawDataValidation, BoundsOfPressureAndTemperatures) {
     }
 }
 
-TEST(RawDataValidation, NegativeVoltageMarksTheWholeRow) {
-    auto row = directRow(85, 20, 20);
-    row.Channel_Voltage[3] = -1;  // an empty field read as -1
-    EXPECT_TRUE(RawDataValidation(row, records::InstrumentKind::Direct));
-    EXPECT_EQ(row.Channel_Voltage, std::vector<double>(6, -1));
+TEST(RawDataValidation, AVoltageOutsideTheLoggersRangeMarksTheWholeRow) {
+    // -1: an empty field; 100 V is ten times the widest logger input (1e30 mV would pass for a bright sky).
+    for (const double v : {-1.0, -1e-9, 100000.001, 1e30, 1.7e308}) {
+        auto row = directRow(85, 20, 20);
+        row.Channel_Voltage[3] = v;
+        EXPECT_TRUE(RawDataValidation(row, records::InstrumentKind::Direct)) << v;
+        EXPECT_EQ(row.Channel_Voltage, std::vector<double>(6, -1)) << v;
+    }
+    auto full = directRow(85, 20, 20);
+    full.Channel_Voltage[3] = 100000;
+    EXPECT_FALSE(RawDataValidation(full, records::InstrumentKind::Direct));
     auto nanRow = directRow(85, 20, 20);
     nanRow.Channel_Voltage[0] = NAN;
     EXPECT_FALSE(RawDataValidation(nanRow, records::InstrumentKind::Direct));

@@ -168,4 +168,37 @@ TEST(CalibrationFile, ChannelListsMustCoverTheInstrumentsChannels) {
     EXPECT_FALSE(CheckCalibrationChannels(global, instrument::DescribeInstrument(global.SerialNumber), "cal.json"));
 }
 
+// A factor of a channel the instrument reads outside 0.001 to 1000 fails the
+// file, naming the key's line, the channel and the value; factors past the
+// instrument's channels are not read and not checked.
+TEST(CalibrationFile, CalibrationFactorsOutsideTheirRangeFailTheFile) {
+    struct Case {
+        const char* factors;
+        int serial;
+        const char* expected;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"[1, 1, 0, 1, 1, 1]", 107, "holds 0 for channel 3;"},
+        {"[-1, 1, 1, 1, 1, 1]", 107, "holds -1 for channel 1;"},
+        {"[1, 1, 1, 1, 1, 1e308]", 107, "holds 1e+308 for channel 6;"},
+        {"[1, 1, 1, 1, 1, 1000.001]", 107, "for channel 6;"},
+        {"[0.001, 1000, 1, 1, 1, 1]", 107, nullptr},
+        {"[1, 1, 1, 1, 1, 1, 0]", 107, nullptr},
+        {"[40, 12, 7, 6.5, 8.5, 7.5, 10, 0, 9]", 1012, "for channel 8;"},
+        {"[40, 12, 7, 6.5, 8.5, 7.5, 10, 0, 0]", 1007, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string json = "{\"SerialNumber\": " + std::to_string(c.serial) +
+                                 ",\n  \"calibrationFactors\": " + c.factors + "}";
+        const auto text = failure(json);
+        if (c.expected == nullptr) {
+            EXPECT_EQ(text, "(accepted)") << c.factors;
+        } else {
+            EXPECT_EQ(text.rfind("cal.json: line 2: \"calibrationFactors\" holds ", 0), 0u) << text;
+            EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+            EXPECT_NE(text.find("between 0.001 and 1000"), std::string::npos) << text;
+        }
+    }
+}
+
 }  // namespace

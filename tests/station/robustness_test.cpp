@@ -33,8 +33,11 @@ TEST(StartUpRobustness, SettingsAndCalibrationFromGarbage) {
     for (int i = 0; i < 60; ++i) inputs.push_back(Garbage(rng, rng() % 256, "AltiudeLongMo<>%fv0123456789.-+e \t\r\n"));
     for (const auto& content : inputs) {
         const auto path = folder.Write("input", content);
+        // Settings or a failure that names the file (a location that is no number).
         const auto settings = station::ReadSettingsFile(path);
-        EXPECT_TRUE(std::holds_alternative<station::UserSettings>(settings));
+        if (const auto* error = std::get_if<records::Error>(&settings)) {
+            EXPECT_EQ(error->text.rfind(path.string() + ": line ", 0), 0u) << error->text;
+        }
         const auto calibration = station::ReadCalibrationFile(path);
         if (const auto* c = std::get_if<records::Calibration>(&calibration)) {
             station::CheckCalibrationChannels(*c, instrument::DescribeInstrument(c->SerialNumber), "input");

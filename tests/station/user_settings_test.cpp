@@ -1,6 +1,7 @@
 // Reading user_settings.ini and the confirmation dialogue.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "station/user_settings.h"
@@ -94,6 +95,51 @@ TEST(UserSettingsFile, MissingFileAndFolderAreFailures) {
     auto directory = ReadSettingsFile(folder.path() / "dir.ini");
     ASSERT_TRUE(std::holds_alternative<records::Error>(directory));
     EXPECT_NE(std::get<records::Error>(directory).text.find("dir.ini"), std::string::npos);
+}
+
+// A location line that names its setting must hold a number in the
+// setting's range, written with a decimal point: anything else would put the
+// station somewhere else without a word. The failure names file, line, text.
+TEST(UserSettingsFile, ALocationThatIsNoNumberOrOutOfRangeFailsTheFile) {
+    struct Case {
+        std::string line;
+        std::size_t at;        // 0: accepted
+        const char* expected;  // the failure after "<path>: line <at>: "
+    };
+    const Case cases[] = {
+        {"Latitude <nan> degrees", 3, "Latitude \"nan\": Latitude takes a decimal number of degrees from -90 to 90"},
+        {"Latitude <1e400> degrees", 3, "Latitude \"1e400\": Latitude takes"},
+        {"Latitude <39,74> degrees", 3,
+         "Latitude \"39,74\": a decimal comma; Latitude takes a decimal number of degrees from -90 to 90, with a "
+         "point before its decimals"},
+        {"Latitude <90.001> degrees", 3, "Latitude \"90.001\": Latitude takes"},
+        {"Latitude <> degrees", 3, "Latitude \"\": Latitude takes"},
+        {"Longitude <-180.5> degrees", 2, "Longitude \"-180.5\": Longitude takes a decimal number of degrees from -180 to 180"},
+        {"Longitude <0x10> degrees", 2, "Longitude \"0x10\": Longitude takes"},
+        {"Altitude <9001> m", 1, "Altitude \"9001\": Altitude takes a decimal number of metres from -500 to 9000"},
+        {"Altitude <1650\x1b[2J> m", 1, "Altitude \"1650?[2J\": Altitude takes"},
+        {"Latitude <-90> degrees", 0, nullptr},
+        {"Longitude < 180 degrees", 0, nullptr},
+        {"Altitude <-500>m", 0, nullptr},
+        {"latitude <nan> degrees", 0, nullptr},  // not the latitude's line: 0, as before
+    };
+    for (const auto& c : cases) {
+        std::array<std::string, 4> lines{"Altitude <1650> m", "Longitude <-116.5> degrees", "Latitude <47.25> degrees",
+                                         "AutoMode <1>"};
+        const std::size_t slot = c.line.rfind("Alt", 0) == 0 ? 0 : (c.line.rfind("Lon", 0) == 0 ? 1 : 2);
+        lines[slot] = c.line;
+        testsupport::ScratchFolder folder;
+        const auto path = folder.Write("user_settings.ini", lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3]);
+        const auto result = ReadSettingsFile(path);
+        if (c.at == 0) {
+            EXPECT_TRUE(std::holds_alternative<UserSettings>(result)) << c.line;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<records::Error>(result)) << c.line;
+        const std::string prefix = path.string() + ": line " + std::to_string(c.at) + ": ";
+        EXPECT_EQ(std::get<records::Error>(result).text.substr(0, prefix.size() + std::strlen(c.expected)),
+                  prefix + c.expected);
+    }
 }
 
 TEST(SettingsDialogue, TextsAndAnswers) {

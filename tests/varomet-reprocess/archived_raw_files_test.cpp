@@ -54,3 +54,24 @@ TEST(FindRawFileVersions, NumberedVersionsOldestFirstThenThePlainName) {
     EXPECT_EQ(v[1].name, "e_VMET_Raw_Data_SN120.csv");  // a numbered version without its plain name
     EXPECT_EQ(v[1].files.size(), 1u);
 }
+
+// A raw file quillon put back as unread-<k>-<name> is a version of <name>,
+// older than the file that took its name.
+TEST(FindRawFileVersions, UnreadCopiesAreOlderVersionsOfTheirName) {
+    testsupport::ScratchFolder folder;
+    for (const char* name : {"d_VMET_Raw_Data_SN120.csv", "unread-1-d_VMET_Raw_Data_SN120.csv",
+                             "unread-2-d_VMET_Raw_Data_SN120.1.csv", "unread-2-d_VMET_Raw_Data_SN120.csv",
+                             "d_VMET_Raw_Data_SN120.1.csv", "unread-x-d_VMET_Raw_Data_SN120.csv"})
+        folder.Write(name, "h\n");
+    auto found = reprocess::FindRawFileVersions(folder.path(), "*_VMET_Raw_Data_SN120.csv");
+    ASSERT_TRUE(std::holds_alternative<std::vector<reprocess::RawFileVersions>>(found));
+    const auto& v = std::get<std::vector<reprocess::RawFileVersions>>(found);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].name, "d_VMET_Raw_Data_SN120.csv");
+    std::vector<std::string> names;
+    for (const auto& f : v[0].files) names.push_back(f.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"unread-1-d_VMET_Raw_Data_SN120.csv", "unread-2-d_VMET_Raw_Data_SN120.1.csv",
+                                               "unread-2-d_VMET_Raw_Data_SN120.csv", "d_VMET_Raw_Data_SN120.1.csv",
+                                               "d_VMET_Raw_Data_SN120.csv"}));
+    EXPECT_EQ(v[1].name, "unread-x-d_VMET_Raw_Data_SN120.csv");  // not quillon's name: a file of its own
+}

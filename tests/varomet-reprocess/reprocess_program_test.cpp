@@ -7,8 +7,15 @@
 // second run writes the same bytes, and varomet-products names the levels.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -70,6 +77,23 @@ std::vector<std::string> column(const std::string& text, const std::string& head
     return out;
 }
 
+// The data lines of a CSV text (after its header).
+std::vector<std::string> dataLines(const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    std::vector<std::string> out;
+    for (std::getline(in, line); std::getline(in, line);)
+        if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+std::size_t filesIn(const fs::path& folder) {
+    std::error_code ec;
+    std::size_t n = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) ++n;
+    return n;
+}
+
 const char* kDayA = "2021-07-02_VMET_Raw_Data_SN120.csv";  // bracketed by the two calibrations
 const char* kDayB = "2022-01-10_VMET_Raw_Data_SN120.csv";  // after the last one
 
@@ -116,13 +140,23 @@ protected:
     testsupport::ProgramRun reprocess(const std::vector<std::string>& args) {
         return testsupport::RunProgram(kBin / "varomet-reprocess", args, scratch.path());
     }
+
+    // The archive without the older version of day A that disagrees at 11:05.
+    void dropConflictingVersion() { fs::remove(station / "archive" / "2021-07-02_VMET_Raw_Data_SN120.1.csv"); }
+
+    std::string summaryOf(const std::string& out, const char* date) {
+        return scratch.Read(out + "/Processed Data/Direct/daily summary files/" + date + "_VMET_Data_SN120.csv");
+    }
 };
+
+const char* kSpectraA = "out/Processed Data/Direct/spectra/20210702";
 
 TEST_F(ReprocessProgram, InterpolatesBracketedDaysLeavesTheStationAndRepeatsItsBytes) {
     const auto before = snapshot(station);
     const fs::path out = scratch.path() / "out";
+    // The conflicting row is left out, named, and the run says so with 1.
     auto first = reprocess({station.string(), out.string(), "--jobs", "2"});
-    ASSERT_EQ(first.exit_status, 0) << first.output;
+    ASSERT_EQ(first.exit_status, 1) << first.output;
     EXPECT_NE(first.output.find("the rows of 2021-07-02 11:05:00 differ between "
                                 "2021-07-02_VMET_Raw_Data_SN120.1.csv, 2021-07-02_VMET_Raw_Data_SN120.csv: left out"),
               std::string::npos)
@@ -147,7 +181,7 @@ TEST_F(ReprocessProgram, InterpolatesBracketedDaysLeavesTheStationAndRepeatsItsB
 
     const auto written = snapshot(out);
     auto second = reprocess({station.string(), out.string(), "--jobs", "2"});
-    ASSERT_EQ(second.exit_status, 0) << second.output;
+    ASSERT_EQ(second.exit_status, 1) << second.output;
     EXPECT_EQ(snapshot(out), written);
 
     // Levels: 2 July reaches 2.0, 10 January (after the last accepted
@@ -172,6 +206,209 @@ TEST_F(ReprocessProgram, InterpolatesBracketedDaysLeavesTheStationAndRepeatsItsB
                                  "a.json and b.json"),
               std::string::npos)
         << header.output;
+}
+
+// A day is reported made only when it was made in full: a file whose
+// every row disagrees with its other version, a line that is not a row, a
+// day without a calibration in force are each named with exit status 1,
+// and the other days are reprocessed all the same.
+TEST_F(ReprocessProgram, ADayNotMadeInFullIsNamedWithStatus1AndTheOthersGoOn) {
+    dropConflictingVersion();
+    const fs::path archive = station / "archive";
+    const std::string dayB = scratch.Read(std::string("station/archive/") + kDayB);
+    std::string olderB;  // every row of day B with another last voltage
+    for (const auto& line : dataLines(dayB)) olderB += line + "1\n";
+    const std::string headerB = dayB.substr(0, dayB.find('\n') + 1);
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        std::string message;
+        std::vector<std::string> reprocessed;  // the record's raw files
+    } cases[] = {
+        {"every row of day B conflicts",
+         [&] { scratch.Write("station/archive/2022-01-10_VMET_Raw_Data_SN120.1.csv", headerB + olderB); },
+         "2022-01-10: every row of 2022-01-10_VMET_Raw_Data_SN120.csv conflicts between its archived versions: the day "
+         "is not reprocessed",
+         {kDayA}},
+        {"a line of day B is not a row",
+         [&] { scratch.Write(std::string("station/archive/") + kDayB, dayB + "noon,1,2\\n"); },
+         "2022-01-10: 2022-01-10_VMET_Raw_Data_SN120.csv: line 16: ",
+         {kDayA}},
+        {"a row of day B that quillon refuses",
+         [&] {
+             fs::remove(archive / "2022-01-10_VMET_Raw_Data_SN120.1.csv");
+             // The first row's humidity not a number; its timestamp still dates it.
+             std::string bad = headerB;
+             for (auto line : dataLines(dayB)) {
+                 if (bad == headerB) line.insert(line.find(",", line.find("30,")) - 2, "x");
+                 bad += line + "\n";
+             }
+             scratch.Write(std::string("station/archive/") + kDayB, bad);
+         },
+         "2022-01-10: its merged rows fail quillon's check: ",
+         {kDayA}},
+        {"no calibration in force before the first one",
+         [&] {
+             scratch.Write(std::string("station/archive/") + kDayB, dayB);
+             fs::remove(archive / "2022-01-10_VMET_Raw_Data_SN120.1.csv");
+             std::string early = headerB;
+             for (auto line : dataLines(dayB)) early += line.replace(0, 10, "2020-12-30") + "\n";
+             scratch.Write("station/archive/2020-12-30_VMET_Raw_Data_SN120.csv", early);
+         },
+         "2020-12-30_VMET_Raw_Data_SN120.csv (2020-12-30): no calibration in force on that day: not reprocessed",
+         {kDayA, kDayB}},
+    };
+    for (const auto& c : cases) {
+        c.arrange();
+        fs::remove_all(scratch.path() / "out");
+        auto run = reprocess({station.string(), "out"});
+        EXPECT_EQ(run.exit_status, 1) << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find("not every selected day was reprocessed in full: 1 days not reprocessed"),
+                  std::string::npos)
+            << c.what << "\n" << run.output;
+        EXPECT_EQ(dataLines(summaryOf("out", "2021-07-02")).size(), 14u) << c.what;
+        EXPECT_EQ(column(scratch.Read("out/daily_calibration_SN120.csv"), "Raw file"), c.reprocessed) << c.what;
+    }
+    // Day B alone, every row in conflict: named, not "no archived data".
+    fs::remove(archive / kDayA);
+    fs::remove(archive / "2020-12-30_VMET_Raw_Data_SN120.csv");
+    scratch.Write(std::string("station/archive/") + kDayB, dayB);
+    scratch.Write("station/archive/2022-01-10_VMET_Raw_Data_SN120.1.csv", headerB + olderB);
+    auto only = reprocess({station.string(), "out2"});
+    EXPECT_EQ(only.exit_status, 1) << only.output;
+    EXPECT_NE(only.output.find("every row of 2022-01-10_VMET_Raw_Data_SN120.csv conflicts"), std::string::npos)
+        << only.output;
+}
+
+// quillon puts a raw file that changed after its move back as
+// unread-<k>-<name> when a new file took the name; both are archived. The
+// day is one summary of all its rows, its spectra are those of its rows,
+// and a remade day that holds fewer rows leaves no spectrum of the others.
+TEST_F(ReprocessProgram, OneDayIsOneSummaryAndARemadeDayKeepsOnlyItsRowsSpectra) {
+    dropConflictingVersion();
+    const auto rows = dataLines(scratch.Read(std::string("station/archive/") + kDayA));
+    const std::string text = scratch.Read(std::string("station/archive/") + kDayA);
+    const std::string header = text.substr(0, text.find('\n') + 1);
+    std::string first = header, second = header;
+    for (std::size_t i = 0; i < rows.size(); ++i) (i < 7 ? first : second) += rows[i] + "\n";
+    scratch.Write(std::string("station/archive/unread-1-") + kDayA, first);
+    scratch.Write(std::string("station/archive/") + kDayA, second);
+
+    auto run = reprocess({station.string(), "out"});
+    ASSERT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_EQ(dataLines(summaryOf("out", "2021-07-02")).size(), 14u);
+    EXPECT_EQ(filesIn(scratch.path() / kSpectraA), 14u);
+    const auto record = scratch.Read("out/daily_calibration_SN120.csv");
+    EXPECT_EQ(column(record, "Raw file"), (std::vector<std::string>{kDayA, kDayB}));
+    EXPECT_EQ(column(record, "Rows"), (std::vector<std::string>{"14", "14"}));
+
+    // An older version that disagrees at 11:05: the row leaves the summary
+    // and its spectrum the output.
+    std::string older = header;
+    for (const auto& row : rows)
+        if (row.rfind("2021-07-02 11:05:00", 0) == 0) older += row + "0\n";
+    scratch.Write("station/archive/2021-07-02_VMET_Raw_Data_SN120.1.csv", older);
+    auto again = reprocess({station.string(), "out"});
+    EXPECT_EQ(again.exit_status, 1) << again.output;
+    EXPECT_EQ(dataLines(summaryOf("out", "2021-07-02")).size(), 13u);
+    EXPECT_EQ(filesIn(scratch.path() / kSpectraA), 13u);
+    EXPECT_FALSE(fs::exists(scratch.path() / kSpectraA / "2021-07-02_11-05-00_VMET_Spectrum_SN120.csv"));
+    EXPECT_EQ(column(scratch.Read("out/daily_calibration_SN120.csv"), "Rows"), (std::vector<std::string>{"13", "14"}));
+}
+
+// A quillon that loses rows (its summary holds a day's first row only):
+// the day is not taken into OUTPUT, and the run names both counts.
+TEST_F(ReprocessProgram, ASummaryShortOfRowsIsNotTakenAndNamed) {
+    dropConflictingVersion();
+    const auto lossy = scratch.Write("lossy-quillon",
+                                     "#!/bin/sh\n"
+                                     "mkdir -p archive 'Processed Data/Direct/daily summary files'\n"
+                                     "for f in *_VMET_Raw_Data_SN120.csv; do\n"
+                                     "  head -n 2 \"$f\" >\"Processed Data/Direct/daily summary files/$(echo \"$f\" | cut -c1-10)"
+                                     "_VMET_Data_SN120.csv\"\n"
+                                     "  mv \"$f\" archive/\n"
+                                     "done\n"
+                                     "echo 'All data has been processed, the application will close now.'\n");
+    fs::permissions(lossy, fs::perms::owner_all);
+    auto run = reprocess({station.string(), "out", "--quillon", lossy.string()});
+    EXPECT_EQ(run.exit_status, 1) << run.output;
+    EXPECT_NE(run.output.find("2021-07-02: quillon's summary holds 1 of the 14 rows given: the day is not reprocessed"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(scratch.path() / "out/Processed Data/Direct/daily summary files"));
+    EXPECT_TRUE(column(scratch.Read("out/daily_calibration_SN120.csv"), "Raw file").empty());
+}
+
+// A link below OUTPUT is never written through: "Processed Data/Direct"
+// made a link to the station, or to any other folder, is refused by name,
+// and the folder it names stays as it was.
+TEST_F(ReprocessProgram, ALinkInsideTheOutputIsRefusedAndNothingWrittenThrough) {
+    dropConflictingVersion();
+    const fs::path elsewhere = scratch.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    for (const fs::path& target : {station, elsewhere}) {
+        const fs::path out = scratch.path() / "out";
+        fs::remove_all(out);
+        fs::create_directories(out / "Processed Data");
+        fs::create_directory_symlink(target, out / "Processed Data" / "Direct");
+        const auto before = snapshot(target);
+        auto run = reprocess({station.string(), out.string()});
+        EXPECT_EQ(run.exit_status, 1) << target << "\n" << run.output;
+        EXPECT_NE(run.output.find((out / "Processed Data" / "Direct").string() + " is a symbolic link: refused"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_TRUE(snapshot(target) == before) << target << " was written through the link";
+        EXPECT_TRUE(fs::is_symlink(out / "Processed Data" / "Direct"));
+    }
+}
+
+// The pids of a process's children (Linux: /proc/<pid>/task/<pid>/children).
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::vector<pid_t> out;
+    for (pid_t child; in >> child;) out.push_back(child);
+    return out;
+}
+
+// Whether a process still runs (a zombie no longer does).
+bool running(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// kill -9 of varomet-reprocess takes its quillon runs with it, and the
+// next run removes the scratch folder the killed one left.
+TEST_F(ReprocessProgram, AKilledRunLeavesNoQuillonRunningAndTheNextCleansUp) {
+    dropConflictingVersion();
+    const fs::path out = scratch.path() / "out";
+    const std::string program = (kBin / "varomet-reprocess").string();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        ::execl(program.c_str(), program.c_str(), station.c_str(), out.c_str(), "--jobs", "2", nullptr);
+        ::_exit(127);
+    }
+    std::vector<pid_t> children;
+    const auto start = std::chrono::steady_clock::now();
+    while (children.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        children = childrenOf(pid);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_FALSE(children.empty()) << "no quillon was started";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (pid_t child : children) EXPECT_FALSE(running(child)) << "quillon " << child << " outlived its parent";
+
+    auto rerun = reprocess({station.string(), out.string()});
+    EXPECT_EQ(rerun.exit_status, 0) << rerun.output;
+    for (const auto& e : fs::directory_iterator(out))
+        EXPECT_EQ(e.path().filename().string().find("scratch"), std::string::npos) << e.path();
 }
 
 TEST_F(ReprocessProgram, RefusesOutputInTheStationAndWrongArguments) {
@@ -201,6 +438,19 @@ TEST_F(ReprocessProgram, RefusesOutputInTheStationAndWrongArguments) {
     auto run = reprocess({station.string(), "out"});
     EXPECT_EQ(run.exit_status, 1) << run.output;
     EXPECT_NE(run.output.find("Another quillon run is active in"), std::string::npos) << run.output;
+}
+
+// A calibration index naming a file with an escape sequence: refused, and
+// the name reaches the terminal escaped, never as the raw bytes.
+TEST_F(ReprocessProgram, AnIndexFileNameReachesTheTerminalEscaped) {
+    scratch.Write("station/calibrations/calibrations_SN120.csv",
+                  "Date,File,Status,Uncertainty (%)\n2021-01-01,\x1b]0;owned\x07" "a.json,accepted,0.5\n");
+    auto run = reprocess({station.string(), "out"});
+    EXPECT_EQ(run.exit_status, 1) << run.output;
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("calibrations_SN120.csv: line 2: the file name \"\\x1B]0;owned\\x07a.json\""),
+              std::string::npos)
+        << run.output;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "calibration_history/printable_name.h"
 #include "file_safety/input_file.h"
 #include "station/calibration_file.h"
 
@@ -17,6 +18,11 @@ namespace {
 // An index of a station's calibrations is a few kilobytes; one of more than
 // 1 MiB is not an index.
 constexpr std::uintmax_t kMaxIndexBytes = 1 << 20;
+
+// A calibration factor known to no better than its own size is no
+// calibration; a larger figure is a typing error (1e300 would overflow the
+// budget's squares into inf).
+constexpr double kMaxUncertaintyPercent = 100;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -56,7 +62,7 @@ std::variant<DayNumber, records::Error> ParseDay(std::string_view text) {
                                               std::chrono::day(d)};
         if (ymd.ok()) return static_cast<DayNumber>(std::chrono::sys_days(ymd).time_since_epoch().count());
     }
-    return records::Error{"not a date YYYY-MM-DD: \"" + std::string(text.substr(0, 40)) + "\""};
+    return records::Error{"not a date YYYY-MM-DD: \"" + PrintableName(text.substr(0, 40)) + "\""};
 }
 
 std::string DayText(DayNumber day) {
@@ -94,17 +100,23 @@ std::variant<std::vector<DatedCalibration>, records::Error> ParseIndex(std::stri
         if (entry.file.empty() || entry.file.find('/') != std::string::npos || entry.file == "." ||
             entry.file == "..")
             return failure("the file must be a name in the calibrations folder");
+        // Every message and the daily record quote the name: it must print as it is.
+        if (PrintableName(entry.file) != entry.file)
+            return failure("the file name \"" + PrintableName(entry.file.substr(0, 80)) +
+                           "\" holds control characters, backslashes or bytes that are not UTF-8");
         if (fields[2] == "accepted") {
             entry.accepted = true;
         } else if (fields[2] != "provisional") {
-            return failure("the status must be \"accepted\" or \"provisional\", not \"" + std::string(fields[2]) +
+            return failure("the status must be \"accepted\" or \"provisional\", not \"" + PrintableName(fields[2].substr(0, 40)) +
                            "\"");
         }
         std::vector<double> percent;
         for (auto part : split(fields[3], ' ')) {
             if (part.empty()) continue;
             double v = 0;
-            if (!parseNumber(part, v) || v < 0) return failure("the uncertainty must be numbers >= 0 (in %)");
+            if (!parseNumber(part, v) || v < 0 || v > kMaxUncertaintyPercent)
+                return failure(fmt::format("the uncertainty must be numbers from 0 to {} (in %), not \"{}\"",
+                                           kMaxUncertaintyPercent, PrintableName(part.substr(0, 40))));
             percent.push_back(v / 100);
         }
         if (percent.empty()) percent.push_back(kDefaultCalibrationUncertainty);

@@ -16,9 +16,12 @@
 //                post-deployment calibration, a Langley proposal from enough
 //                clear half-days); only accepted calibrations end an
 //                interpolation. "provisional": in force, never interpolated.
-//   Uncertainty  the relative standard uncertainty of the factors in %: one
-//                number for every channel, or one per channel separated by
-//                blanks; empty: kDefaultCalibrationUncertainty
+//   Uncertainty  the relative standard uncertainty of the factors in %, from
+//                0 to 100: one number for every channel, or one per channel
+//                separated by blanks; empty: kDefaultCalibrationUncertainty
+// A file name must print as it is (no control characters, no backslash,
+// well-formed UTF-8; calibration_history/printable_name.h): messages and
+// the daily record quote it.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -153,11 +154,12 @@ std::optional<std::vector<double>> CalibrationUncertaintyOfDay(const std::vector
 }
 
 std::vector<DayRecord> MergeDayRecords(std::vector<DayRecord> earlier, const std::vector<DayRecord>& now) {
-    std::map<std::string, DayRecord> byFile;
-    for (auto& r : earlier) byFile[r.rawFile] = std::move(r);
-    for (const auto& r : now) byFile[r.rawFile] = r;
+    std::set<std::string> remade;
+    for (const auto& r : now) remade.insert(r.date);
     std::vector<DayRecord> out;
-    for (auto& [file, r] : byFile) out.push_back(std::move(r));
+    for (auto& r : earlier)
+        if (remade.count(r.date) == 0) out.push_back(std::move(r));
+    out.insert(out.end(), now.begin(), now.end());
     std::sort(out.begin(), out.end(), before);
     return out;
 }

@@ -60,7 +60,8 @@ std::variant<std::vector<DayRecord>, records::Error> ReadDailyCalibration(const 
 std::optional<std::vector<double>> CalibrationUncertaintyOfDay(const std::vector<DayRecord>& records,
                                                                const std::string& date);
 
-// The records of earlier runs with those of this run put over them (same raw file).
+// The records of earlier runs with those of this run put over them: a day
+// remade now keeps only its new records, whatever raw files it had before.
 std::vector<DayRecord> MergeDayRecords(std::vector<DayRecord> earlier, const std::vector<DayRecord>& now);
 
 }  // namespace calibration_history

@@ -6,9 +6,11 @@
 // runs it (user_settings.ini, one VMET_Calibration_SN<serial>.json,
 // atmParam.data, archive/); it is only read (its .quillon.lock, where
 // quillon has left one, is held while the archive is read). The raw rows come from
-// STATION/archive, every version of a raw file merged (archived_raw_files.h);
-// a raw file belongs to the day of its last row, as quillon dates its daily
-// summary, and --from/--to select days (both ends included).
+// STATION/archive: a raw file belongs to the day of its last row, as quillon
+// dates its daily summary, and every archived file of one day (its numbered
+// versions, unread-<k>- copies, other names) is merged into one raw file,
+// one day at a time (archived_raw_files.h, archive_days.h); --from/--to
+// select days (both ends included).
 //
 // The calibrations come from DIR (default STATION/calibrations; see
 // calibration_history/calibration_index.h for its index); without that
@@ -17,20 +19,28 @@
 // agreeing accepted calibrations that bracket it
 // (calibration_history/daily_calibration.h).
 //
-// Files sharing a calibration are laid out together in a scratch station
-// under OUTPUT/.scratch and processed by the built quillon (PROGRAM, default
-// the quillon beside this program) in batch mode on N cores (default: the
-// CPUs this process may use: affinity mask and cgroup quota), largest station first, each with its share
-// of the cores through QUILLON_THREADS (quillon_runs.h). OUTPUT then holds
+// Days sharing a calibration are laid out together in a scratch station
+// under a scratch folder of this run in OUTPUT (scratch_folders.h) and
+// processed by the built quillon (PROGRAM, default the quillon beside this
+// program) in batch mode on N cores (default: the CPUs this process may
+// use: affinity mask and cgroup quota), largest station first, each with
+// its share of the cores through QUILLON_THREADS (quillon_runs.h). A day is
+// taken into OUTPUT when its summary holds every row it was given; it then
+// replaces the day's earlier summary and spectra (day_outputs.h), written
+// without following any link below OUTPUT (output_tree.h). OUTPUT then holds
 //   Processed Data/...                  quillon's outputs, as in a station
 //   user_settings.ini, atmParam.data,   copies of the station's, so that
 //   VMET_Calibration_SN<serial>.json    varomet-products reads OUTPUT as a station
 //   daily_calibration_SN<serial>.csv    the calibration of every reprocessed
-//                                       raw file (daily_calibration_file.h),
+//                                       day (daily_calibration_file.h),
 //                                       merged with earlier runs' lines
 // Rerunning over the same range writes the same bytes. One run at a time per
-// OUTPUT (its .quillon.lock). Exit status 0 when every selected file was
-// reprocessed, 1 on a failure, 2 on a wrong command line.
+// OUTPUT (its .quillon.lock). Exit status 0 when every selected day was
+// reprocessed in full; 1 on a failure, and when a day was not reprocessed
+// (no calibration in force, a line that is not a row, no summary of all its
+// rows) or some of its rows were left out (versions that disagree): each is
+// named on standard error, the other days are reprocessed; 2 on a wrong
+// command line.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -42,11 +52,13 @@
 
 #include <fmt/format.h>
 
+#include "archive_days.h"
 #include "archived_raw_files.h"
 #include "batch/process_data.h"
 #include "calibration_history/calibration_index.h"
 #include "calibration_history/calibration_json.h"
 #include "calibration_history/daily_calibration_file.h"
+#include "calibration_history/printable_name.h"
 #include "command_line/command_line.h"
 #include "file_safety/executable_folder.h"
 #include "file_safety/folder_search.h"
@@ -55,8 +67,12 @@
 #include "file_safety/station_lock.h"
 #include "host/usable_cpus.h"
 #include "instrument/instrument.h"
+#include "day_outputs.h"
+#include "output_tree.h"
 #include "quillon_runs.h"
+#include "raw_input/raw_data_file.h"
 #include "reprocess_plan.h"
+#include "scratch_folders.h"
 #include "station/calibration_file.h"
 
 namespace {
@@ -83,14 +99,11 @@ constexpr const char* kHelp =
     "                   the quillon that processes the days (default the one beside this program)\n"
     "  --jobs N         cores the scratch stations share (default the CPUs this process may use)\n"
     "\n"
-    "Exit status: 0 every selected file reprocessed, 1 failure (named on standard error), 2 bad usage.\n";
+    "Exit status: 0 every selected day reprocessed in full, 1 failure or a day not reprocessed in full\n"
+    "(named on standard error), 2 bad usage.\n";
 
-// A raw data file of a day is a few megabytes; the reference data some ten.
-constexpr std::uintmax_t kMaxRawFileBytes = 1ull << 30;
+// The reference data are some ten megabytes.
 constexpr std::uintmax_t kMaxStationFileBytes = 1ull << 30;
-
-// Conflicting timestamps printed per raw file; the rest are counted.
-constexpr std::size_t kConflictsShown = 5;
 
 int fail(const std::string& text) { return command_line::Fail(kProgram, text); }
 
@@ -98,23 +111,6 @@ records::MaybeError copyFile(const fs::path& from, const fs::path& to) {
     auto text = file_safety::ReadRegularFile(from, kMaxStationFileBytes, "a station file");
     if (auto* e = std::get_if<records::Error>(&text)) return *e;
     return file_safety::ReplaceFile(to, std::get<std::string>(text));
-}
-
-// Moves every file below from into the same place below to.
-records::MaybeError moveTree(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    if (!fs::exists(from, ec)) return std::nullopt;
-    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        const fs::path target = to / fs::relative(it->path(), from, ec);
-        fs::create_directories(target.parent_path(), ec);
-        if (ec) return records::Error{"cannot create " + target.parent_path().string() + ": " + ec.message()};
-        fs::rename(it->path(), target, ec);
-        if (ec) return records::Error{"cannot move " + it->path().string() + " to " + target.string() + ": " + ec.message()};
-    }
-    if (ec) return records::Error{"cannot list " + from.string() + ": " + ec.message()};
-    return std::nullopt;
 }
 
 struct Options {
@@ -191,29 +187,35 @@ std::variant<StationCalibration, records::Error> readStationCalibration(const fs
     return s;
 }
 
+// Every conflict of a day, one line each: the rows left out are named.
 void printConflicts(const reprocess::MergedRawFile& m) {
-    for (std::size_t c = 0; c < m.conflicts.size(); ++c) {
-        if (c == kConflictsShown) {
-            std::fprintf(stderr, "varomet-reprocess: %s: %zu more conflicting timestamps\n", m.name.c_str(),
-                         m.conflicts.size() - c);
-            break;
-        }
-        std::fprintf(stderr, "varomet-reprocess: %s: the rows of %s differ between %s: left out\n", m.name.c_str(),
-                     m.conflicts[c].timestamp.c_str(), fmt::format("{}", fmt::join(m.conflicts[c].versions, ", ")).c_str());
-    }
+    for (const auto& c : m.conflicts)
+        std::fprintf(stderr, "varomet-reprocess: %s: the rows of %s differ between %s: left out\n",
+                     ch::PrintableName(m.name).c_str(), ch::PrintableName(c.timestamp).c_str(),
+                     fmt::format("{}", fmt::join(c.versions, ", ")).c_str());
 }
 
-// The archived raw files of the days in the range, every version of a file
-// merged, and the conflicting rows left out.
-struct Archive {
-    std::vector<reprocess::PlannedFile> files;
-    std::size_t conflicts = 0;
+// What keeps the run from reporting success: a day not reprocessed, or
+// reprocessed without some of its rows. Each is named on standard error
+// as it is found; the run goes on with the other days and ends with 1.
+struct Shortfalls {
+    std::size_t days = 0;       // days not reprocessed
+    std::size_t conflicts = 0;  // conflicting rows left out of reprocessed days
+    std::size_t reprocessed = 0;  // days taken into OUTPUT
+
+    void Refuse(const std::string& text) {
+        std::fprintf(stderr, "varomet-reprocess: %s\n", text.c_str());
+        ++days;
+    }
 };
 
-// A quillon run in the station moves files into the archive: its lock is
+// The archive's days in the range, each file dated by its latest row. A
+// quillon run in the station moves files into the archive: its lock is
 // held while the archive is read, where quillon has left one (creating it
 // would change the station).
-std::variant<Archive, records::Error> readArchive(const Options& o, const instrument::Instrument& instrument) {
+std::variant<std::vector<reprocess::PlannedFile>, records::Error> readArchive(const Options& o,
+                                                                             const instrument::Instrument& instrument,
+                                                                             Shortfalls& shortfalls) {
     std::error_code ec;
     std::optional<file_safety::StationLock> stationLock;
     if (fs::exists(o.station / file_safety::kStationLockName, ec)) {
@@ -221,27 +223,11 @@ std::variant<Archive, records::Error> readArchive(const Options& o, const instru
         if (auto* e = std::get_if<records::Error>(&locked)) return *e;
         stationLock.emplace(std::move(std::get<file_safety::StationLock>(locked)));
     }
-    auto versions = reprocess::FindRawFileVersions(o.station / "archive", batch::RawDataPattern(instrument));
-    if (auto* e = std::get_if<records::Error>(&versions)) return *e;
-    Archive archive;
-    for (const auto& v : std::get<std::vector<reprocess::RawFileVersions>>(versions)) {
-        std::vector<reprocess::RawVersion> texts;
-        for (const auto& file : v.files) {
-            auto text = file_safety::ReadRegularFile(file, kMaxRawFileBytes, "a raw data file");
-            if (auto* e = std::get_if<records::Error>(&text)) return *e;
-            texts.push_back({file.filename().string(), std::move(std::get<std::string>(text))});
-        }
-        auto merged = reprocess::MergeVersions(v.name, texts);
-        if (auto* e = std::get_if<records::Error>(&merged)) return *e;
-        auto& m = std::get<reprocess::MergedRawFile>(merged);
-        if (m.rows.empty()) continue;
-        const auto day = reprocess::DayOf(m.last);
-        if (day < o.from || day > o.to) continue;
-        printConflicts(m);
-        archive.conflicts += m.conflicts.size();
-        archive.files.push_back({std::move(m), day, {}});
-    }
-    return archive;
+    auto dated = reprocess::DateArchive(o.station / "archive", batch::RawDataPattern(instrument), o.from, o.to);
+    if (auto* e = std::get_if<records::Error>(&dated)) return *e;
+    auto& a = std::get<reprocess::ArchiveDays>(dated);
+    for (const auto& refused : a.refused) shortfalls.Refuse(refused.text);
+    return std::move(a.days);
 }
 
 // The calibration history, or the station's one calibration for every day.
@@ -255,7 +241,7 @@ std::variant<std::vector<ch::DatedCalibration>, records::Error> calibrationHisto
         return std::move(std::get<std::vector<ch::DatedCalibration>>(h));
     }
     ch::DatedCalibration only;
-    only.day = std::min(reprocess::DayOf(s.calibration.Date), files.front().day);
+    only.day = reprocess::DayOf(s.calibration.Date);
     for (const auto& f : files) only.day = std::min(only.day, f.day);
     only.file = s.name;
     only.uncertainty.assign(channels, ch::kDefaultCalibrationUncertainty);
@@ -263,15 +249,16 @@ std::variant<std::vector<ch::DatedCalibration>, records::Error> calibrationHisto
     return std::vector<ch::DatedCalibration>{std::move(only)};
 }
 
-// The files with a calibration of their day; the others are named and left.
+// The days with a calibration in force; the others are named and left.
 std::vector<reprocess::PlannedFile> planFiles(std::vector<reprocess::PlannedFile> files,
-                                              const std::vector<ch::DatedCalibration>& history) {
+                                              const std::vector<ch::DatedCalibration>& history,
+                                              Shortfalls& shortfalls) {
     std::vector<reprocess::PlannedFile> planned;
     for (auto& f : files) {
         f.calibration = ch::CalibrationOfDay(history, f.day);
         if (f.calibration.basis == ch::Basis::None) {
-            std::fprintf(stderr, "varomet-reprocess: %s (%s): no calibration in force on that day: not reprocessed\n",
-                         f.file.name.c_str(), ch::DayText(f.day).c_str());
+            shortfalls.Refuse(fmt::format("{} ({}): no calibration in force on that day: not reprocessed",
+                                          ch::PrintableName(f.name), ch::DayText(f.day)));
             continue;
         }
         planned.push_back(std::move(f));
@@ -279,102 +266,192 @@ std::vector<reprocess::PlannedFile> planFiles(std::vector<reprocess::PlannedFile
     return planned;
 }
 
-// One scratch station per calibration group under OUTPUT/.scratch: the
-// output's tables and settings, the group's calibration, the program and
-// the group's merged raw files.
-std::variant<std::vector<reprocess::ScratchRun>, records::Error> layOutScratchStations(
-    const Options& o, const std::string& calibrationName, const std::vector<reprocess::Group>& groups,
-    const std::vector<reprocess::PlannedFile>& planned) {
+// The day's archived versions merged into folder/<its name>, written as
+// they are merged; false when the day is refused (named on standard error).
+std::variant<bool, records::Error> layOutDay(reprocess::PlannedFile& p, const fs::path& folder,
+                                            records::InstrumentKind kind, Shortfalls& shortfalls) {
+    std::vector<fs::path> versions;
+    for (const auto& source : p.sources) versions.insert(versions.end(), source.files.begin(), source.files.end());
+    auto merged = reprocess::MergeVersionFiles(p.name, versions);
+    if (auto* e = std::get_if<records::Error>(&merged)) {
+        shortfalls.Refuse(fmt::format("{}: {}: the day is not reprocessed", ch::DayText(p.day), e->text));
+        return false;
+    }
+    auto& m = std::get<reprocess::MergedRawFile>(merged);
+    printConflicts(m);
+    if (m.rows.empty()) {
+        shortfalls.Refuse(fmt::format("{}: every row of {} conflicts between its archived versions: the day is not "
+                                      "reprocessed",
+                                      ch::DayText(p.day), ch::PrintableName(p.name)));
+        return false;
+    }
+    shortfalls.conflicts += m.conflicts.size();
+    p.rows = m.rows.size();
+    p.repeated = m.repeated;
+    p.conflicting = m.conflicts.size();
+    auto file = file_safety::TemporaryFile::Beside(folder / p.name);
+    if (auto* e = std::get_if<records::Error>(&file)) return *e;
+    auto& out = std::get<file_safety::TemporaryFile>(file);
+    if (auto e = out.Write(m.header + "\n")) return *e;
+    for (auto& row : m.rows) {
+        row += '\n';
+        if (auto e = out.Write(row)) return *e;
+        std::string().swap(row);  // the day's rows leave memory as they are written
+    }
+    if (auto e = out.RenameOver(file_safety::Durability::Renamed)) return *e;
+    // quillon refuses a raw file with one bad row and stops its run there,
+    // leaving the station's later days undone: the day is checked as quillon
+    // checks it, and refused alone.
+    raw_input::RawDataReader reader((folder / p.name).string(), kind);
+    const auto checked = reader.Check();
+    if (auto* e = std::get_if<records::Error>(&checked)) {
+        shortfalls.Refuse(fmt::format("{}: its merged rows fail quillon's check: {}: the day is not reprocessed",
+                                      ch::DayText(p.day), ch::PrintableName(e->text)));
+        std::error_code ec;
+        fs::remove(folder / p.name, ec);
+        return false;
+    }
+    return true;
+}
+
+// A scratch station with the output's tables and settings, the group's
+// calibration and the program, and the days that were laid out in it.
+struct ScratchStation {
+    reprocess::ScratchRun run;
+    std::vector<std::size_t> days;  // into the planned files
+};
+
+// One scratch station per calibration group in scratch.
+std::variant<std::vector<ScratchStation>, records::Error> layOutScratchStations(
+    const Options& o, const fs::path& scratch, const StationCalibration& s, const std::vector<reprocess::Group>& groups,
+    std::vector<reprocess::PlannedFile>& planned, Shortfalls& shortfalls) {
     std::error_code ec;
-    const fs::path scratch = o.output / ".scratch";
-    fs::remove_all(scratch, ec);  // a crashed run's leftovers
-    std::vector<reprocess::ScratchRun> runs;
+    std::vector<ScratchStation> stations;
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        reprocess::ScratchRun run;
+        ScratchStation station;
+        auto& run = station.run;
         run.folder = scratch / fmt::format("{:05}", g);
         run.log = scratch / fmt::format("{:05}.log", g);
-        fs::create_directories(run.folder, ec);
+        fs::create_directory(run.folder, ec);
         if (ec) return records::Error{"cannot create " + run.folder.string() + ": " + ec.message()};
         fs::create_hard_link(o.output / "atmParam.data", run.folder / "atmParam.data", ec);
         if (ec) return records::Error{"cannot link atmParam.data into " + run.folder.string() + ": " + ec.message()};
         if (auto e = copyFile(o.output / "user_settings.ini", run.folder / "user_settings.ini")) return *e;
-        if (auto e = file_safety::ReplaceFile(run.folder / calibrationName, ch::CalibrationJson(groups[g].calibration)))
+        if (auto e = file_safety::ReplaceFile(run.folder / s.name, ch::CalibrationJson(groups[g].calibration)))
             return *e;
         if (auto e = reprocess::PlaceProgram(o.quillon, run.folder)) return *e;
         for (std::size_t i : groups[g].files) {
-            const auto& m = planned[i].file;
-            std::string text = m.header + "\n";
-            for (const auto& row : m.rows) text += row + "\n";
-            if (auto e = file_safety::ReplaceFile(run.folder / m.name, text)) return *e;
-            run.rawFiles.push_back(m.name);
-            run.rows += m.rows.size();
+            auto laidOut = layOutDay(planned[i], run.folder, s.instrument.kind, shortfalls);
+            if (auto* e = std::get_if<records::Error>(&laidOut)) return *e;
+            if (!std::get<bool>(laidOut)) continue;
+            run.rawFiles.push_back(planned[i].name);
+            run.rows += planned[i].rows;
+            station.days.push_back(i);
         }
-        runs.push_back(std::move(run));
+        if (!station.days.empty()) stations.push_back(std::move(station));
     }
-    return runs;
+    return stations;
 }
 
-// The outputs of the runs moved into OUTPUT/Processed Data and the record of
-// each reprocessed day merged into daily_calibration_SN<serial>.csv; the
-// days interpolated between accepted calibrations (level 2.0), or an error.
+// Each day's outputs moved from its station into OUTPUT (day_outputs.h)
+// and the record of each reprocessed day merged into
+// daily_calibration_SN<serial>.csv; the days interpolated between accepted
+// calibrations (level 2.0), or an error.
 std::variant<std::size_t, records::Error> collectRuns(const Options& o, const StationCalibration& s,
-                                                      const std::vector<reprocess::ScratchRun>& runs,
+                                                      const std::vector<ScratchStation>& stations,
                                                       const std::vector<reprocess::PlannedFile>& planned,
-                                                      const std::vector<ch::DatedCalibration>& history) {
+                                                      const std::vector<ch::DatedCalibration>& history,
+                                                      Shortfalls& shortfalls) {
     const std::int64_t serial = s.calibration.SerialNumber;
-    for (const auto& run : runs)
-        if (auto e = moveTree(run.folder / "Processed Data", o.output / "Processed Data")) return *e;
-    auto earlier = ch::ReadDailyCalibration(o.output, serial);
-    if (auto* e = std::get_if<records::Error>(&earlier)) return *e;
+    auto tree = reprocess::OutputTree::Open(o.output);
+    if (auto* e = std::get_if<records::Error>(&tree)) return *e;
     std::vector<ch::DayRecord> now;
     std::size_t level2 = 0;
-    for (const auto& p : planned) {
-        now.push_back(reprocess::RecordOf(p, history));
-        level2 += now.back().level2;
+    for (const auto& station : stations) {
+        for (std::size_t i : station.days) {
+            if (auto e = reprocess::CollectDay(std::get<reprocess::OutputTree>(tree), station.run.folder, planned[i],
+                                               s.instrument)) {
+                shortfalls.Refuse(e->text);
+                continue;
+            }
+            ++shortfalls.reprocessed;
+            now.push_back(reprocess::RecordOf(planned[i], history));
+            level2 += now.back().level2;
+        }
     }
+    auto earlier = ch::ReadDailyCalibration(o.output, serial);
+    if (auto* e = std::get_if<records::Error>(&earlier)) return *e;
     const auto all = ch::MergeDayRecords(std::move(std::get<std::vector<ch::DayRecord>>(earlier)), now);
     if (auto e = file_safety::ReplaceFile(o.output / ch::DailyCalibrationFileName(serial),
                                           ch::DailyCalibrationText(all, s.calibration.CalibrationFactors.size())))
         return *e;
-    std::error_code ec;
-    fs::remove_all(o.output / ".scratch", ec);
     return level2;
 }
 
 // The output tree, locked for this run, with copies of the station's
-// settings, tables and calibration file; the lock.
+// settings, tables and calibration file, and no scratch folder of an
+// earlier run left in it; the lock.
 std::variant<file_safety::StationLock, records::Error> prepareOutput(const Options& o, const std::string& calibrationName) {
     std::error_code ec;
     fs::create_directories(o.output, ec);
     if (ec) return records::Error{"cannot create " + o.output.string() + ": " + ec.message()};
     auto lock = file_safety::LockStationFolder(o.output);
     if (auto* e = std::get_if<records::Error>(&lock)) return *e;
+    if (auto e = reprocess::RemoveLeftoverScratch(o.output)) return *e;
     for (const char* name : {"user_settings.ini", "atmParam.data"})
         if (auto e = copyFile(o.station / name, o.output / name)) return *e;
     if (auto e = copyFile(o.station / calibrationName, o.output / calibrationName)) return *e;
     return lock;
 }
 
-// The days planned and processed: the scratch stations laid out, run and
-// collected into the output tree under its lock. The exit status.
-int reprocessDays(const Options& o, const StationCalibration& s, std::vector<reprocess::PlannedFile>& planned,
-                  const std::vector<ch::DatedCalibration>& history, std::size_t conflicts) {
-    const auto groups = reprocess::GroupByCalibration(planned);
-    auto lock = prepareOutput(o, s.name);
-    if (auto* e = std::get_if<records::Error>(&lock)) return fail(e->text);
-    auto runs = layOutScratchStations(o, s.name, groups, planned);
-    if (auto* e = std::get_if<records::Error>(&runs)) return fail(e->text);
-    const auto& scratchRuns = std::get<std::vector<reprocess::ScratchRun>>(runs);
+// The scratch stations laid out, run and collected; the days interpolated
+// between accepted calibrations.
+std::variant<std::size_t, records::Error> runScratchStations(const Options& o, const StationCalibration& s,
+                                                             std::vector<reprocess::PlannedFile>& planned,
+                                                             const std::vector<reprocess::Group>& groups,
+                                                             const std::vector<ch::DatedCalibration>& history,
+                                                             const fs::path& scratch, Shortfalls& shortfalls) {
+    auto laidOut = layOutScratchStations(o, scratch, s, groups, planned, shortfalls);
+    if (auto* e = std::get_if<records::Error>(&laidOut)) return *e;
+    const auto& stations = std::get<std::vector<ScratchStation>>(laidOut);
+    std::vector<reprocess::ScratchRun> runs;
+    for (const auto& station : stations) runs.push_back(station.run);
+    // One raw file per day: every archived file of the day merged into it.
     std::printf("varomet-reprocess: %zu raw files in %zu calibration groups, largest first on %u cores\n",
                 planned.size(), groups.size(), o.jobs);
     std::fflush(stdout);
-    if (auto e = reprocess::RunAll(scratchRuns, o.jobs)) return fail(e->text);
-    auto level2 = collectRuns(o, s, scratchRuns, planned, history);
+    if (auto e = reprocess::RunAll(runs, o.jobs)) return *e;
+    return collectRuns(o, s, stations, planned, history, shortfalls);
+}
+
+// The days planned and processed under the output's lock. The exit status.
+int reprocessDays(const Options& o, const StationCalibration& s, std::vector<reprocess::PlannedFile>& planned,
+                  const std::vector<ch::DatedCalibration>& history, Shortfalls& shortfalls) {
+    const auto groups = reprocess::GroupByCalibration(planned);
+    auto lock = prepareOutput(o, s.name);
+    if (auto* e = std::get_if<records::Error>(&lock)) return fail(e->text);
+    auto scratch = reprocess::MakeScratchFolder(o.output);
+    if (auto* e = std::get_if<records::Error>(&scratch)) return fail(e->text);
+    const auto& folder = std::get<fs::path>(scratch);
+    auto level2 = runScratchStations(o, s, planned, groups, history, folder, shortfalls);
+    // A failure may point to a log in the scratch folder: it stays until the next run.
     if (auto* e = std::get_if<records::Error>(&level2)) return fail(e->text);
+    if (auto e = reprocess::RemoveScratchFolder(folder))
+        std::fprintf(stderr, "varomet-reprocess: %s\n", e->text.c_str());
+    // network-task reads "<n> raw files reprocessed" from this line.
     std::printf("varomet-reprocess: %zu raw files reprocessed (%zu interpolated between accepted calibrations), "
                 "%zu conflicting rows left out -> %s\n",
-                planned.size(), std::get<std::size_t>(level2), conflicts, (o.output / "Processed Data").c_str());
+                shortfalls.reprocessed, std::get<std::size_t>(level2), shortfalls.conflicts, (o.output / "Processed Data").c_str());
     return 0;
+}
+
+// The end of a run: 1 when a day was not reprocessed in full.
+int finish(int status, const Shortfalls& shortfalls) {
+    if (status != 0) return status;
+    if (shortfalls.days == 0 && shortfalls.conflicts == 0) return 0;
+    return fail(fmt::format("not every selected day was reprocessed in full: {} days not reprocessed, {} conflicting "
+                            "rows left out (named above)",
+                            shortfalls.days, shortfalls.conflicts));
 }
 
 }  // namespace
@@ -393,16 +470,22 @@ int main(int argc, char** argv) {
     auto calibration = readStationCalibration(o.station);
     if (auto* e = std::get_if<records::Error>(&calibration)) return fail(e->text);
     const auto& s = std::get<StationCalibration>(calibration);
-    auto archive = readArchive(o, s.instrument);
+    Shortfalls shortfalls;
+    auto archive = readArchive(o, s.instrument, shortfalls);
     if (auto* e = std::get_if<records::Error>(&archive)) return fail(e->text);
-    auto& a = std::get<Archive>(archive);
-    if (a.files.empty()) return fail("no archived raw data files of SN" + std::to_string(s.calibration.SerialNumber) +
-                                     " in the range under " + (o.station / "archive").string());
+    auto& days = std::get<std::vector<reprocess::PlannedFile>>(archive);
+    if (days.empty() && shortfalls.days == 0)
+        return fail("no archived raw data files of SN" + std::to_string(s.calibration.SerialNumber) +
+                    " in the range under " + (o.station / "archive").string());
 
-    auto history = calibrationHistory(o, s, a.files);
+    auto history = calibrationHistory(o, s, days);
     if (auto* e = std::get_if<records::Error>(&history)) return fail(e->text);
     const auto& dated = std::get<std::vector<ch::DatedCalibration>>(history);
-    auto planned = planFiles(std::move(a.files), dated);
-    if (planned.empty()) return fail("no archived day lies in the calibration history of " + o.calibrations.string());
-    return reprocessDays(o, s, planned, dated, a.conflicts);
+    auto planned = planFiles(std::move(days), dated, shortfalls);
+    if (planned.empty()) {
+        if (shortfalls.days == 0)
+            return fail("no archived day lies in the calibration history of " + o.calibrations.string());
+        return finish(0, shortfalls);
+    }
+    return finish(reprocessDays(o, s, planned, dated, shortfalls), shortfalls);
 }

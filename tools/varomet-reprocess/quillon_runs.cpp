@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,22 +44,32 @@ bool rawFilesLeft(const ScratchRun& run) {
     return false;
 }
 
+// Starts folder/quillon in a process group of its own, standard input from
+// /dev/null, output to the log. The child dies with this process: a
+// varomet-reprocess killed with SIGKILL cannot end its children, so each
+// asks the kernel for SIGKILL when its parent dies (PR_SET_PDEATHSIG), and
+// one whose parent died before it asked ends at once. Between fork and exec
+// only async-signal-safe calls; everything they need is made before.
 std::variant<pid_t, records::Error> spawn(const ScratchRun& run, const std::vector<std::string>& environment) {
     const fs::path program = run.folder / "quillon";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, run.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, run.folder.c_str());
     std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
     std::vector<char*> envp;
     for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return records::Error{"cannot start " + program.string() + ": " + std::strerror(rc)};
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) return records::Error{"cannot start " + program.string() + ": " + std::strerror(errno)};
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
+        const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int out = ::open(run.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) ::_exit(127);
+        if (::chdir(run.folder.c_str()) != 0) ::_exit(127);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::setpgid(pid, pid);  // also from here, so that the group exists before kill(-pid) is ever sent
     return pid;
 }
 
@@ -155,7 +165,7 @@ records::MaybeError RunAll(const std::vector<ScratchRun>& runs, unsigned jobs) {
         }
         // Nothing left to do but the closing pauses: end them.
         if (allPausing && !active.empty()) {
-            for (const auto& a : active) kill(a.pid, SIGTERM);
+            for (const auto& a : active) kill(-a.pid, SIGTERM);
             for (const auto& a : active) waitpid(a.pid, nullptr, 0);
             active.clear();
         }

@@ -10,7 +10,9 @@
 // work, so its cores are given to the next station while its process
 // sleeps out the pause, and once every station has printed its closing
 // line the processes still pausing are ended: every output was written and
-// closed before the last raw file was archived.
+// closed before the last raw file was archived. Each quillon runs in a
+// process group of its own and is killed by the kernel when this program
+// dies (quillon_runs.cpp), so a killed reprocess leaves none running.
 #pragma once
 
 #include <filesystem>

@@ -16,7 +16,7 @@ calibration_history::DayNumber DayOf(const records::DateTime& t) {
 
 std::vector<Group> GroupByCalibration(std::vector<PlannedFile>& files) {
     std::stable_sort(files.begin(), files.end(), [](const PlannedFile& a, const PlannedFile& b) {
-        return a.day != b.day ? a.day < b.day : a.file.name < b.file.name;
+        return a.day != b.day ? a.day < b.day : a.name < b.name;
     });
     std::vector<Group> groups;
     std::string last;
@@ -34,10 +34,10 @@ calibration_history::DayRecord RecordOf(const PlannedFile& planned,
     const auto& c = planned.calibration;
     calibration_history::DayRecord r;
     r.date = calibration_history::DayText(planned.day);
-    r.rawFile = planned.file.name;
-    r.rows = planned.file.rows.size();
-    r.repeated = planned.file.repeated;
-    r.conflicting = planned.file.conflicts.size();
+    r.rawFile = planned.name;
+    r.rows = planned.rows;
+    r.repeated = planned.repeated;
+    r.conflicting = planned.conflicting;
     if (c.inForce && *c.inForce < history.size()) r.calibration = history[*c.inForce].file;
     if (c.basis == calibration_history::Basis::Interpolated) {
         r.calibration = history[*c.before].file;

@@ -1,5 +1,5 @@
-// Which calibration each archived raw file is reprocessed with, and the
-// groups of consecutive files that share one (one scratch station each).
+// Which calibration each archived day is reprocessed with, and the groups
+// of consecutive days that share one (one scratch station each).
 #pragma once
 
 #include <optional>
@@ -12,10 +12,14 @@
 
 namespace reprocess {
 
+// One day of the archive: its logical raw files, merged into one raw file
+// for quillon (named after the first), and the counts of that merge.
 struct PlannedFile {
-    MergedRawFile file;
-    calibration_history::DayNumber day = 0;  // of the file's last row
+    std::string name;                      // the raw file quillon processes
+    std::vector<RawFileVersions> sources;  // the day's logical files, name order
+    calibration_history::DayNumber day = 0;  // of the latest row
     calibration_history::DayCalibration calibration;
+    std::size_t rows = 0, repeated = 0, conflicting = 0;  // set when the day is merged
 };
 
 struct Group {
