@@ -12,13 +12,15 @@ namespace {
 
 // Rows in flight per worker: one being solved and one waiting, so that no
 // worker idles while the batch's thread writes the files of the rows before;
-// a row in flight holds about 0.4 MB (its spectra and spectrum file text).
+// a row in flight holds about 0.4 MB (its spectra and spectrum file text, or
+// 60 kB of daily-file floats).
 constexpr std::size_t kRowsInFlightPerWorker = 2;
 
 struct RowJob {
     raw_input::CheckedRow raw;
     retrieval::RowResult result;
     std::optional<outputs::PreparedSpectrum> spectrum;
+    std::optional<std::variant<spectra_file::SpectraRow, records::Error>> daily;
     std::future<void> solved;
 };
 
@@ -47,7 +49,7 @@ private:
 
 records::MaybeError SolveRows(raw_input::RawDataReader& reader, std::size_t rows,
                               const forward_model::RowContext& context, WorkQueue& workers, console::ProgressBar& bar,
-                              const TakeRow& take) {
+                              SpectrumOutput output, const TakeRow& take) {
     const std::size_t window = workers.Threads() > 0 ? kRowsInFlightPerWorker * workers.Threads() : 1;
     RowWindow inFlight(workers);
     auto& jobs = inFlight.jobs();
@@ -63,10 +65,14 @@ records::MaybeError SolveRows(raw_input::RawDataReader& reader, std::size_t rows
             }
             ++read;
             RowJob* j = job.get();
-            j->solved = workers.Submit([j, &context] {
+            j->solved = workers.Submit([j, &context, output] {
                 j->result = retrieval::SolveRow(j->raw, context);
-                if (j->result.outcome.available && !j->result.outcome.error) {
+                if (!j->result.outcome.available || j->result.outcome.error) return;
+                if (output == SpectrumOutput::CsvFiles) {
                     j->spectrum = outputs::PrepareSpectrumData(j->result.fields, context.instrument);
+                } else {
+                    j->daily = spectra_file::SpectraRowOf(j->result.fields,
+                                                          outputs::BatchSpectrumColumns(context.instrument));
                 }
             });
             jobs.push_back(std::move(job));
@@ -82,7 +88,8 @@ records::MaybeError SolveRows(raw_input::RawDataReader& reader, std::size_t rows
         bar.Increment();
         const retrieval::RowOutcome outcome = job.result.outcome;
         if (outcome.error) return outcome.error;
-        if (auto error = take(outcome, job.result.fields, job.spectrum ? &*job.spectrum : nullptr)) return error;
+        const ReadySpectrum spectrum{job.spectrum ? &*job.spectrum : nullptr, job.daily ? &*job.daily : nullptr};
+        if (auto error = take(outcome, job.result.fields, spectrum)) return error;
         jobs.pop_front();
     }
 }

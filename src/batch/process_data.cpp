@@ -1,8 +1,10 @@
 #include "batch/process_data.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -24,6 +26,8 @@
 #include "outputs/summary_table.h"
 #include "raw_input/raw_data_file.h"
 #include "retrieval/row_processing.h"
+#include "spectra_file/day_spectra.h"
+#include "spectra_file/day_spectra_file.h"
 
 namespace batch {
 
@@ -76,7 +80,32 @@ struct Batch {
     std::filesystem::path folder;
     const forward_model::RowContext& context;
     WorkQueue& workers;  // none: rows solved in turn on this thread
+    SpectrumOutput output;
 };
+
+// The daily-file rows of one raw file, by clock date (year, month, day), as
+// float32: a direct row takes 60 kB.
+using DailyRows = std::map<std::array<std::int64_t, 3>, std::vector<spectra_file::SpectraRow>>;
+
+// Takes a row's daily-file row (or its failure) into days.
+records::MaybeError addDailyRow(DailyRows& days, const records::ProcessedData& row,
+                                std::variant<spectra_file::SpectraRow, records::Error>& ready) {
+    if (auto* error = std::get_if<records::Error>(&ready)) return *error;
+    const auto& t = row.Timestamp;
+    days[{t.Year(), t.Month(), t.Day()}].push_back(std::move(std::get<spectra_file::SpectraRow>(ready)));
+    return std::nullopt;
+}
+
+// Each daily spectra file the raw file touched, merged with the rows it
+// holds and replaced whole.
+records::MaybeError storeDailyFiles(const Batch& batch, DailyRows& days) {
+    const instrument::Instrument& instrument = batch.context.instrument;
+    for (auto& [date, rows] : days) {
+        const auto path = spectra_file::DaySpectraPath(batch.folder, date[0], date[1], date[2], instrument);
+        if (auto error = spectra_file::StoreDaySpectra(path, std::move(rows), instrument)) return error;
+    }
+    return std::nullopt;
+}
 
 // One raw data file from reading to archive.
 records::MaybeError processFile(const Batch& batch, const std::string& name) {
@@ -104,17 +133,19 @@ records::MaybeError processFile(const Batch& batch, const std::string& name) {
     std::int64_t year = 0;
     std::int64_t month = 0;
     std::int64_t day = 0;
+    DailyRows days;
     const TakeRow takeRow = [&](const retrieval::RowOutcome& outcome, const records::ProcessedData& row,
-                                const outputs::PreparedSpectrum* spectrum) -> records::MaybeError {
+                                const ReadySpectrum& spectrum) -> records::MaybeError {
         year = row.Timestamp.Year();
         month = row.Timestamp.Month();
         day = row.Timestamp.Day();
         summary.Add(outputs::SummaryRow(row, outcome.available, instrument));
-        if (spectrum == nullptr) return std::nullopt;
+        if (spectrum.daily != nullptr) return addDailyRow(days, row, *spectrum.daily);
+        if (spectrum.csv == nullptr) return std::nullopt;
         // The bar's line ends before the line holding 1 of a failed write.
-        return outputs::StorePreparedSpectrum(*spectrum, [&bar] { bar.Stop(); });
+        return outputs::StorePreparedSpectrum(*spectrum.csv, [&bar] { bar.Stop(); });
     };
-    const auto rowFailure = SolveRows(reader, rows, batch.context, batch.workers, bar, takeRow);
+    const auto rowFailure = SolveRows(reader, rows, batch.context, batch.workers, bar, batch.output, takeRow);
     if (rowFailure) {
         bar.Stop();
         // A file cut short or rewritten under the reader fails to read as it
@@ -124,7 +155,9 @@ records::MaybeError processFile(const Batch& batch, const std::string& name) {
     }
 
     bar.Increment();
-    if (auto error = summary.Finish(year, month, day)) {
+    auto error = summary.Finish(year, month, day);
+    if (!error) error = storeDailyFiles(batch, days);
+    if (error) {
         bar.Stop();
         return fail(*error);
     }
@@ -155,6 +188,7 @@ void removeStaleTemporaries(const std::filesystem::path& folder, const instrumen
     file_safety::RemoveStaleTemporaries(folder / "archive");
     std::error_code ec;
     const auto spectra = summaries.parent_path() / "spectra";
+    file_safety::RemoveStaleTemporaries(spectra);  // the daily spectra files' own
     for (std::filesystem::directory_iterator day(spectra, ec), end; !ec && day != end; day.increment(ec)) {
         if (day->is_directory(ec) && !day->is_symlink(ec)) file_safety::RemoveStaleTemporaries(day->path());
     }
@@ -191,7 +225,8 @@ records::MaybeError ProcessData(const station::UserSettings& settings, const rec
 
     const records::GeoLocation location = station::GeoLocationOf(settings);
     const forward_model::RowContext context{instrument, tables, calibration, location, kCurrentVMET};
-    const Batch batch{folder, context, workers};
+    const SpectrumOutput output = settings.DailySpectraFile != 0 ? SpectrumOutput::DailyFile : SpectrumOutput::CsvFiles;
+    const Batch batch{folder, context, workers, output};
     for (const auto& name : names) {
         if (auto error = processFile(batch, name)) return error;
     }

@@ -7,9 +7,13 @@
 
 namespace console {
 
-void ExitWithPause() {
+void ExitWithPause(ExitHandlers handlers) {
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::nanoseconds(5'000'000'000));
+    if (handlers == ExitHandlers::Skip) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     std::exit(0);
 }
 

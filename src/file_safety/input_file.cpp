@@ -27,10 +27,13 @@ records::Error tooLarge(const std::filesystem::path& path, std::uintmax_t maxByt
 
 }  // namespace
 
-std::variant<FilePtr, records::Error> OpenRegularFile(const std::filesystem::path& path) {
+std::variant<FilePtr, records::Error> OpenRegularFile(const std::filesystem::path& path, Links links) {
     // O_NONBLOCK: opening a FIFO without a writer returns at once instead of
     // waiting; the flag is cleared again once the file is known to be regular.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | noFollow);
+    if (fd < 0 && errno == ELOOP && links == Links::Refuse)
+        return records::Error{"open " + path.string() + ": a symbolic link, not followed"};
     if (fd < 0) return records::OsError("open", path, errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -58,8 +61,8 @@ std::variant<FilePtr, records::Error> OpenRegularFile(const std::filesystem::pat
 }
 
 std::variant<std::string, records::Error> ReadRegularFile(const std::filesystem::path& path, std::uintmax_t maxBytes,
-                                                 std::string_view what) {
-    auto opened = OpenRegularFile(path);
+                                                 std::string_view what, Links links) {
+    auto opened = OpenRegularFile(path, links);
     if (auto* error = std::get_if<records::Error>(&opened)) return *error;
     std::FILE* file = std::get<FilePtr>(opened).get();
     struct stat info {};

@@ -20,7 +20,8 @@ bool isAlphanumeric(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <=
 bool isDigits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }); }
 
 // "<final>.<tag>.tmp" where the final name is one quillon writes: a spectrum,
-// a summary or an archived raw file, all "..._VMET_..._SN<serial>.csv".
+// a summary or an archived raw file, all "..._VMET_..._SN<serial>.csv", or a
+// daily spectra file, "..._VMET_Spectra_SN<serial>.nc".
 bool isReplacementTemporary(std::string_view name) {
     if (name.size() < kTmp.size() + kTagLength + 1 || !name.ends_with(kTmp)) return false;
     std::string_view rest = name.substr(0, name.size() - kTmp.size());
@@ -29,7 +30,7 @@ bool isReplacementTemporary(std::string_view name) {
     rest.remove_suffix(kTagLength);
     if (!rest.ends_with('.')) return false;
     rest.remove_suffix(1);
-    return rest.ends_with(".csv") && rest.find("_VMET_") != std::string_view::npos &&
+    return (rest.ends_with(".csv") || rest.ends_with(".nc")) && rest.find("_VMET_") != std::string_view::npos &&
            rest.find("_SN") != std::string_view::npos;
 }
 

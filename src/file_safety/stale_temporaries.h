@@ -1,6 +1,6 @@
 // The temporary files an earlier run left behind when it was killed (kill -9,
-// power loss) between creating one and renaming it into place: spectrum and
-// summary files "<final name>.<8 letters or digits>.tmp" (TemporaryFile),
+// power loss) between creating one and renaming it into place: spectrum,
+// daily spectra and summary files "<final name>.<8 letters or digits>.tmp" (TemporaryFile),
 // archive copies of the same form, and the summary's spill file
 // ".VMET_Data_SN<serial>.<pid>-<number>.tmp". They hold nothing that is not
 // written again, and a long summary's spill file takes megabytes.

@@ -16,6 +16,7 @@
 #include "command_mode/result_output.h"
 #include "console/logger.h"
 #include "console/process_exit.h"
+#include "spectra_file/netcdf_codec.h"
 #include "records/version.h"
 
 namespace {
@@ -64,7 +65,11 @@ void answerInformationRequest(const std::string& arg) {
     line("The Varomet SN" + std::to_string(start.calibration.SerialNumber) + " is detected.");
     for (const std::string text : {" ", kRule, " "}) line(text);
 
-    if (batch::ProcessData(start.settings, start.calibration, start.instrument, start.tables)) ExitWithPause();
+    if (batch::ProcessData(start.settings, start.calibration, start.instrument, start.tables)) {
+        // A daily spectra file whose close failed stays in the NetCDF
+        // library's tables; its exit handler would crash on it.
+        ExitWithPause(spectra_file::NetcdfCloseFailed() ? console::ExitHandlers::Skip : console::ExitHandlers::Run);
+    }
 
     for (const std::string text : {" ", kRule, " "}) line(text);
     line("All data has been processed, the application will close now.");

@@ -53,6 +53,8 @@ std::vector<Column> SpectrumFileColumns(SpectrumColumns columns) {
     return list;
 }
 
+std::vector<double> records::ProcessedData::*SpectrumColumnField(std::size_t c) { return kFields[c].values; }
+
 SpectrumColumns BatchSpectrumColumns(const instrument::Instrument& instrument) {
     if (instrument.kind == records::InstrumentKind::Global) return SpectrumColumns::Global;
     return instrument.rayleighSpectrumColumn ? SpectrumColumns::DirectRayleigh : SpectrumColumns::Direct;

@@ -32,6 +32,10 @@ enum class SpectrumColumns {
 // (column_catalogue.h).
 std::vector<Column> SpectrumFileColumns(SpectrumColumns columns);
 
+// The record's field of spectrum column c (0-based, in the order written;
+// the irradiance is column 0 of every kind).
+std::vector<double> records::ProcessedData::*SpectrumColumnField(std::size_t c);
+
 // The columns batch mode writes for the instrument.
 SpectrumColumns BatchSpectrumColumns(const instrument::Instrument& instrument);
 

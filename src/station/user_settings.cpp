@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <iostream>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "console/logger.h"
 #include "console/process_exit.h"
@@ -101,10 +103,15 @@ records::MaybeError CheckLocationLines(const std::array<std::string, 4>& lines, 
     return std::nullopt;
 }
 
-std::variant<std::array<std::string, 4>, records::Error> ReadSettingsLines(std::FILE* file,
-                                                                            const std::filesystem::path& path) {
-    std::array<std::string, 4> lines{"0", "0", "0", "0"};
-    for (std::string& slot : lines) {
+namespace {
+
+// Reads the next lines of file into slots, in order, leaving a slot as it is
+// when the file ends first; a line longer than kMaxSettingsLine and every
+// line after it count as missing. True when the lines after the last slot
+// may still be read.
+std::variant<bool, records::Error> readLines(std::FILE* file, const std::filesystem::path& path,
+                                             std::span<std::string> slots, bool startOfFile) {
+    for (std::string& slot : slots) {
         std::string line;
         bool any = false;
         bool tooLong = false;
@@ -119,14 +126,29 @@ std::variant<std::array<std::string, 4>, records::Error> ReadSettingsLines(std::
             line += static_cast<char>(c);
         }
         if (std::ferror(file)) return records::OsError("read", path, errno);
-        if (!any || tooLong) break;
+        if (!any || tooLong) return false;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         // Editors on Windows start a UTF-8 file with a byte-order mark; it is
         // not part of the first line's text.
-        if (&slot == &lines.front() && line.starts_with(kUtf8ByteOrderMark)) line.erase(0, kUtf8ByteOrderMark.size());
+        if (startOfFile && &slot == &slots.front() && line.starts_with(kUtf8ByteOrderMark))
+            line.erase(0, kUtf8ByteOrderMark.size());
         slot = std::move(line);
-        if (c == EOF) break;
+        if (c == EOF) return false;
     }
+    return true;
+}
+
+// The lines after the fourth that are looked at for optional settings (a
+// settings file is a few lines; a longer one is no settings file).
+constexpr std::size_t kFurtherLines = 4096;
+
+}  // namespace
+
+std::variant<std::array<std::string, 4>, records::Error> ReadSettingsLines(std::FILE* file,
+                                                                            const std::filesystem::path& path) {
+    std::array<std::string, 4> lines{"0", "0", "0", "0"};
+    auto read = readLines(file, path, lines, true);
+    if (auto* error = std::get_if<records::Error>(&read)) return *error;
     return lines;
 }
 
@@ -143,14 +165,35 @@ UserSettings ParseSettingsLines(const std::array<std::string, 4>& lines) {
     return settings;
 }
 
+std::int64_t DailySpectraFileSetting(std::span<const std::string> furtherLines) {
+    for (const auto& line : furtherLines) {
+        std::int64_t value = 0;
+        const ScanTarget target[] = {&value};
+        if (ScanText(line, "DailySpectraFile <%v>", target) == 1) return value;
+    }
+    return 0;
+}
+
 std::variant<UserSettings, records::Error> ReadSettingsFile(const std::filesystem::path& path) {
     auto opened = file_safety::OpenRegularFile(path);
     if (auto* error = std::get_if<records::Error>(&opened)) return *error;
-    auto lines = ReadSettingsLines(std::get<file_safety::FilePtr>(opened).get(), path);
-    if (auto* error = std::get_if<records::Error>(&lines)) return *error;
-    const auto& read = std::get<std::array<std::string, 4>>(lines);
-    if (auto error = CheckLocationLines(read, path)) return *error;
-    return ParseSettingsLines(read);
+    std::FILE* file = std::get<file_safety::FilePtr>(opened).get();
+    std::array<std::string, 4> lines{"0", "0", "0", "0"};
+    auto more = readLines(file, path, lines, true);
+    if (auto* error = std::get_if<records::Error>(&more)) return *error;
+    if (auto error = CheckLocationLines(lines, path)) return *error;
+    UserSettings settings = ParseSettingsLines(lines);
+    // The further lines one at a time, up to the first that sets DailySpectraFile.
+    for (std::size_t n = 0; std::get<bool>(more) && n < kFurtherLines; ++n) {
+        std::string line[1];
+        more = readLines(file, path, line, false);
+        if (auto* error = std::get_if<records::Error>(&more)) return *error;
+        if (line[0].starts_with("DailySpectraFile")) {
+            settings.DailySpectraFile = DailySpectraFileSetting(line);
+            break;
+        }
+    }
+    return settings;
 }
 
 std::string FirstWord(std::string_view line) {

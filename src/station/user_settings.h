@@ -7,7 +7,11 @@
 //   Latitude <%f> degrees
 //   AutoMode <%v>
 // A line that does not match before its number, or is missing, gives 0; text
-// after a number that was read is ignored. Lines after the fourth are ignored.
+// after a number that was read is ignored. Of the lines after the fourth (up
+// to 4096 of them), the first that begins with "DailySpectraFile" sets
+//   DailySpectraFile <%v>
+// which asks, when not 0, for the daily spectra file instead of the per-row
+// spectrum CSVs; other lines after the fourth are ignored.
 #pragma once
 
 #include <array>
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -29,6 +34,7 @@ struct UserSettings {
     double Longitude = 0;  // degrees, positive east
     double Altitude = 0;   // metres above sea level
     std::int64_t AutoMode = 0;  // 0: the user confirms the site at every start
+    std::int64_t DailySpectraFile = 0;  // not 0: one spectra file per day instead of a CSV per row
 };
 
 // The site as handed to the row drivers: the settings' position, Timezone 0
@@ -54,6 +60,10 @@ std::variant<std::array<std::string, 4>, records::Error> ReadSettingsLines(std::
 
 // Matches the four lines against their patterns.
 UserSettings ParseSettingsLines(const std::array<std::string, 4>& lines);
+
+// The DailySpectraFile setting of the lines after the fourth (0 when none
+// matches).
+std::int64_t DailySpectraFileSetting(std::span<const std::string> furtherLines);
 
 // A location line (altitude, longitude, latitude) whose words before the
 // number are there is the setting the user meant: what its brackets hold

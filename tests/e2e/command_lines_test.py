@@ -23,7 +23,7 @@ BIN, SOURCE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 # path to them, so they have none).
 BUILT = [("quillon", None), ("stationconv", None), ("atmparam-build", 2), ("varomet-sim", 2),
          ("varomet-products", 2), ("varomet-langley", 2), ("varomet-reprocess", 2), ("varomet-report", 2),
-         ("varomet-aggregate", 2)]
+         ("varomet-aggregate", 2), ("varomet-spectra", 2)]
 SOURCES = ["tools/quicklook", "tools/quicklook-flags", "tools/varomet-products/validate-screening", "tools/varomet-reprocess/tree-digest",
            "scripts/demo", "scripts/test", "scripts/install-deps", "scripts/fuzz", "scripts/network-run",
            "scripts/network-task", "scripts/network-run-task", "scripts/closure-figures",

@@ -15,6 +15,7 @@ TEST(StaleTemporaries, OnlyQuillonsOwnNamesMatch) {
         {"2021-06-15_07-12-00_VMET_Spectrum_SN120.csv.aZ3k9QxL.tmp", true},
         {"2021-06-15_VMET_Data_SN1012.csv.00000000.tmp", true},
         {"2021-06-15_VMET_Raw_Data_SN 95.csv.abcdefgh.tmp", true},
+        {"2021-06-15_VMET_Spectra_SN120.nc.Qw3rTy7u.tmp", true},
         {".VMET_Data_SN120.4711-3141592653.tmp", true},
         {"2021-06-15_VMET_Data_SN120.csv", false},             // a result
         {"2021-06-15_VMET_Data_SN120.csv.tmp", false},         // no tag

@@ -21,6 +21,33 @@ UserSettings read(const std::string& content) {
 
 const std::string kSettings = "Altitude <1650> m\nLongitude <-116.5> degrees\nLatitude <47.25> degrees\nAutoMode <1>\n";
 
+// The daily spectra file is asked for by the first line after the fourth
+// that begins with DailySpectraFile; the four site lines keep their places.
+TEST(UserSettingsFile, DailySpectraFileAfterTheFourthLine) {
+    const std::string crlf = "Altitude <1650> m\r\nLongitude <-116.5> degrees\r\nLatitude <47.25> degrees\r\nAutoMode <1>\r\n";
+    const struct {
+        std::string content;
+        std::int64_t daily;
+    } cases[] = {
+        {kSettings, 0},
+        {kSettings + "DailySpectraFile <1>\n", 1},
+        {kSettings + "DailySpectraFile <1>", 1},
+        {crlf + "DailySpectraFile <1>\r\n", 1},
+        {kSettings + "\n# notes\nDailySpectraFile <2>\n", 2},
+        {kSettings + "DailySpectraFile <0>\nDailySpectraFile <1>\n", 0},
+        {kSettings + "DailySpectraFile<1>\nDailySpectraFile <1>\n", 0},
+        {kSettings + " DailySpectraFile <1>\n", 0},
+        {"Altitude <1650> m\nLongitude <-116.5> degrees\nDailySpectraFile <1>\nAutoMode <1>\n", 0},
+        {kSettings + std::string(70000, 'x') + "\nDailySpectraFile <1>\n", 0},
+    };
+    for (const auto& c : cases) {
+        const auto s = read(c.content);
+        EXPECT_EQ(s.DailySpectraFile, c.daily) << c.content.substr(0, 200);
+        EXPECT_EQ(s.Altitude, 1650) << c.content.substr(0, 200);
+        EXPECT_EQ(s.AutoMode, 1) << c.content.substr(0, 200);
+    }
+}
+
 TEST(UserSettingsFile, LineEndingsMissingAndExtraLines) {
     for (const std::string& content : {kSettings, std::string("Altitude <1650> m\r\nLongitude <-116.5> degrees\r\n"
                                                               "Latitude <47.25> degrees\r\nAutoMode <1>\r\n"),
