@@ -35,8 +35,10 @@ MEMORY_LIMIT = 3 << 30
 # The worker: reads one request (JSON) per line, answers one line.
 WORKER = r"""
 import json, resource, sys, traceback
-resource.setrlimit(resource.RLIMIT_AS, (%d, %d))
 import varomet
+from varomet.netcdf_input import carries_address_sanitizer
+if not carries_address_sanitizer():
+    resource.setrlimit(resource.RLIMIT_AS, (%d, %d))
 for line in sys.stdin:
     request = json.loads(line)
     try:

@@ -101,7 +101,8 @@ def _trial_header(fd):
     refuses the file. Never returns."""
     status = _TRIAL_NOT_NETCDF
     try:
-        resource.setrlimit(resource.RLIMIT_AS, (HEADER_MEMORY, HEADER_MEMORY))
+        if not carries_address_sanitizer():
+            _limit_memory()
         with netCDF4.Dataset("/proc/self/fd/%d" % fd, "r") as nc:
             nc.set_auto_mask(False)
             [nc.getncattr(a) for a in nc.ncattrs()]
@@ -115,8 +116,22 @@ def _trial_header(fd):
     os._exit(status)
 
 
+def carries_address_sanitizer():
+    """True in a process that AddressSanitizer was preloaded into (the
+    sanitizer build's tests): it reserves terabytes of address space for its
+    shadow memory, so an address-space limit would end it, not bound it."""
+    return "libasan" in os.environ.get("LD_PRELOAD", "")
+
+
 def _limit_memory():
     resource.setrlimit(resource.RLIMIT_AS, (HEADER_MEMORY, HEADER_MEMORY))
+
+
+def _environment_of_ncdump():
+    """This process's environment without a preloaded library: ncdump is
+    not ours, and a sanitizer preloaded for this process would end it under
+    the memory limit."""
+    return {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
 
 
 def _trial_status(fd):
@@ -130,7 +145,7 @@ def _trial_status(fd):
         try:
             done = subprocess.run([ncdump, "-h", "/proc/self/fd/%d" % fd], pass_fds=(fd,), stdin=subprocess.DEVNULL,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=HEADER_SECONDS,
-                                  preexec_fn=_limit_memory)
+                                  preexec_fn=_limit_memory, env=_environment_of_ncdump())
         except subprocess.TimeoutExpired:
             return "timeout", None
         return ("signal", -done.returncode) if done.returncode < 0 else ("exit", done.returncode)

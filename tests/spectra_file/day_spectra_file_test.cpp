@@ -143,18 +143,25 @@ TEST(DaySpectraFile, AKillOrAFullDiskLeavesTheEarlierFileWhole) {
     storeKilledAfter(std::nullopt);
     const std::chrono::duration<double> whole = std::chrono::steady_clock::now() - started;
     ASSERT_FALSE(spectra_file::WriteDaySpectra(path, DaySpectra{{row}}, direct));
-    for (double fraction : {0.2, 0.4, 0.6, 0.8, 0.95}) {
-        storeKilledAfter(whole * fraction);
-        auto read = spectra_file::ReadDaySpectra(path, columns);
-        ASSERT_TRUE(std::holds_alternative<DaySpectra>(read)) << std::get<records::Error>(read).text;
-        const std::size_t rows = std::get<DaySpectra>(read).rows.size();
-        EXPECT_TRUE(rows == 1 || rows == 241) << fraction << " of a store: " << rows << " rows";
-        if (rows == 241) {
-            ASSERT_FALSE(spectra_file::WriteDaySpectra(path, DaySpectra{{row}}, direct));
+    // Where a kill lands depends on the machine's load (and on a sanitizer's
+    // slower start of the child): the kills go on, more finely spread, until
+    // one has come while the new file was being written.
+    std::size_t temporariesLeft = 0;
+    for (int round = 1; round <= 4 && temporariesLeft == 0; ++round) {
+        for (int step = 1; step < 5 * round; ++step) {
+            const double fraction = static_cast<double>(step) / (5 * round);
+            storeKilledAfter(whole * fraction);
+            auto read = spectra_file::ReadDaySpectra(path, columns);
+            ASSERT_TRUE(std::holds_alternative<DaySpectra>(read)) << std::get<records::Error>(read).text;
+            const std::size_t rows = std::get<DaySpectra>(read).rows.size();
+            EXPECT_TRUE(rows == 1 || rows == 241) << fraction << " of a store: " << rows << " rows";
+            if (rows == 241) {
+                ASSERT_FALSE(spectra_file::WriteDaySpectra(path, DaySpectra{{row}}, direct));
+            }
+            temporariesLeft += file_safety::RemoveStaleTemporaries(path.parent_path());
         }
     }
-    // At least one kill came while the new file was being written.
-    EXPECT_GE(file_safety::RemoveStaleTemporaries(path.parent_path()), 1u);
+    EXPECT_GE(temporariesLeft, 1u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()),
                             std::filesystem::directory_iterator()), 1);
 
