@@ -41,7 +41,8 @@ ProposedFactor robustMean(const std::vector<double>& factors) {
     if (kept.size() > 1) {
         double ss = 0;
         for (double f : kept) ss += (f - p.factor) * (f - p.factor);
-        p.uncertainty = std::sqrt(ss / static_cast<double>(kept.size() - 1) / static_cast<double>(kept.size()));
+        p.statistical = std::sqrt(ss / static_cast<double>(kept.size() - 1) / static_cast<double>(kept.size()));
+        p.uncertainty = p.statistical;
     }
     return p;
 }

@@ -42,7 +42,9 @@ struct Period {
 
 struct ProposedFactor {
     double factor = 0;        // robust mean of the accepted factors; the current factor when there are none
-    double uncertainty = 0;   // standard error of that mean (0 without accepted half-days)
+    double uncertainty = 0;   // standard uncertainty: statistical and systematic (aerosol_course.h) combined
+    double statistical = 0;   // standard error of that mean (0 without accepted half-days)
+    double systematic = 0;    // relative systematic standard uncertainty (0 until CarrySystematic)
     std::size_t halfDays = 0;  // accepted half-days in the period
     std::size_t outliers = 0;  // of those, left out of the mean as outliers
 };

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "aerosol_course.h"
+
 namespace langley {
 
 namespace {
@@ -34,7 +36,11 @@ void regress(ChannelLangley& c, const std::vector<double>& airmass, const Object
     if (hi - lo < criteria.minSpan) {
         c.accepted = false;
         c.reason = fmt::format("points span {:.2f} air masses, {} needed", hi - lo, criteria.minSpan);
+        return;
     }
+    const Curvature curvature = CurvatureOf(c.x, c.y, c.kept);
+    c.curvature = curvature.value;
+    c.curvatureSigma = curvature.sigma;
 }
 
 ChannelLangley refused(std::size_t k, double wavelength, std::string reason) {

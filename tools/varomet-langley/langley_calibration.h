@@ -54,6 +54,8 @@ struct ChannelLangley {
     double intercept = 0;
     double factor = 0;         // calibration factor of the intercept
     double uncertainty = 0;    // its standard uncertainty
+    double curvature = 0;      // quadratic coefficient of y in x over the kept points (aerosol_course.h)
+    double curvatureSigma = 0; // its standard error
     bool accepted = false;
     std::string reason;        // why not, when not accepted
 };

@@ -44,6 +44,7 @@
 
 #include <fmt/format.h>
 
+#include "aerosol_course.h"
 #include "batch/process_data.h"
 #include "calibration_history.h"
 #include "calibration_history/calibration_json.h"
@@ -54,8 +55,10 @@
 #include "langley_calibration.h"
 #include "langley_plots.h"
 #include "langley_point.h"
+#include "proposal_file.h"
 #include "proposal_guards.h"
 #include "raw_file_input.h"
+#include "reference_check.h"
 #include "run_summary.h"
 #include "raw_input/raw_data_file.h"
 #include "records/date_time.h"
@@ -269,10 +272,25 @@ int writeOutputs(const Options& o, const Station& s, const std::vector<langley::
     }
     std::printf("history:  %s\n", historyPath.c_str());
 
-    const auto proposal = langley::ProposeCalibration(days, s.calibration, o.period);
-    const auto check = langley::CheckEvidence(days, o.period, s.calibration.CalibrationFactors.size(), roles.water);
+    auto proposal = langley::ProposeCalibration(days, s.calibration, o.period);
+    auto check = langley::CheckEvidence(days, o.period, s.calibration.CalibrationFactors.size(), roles.water);
+    const auto course = langley::CheckAerosolCourse(days, o.period, roles);
+    std::string note;
+    const auto reference = langley::ReferenceFor(o.station, s.calibration, langley::MiddleDay(days, o.period), note);
+    const auto against = langley::CheckAgainstReference(proposal, reference, days, o.period, roles);
+    langley::CarrySystematic(proposal, course, against.systematic);
+    check.failures.insert(check.failures.end(), course.failures.begin(), course.failures.end());
+    check.failures.insert(check.failures.end(), against.failures.begin(), against.failures.end());
+    const auto proposalTable = o.output / langley::ProposalFileName(s.calibration.SerialNumber);
+    if (auto e = file_safety::ReplaceFile(proposalTable, langley::ProposalCsv(proposal, check, course, roles.wavelengths,
+                                                                             s.calibration.CalibrationFactors))) {
+        return fail(e->text);
+    }
     std::printf("varomet-langley: %zu raw files (%zu skipped)\n%s", files, skipped,
                 langley::RunSummary(days, o.period, proposal, check, s.calibration.CalibrationFactors).c_str());
+    std::printf("%s%s", langley::CourseSummary(course, roles.wavelengths).c_str(),
+                langley::ReferenceSummary(against, reference).c_str());
+    if (!note.empty()) std::printf("note: %s\n", note.c_str());
     std::fflush(stdout);
     const auto proposalPath = o.output / s.calibrationName;
     if (!check.Passed()) {
