@@ -27,7 +27,7 @@ BUILT = [("quillon", None), ("stationconv", None), ("atmparam-build", 2), ("varo
 SOURCES = ["tools/quicklook", "tools/quicklook-flags", "tools/varomet-products/validate-screening", "tools/varomet-reprocess/tree-digest",
            "scripts/demo", "scripts/test", "scripts/install-deps", "scripts/fuzz", "scripts/network-run",
            "scripts/network-task", "scripts/network-run-task", "scripts/closure-figures",
-           "scripts/langley-year-closure", "scripts/levels-year-closure", "scripts/uncertainty-closure",
+           "scripts/langley-year-closure", "scripts/langley-closure", "scripts/levels-year-closure", "scripts/uncertainty-closure",
            "scripts/two-runs", "scripts/version-text", "scripts/daily-spectra-setting"]
 PROGRAMS = ([(name, os.path.join(BIN, name), bad, True) for name, bad in BUILT] +
             [(os.path.basename(path), os.path.join(SOURCE, path), 2, False) for path in SOURCES])

@@ -60,11 +60,11 @@ struct Curvature {
 Curvature CurvatureOf(std::span<const double> x, std::span<const double> y, const std::vector<bool>& used);
 
 // Ratio of the intercept's bias to the curvature a course leaves on the
-// plot over air masses 2-6 (own, from the courses of scripts/langley-closure:
-// noon-peaked cycles, cosine and Gaussian in time, and trends over one or
-// both halves, whose ratios lie between 8 and 30): the curvature bound
-// times it bounds the bias.
-inline constexpr double kBiasPerCurvature = 30;
+// plot over air masses 2-6 (own, measured with scripts/langley-closure: the
+// Gaussian noon-peaked cycles give 20-45 by channel, 35 on average; the
+// cosine-shaped ones and the trends bend the plots too little to measure
+// it): the curvature times it estimates the bias.
+inline constexpr double kBiasPerCurvature = 40;
 
 // Significance a test needs before its finding counts against a proposal
 // (3 standard errors: with five aerosol channels and three tests a clean
