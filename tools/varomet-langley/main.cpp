@@ -26,8 +26,14 @@
 //                                       period --from..--to (default: all),
 //                                       dated the period's last used day;
 //                                       only when the evidence rules
-//                                       (proposal_guards.h) pass, otherwise
-//                                       an earlier one there is removed
+//                                       (proposal_guards.h), the aerosol-course
+//                                       tests (aerosol_course.h) and the
+//                                       comparison with the expected
+//                                       calibration (reference_check.h) pass,
+//                                       otherwise an earlier one there is removed
+//   langley_proposal_SN<serial>.csv     per channel the factor, its stated
+//                                       uncertainty, the tests' figures and
+//                                       the reasons of a refusal (proposal_file.h)
 //   plots/                              PNGs drawn with gnuplot (langley_plots.h)
 // and the console gets the run's summary (run_summary.h).
 //
@@ -82,7 +88,7 @@ constexpr const char* kHelp =
     "\n"
     "  STATION          a station folder as quillon reads it (only read)\n"
     "  OUTPUT           a folder outside STATION for calibration_history_SN<serial>.csv, the proposed\n"
-    "                   VMET_Calibration_SN<serial>.json and plots/\n"
+    "                   VMET_Calibration_SN<serial>.json, langley_proposal_SN<serial>.csv and plots/\n"
     "  --archive        also the raw files in STATION/archive (where quillon moves them after processing)\n"
     "  --airmass LOW HIGH\n"
     "                   the aerosol air masses regressed (default 2 6)\n"
