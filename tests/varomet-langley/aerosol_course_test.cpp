@@ -106,7 +106,8 @@ TEST(CheckAerosolCourse, RefusesWhatBiasesBeyondTheLimitAndBoundsTheRest) {
     const auto loaded = [](int d, bool) { return Half{std::exp(0.5 * (0.02 + 0.004 * d)), 0, 0.02 + 0.004 * d}; };
     const Case cases[] = {
         {"steady", period(steady), {}, 0},
-        {"bent plots", period(bent), {"500 nm: aerosol course: the half-days' Langley plots bend (-2.0e-04", "870 nm: aerosol course: the half-days' Langley plots bend", "940 nm: aerosol course: the half-days' Langley plots bend"}, 40 * 2e-4},
+        // (not the water-vapour channel's, whose abscissa is its own)
+        {"bent plots", period(bent), {"500 nm: aerosol course: the half-days' Langley plots bend (-2.0e-04", "870 nm: aerosol course: the half-days' Langley plots bend"}, 40 * 2e-4},
         {"a hazy afternoon every day", period(afternoonHaze), {"500 nm: aerosol course: mornings and afternoons disagree by +1.01 %"}, 0.005},
         {"a split within the limit", period(smallSplit), {}, 0.001},
         {"factors that follow the load", period(loaded), {"500 nm: aerosol course: the factors follow the half-days' AOD(500) (+0.500", "870 nm: aerosol course: the factors follow", "940 nm: aerosol course: the factors follow"}, 0.5 * 0.046},

@@ -149,6 +149,10 @@ CourseCheck CheckAerosolCourse(const std::vector<HalfDay>& days, const Period& p
         if (std::abs(roles.wavelengths[k] - 500) < std::abs(roles.wavelengths[reference] - 500)) reference = k;
     }
     std::vector<ChannelSeries> series(channels);
+    std::vector<bool> aerosolChannel(channels, false);
+    for (std::size_t k : roles.aerosol) {
+        if (k < channels) aerosolChannel[k] = true;
+    }
     for (const auto& d : days) {
         if (!period.Contains(d) || d.channels.size() != channels || !d.channels[reference].accepted) continue;
         const double aod = -d.channels[reference].slope;
@@ -156,7 +160,12 @@ CourseCheck CheckAerosolCourse(const std::vector<HalfDay>& days, const Period& p
             if (!c.accepted) continue;
             ChannelSeries& s = series[c.channel];
             const double logF = std::log(c.factor);
-            s.curvature.push_back(c.curvature);
+            // The ozone and water-vapour channels regress against an
+            // abscissa of their own, whose mix of air masses bends their
+            // plots without any aerosol course (0.4 % by this test's
+            // measure in a December at 3400 m): only the aerosol channels'
+            // curvature is tested.
+            if (aerosolChannel[c.channel]) s.curvature.push_back(c.curvature);
             (d.morning ? s.morningLogF : s.afternoonLogF).push_back(logF);
             s.loading.push_back(aod);
             s.logF.push_back(logF);

@@ -19,7 +19,9 @@
 //   half-day's c is within its noise for a course of 0.01, but a course
 //   that repeats gives every half-day the same c, and the mean over the
 //   period's half-days shrinks the noise by the square root of their count
-//   while the course's part stays. Every channel's mean c is tested.
+//   while the course's part stays. Every aerosol channel's mean c is
+//   tested (the ozone and water-vapour channels' abscissas bend their plots
+//   by themselves).
 // - Morning against afternoon. A one-sided course (a haze that builds only
 //   after noon) biases one half and not the other; the mean of the
 //   mornings' ln F against that of the afternoons', over the period.
@@ -67,8 +69,9 @@ Curvature CurvatureOf(std::span<const double> x, std::span<const double> y, cons
 inline constexpr double kBiasPerCurvature = 40;
 
 // Significance a test needs before its finding counts against a proposal
-// (3 standard errors: with five aerosol channels and three tests a clean
-// period is refused by chance in about 4 % of the runs).
+// (own choice: 3 standard errors; with six channels, only the curvature
+// test's size limit lies near its noise, so a clean period is refused by
+// chance in about 1.5 % of the runs).
 inline constexpr double kCourseSignificance = 3;
 
 // Largest systematic bound (relative, any channel) a proposal may carry

@@ -128,8 +128,12 @@ ReferenceEvidence CheckAgainstReference(const Proposal& proposal, const Referenc
         used.push_back(k);
         e.push_back(out.offset[k]);
         s.push_back(std::pow(roles.wavelengths[k] / 500, -out.alpha));
+        // The proposal's own error: its statistical part and the method's
+        // floor (which also keeps a reference declared exact from weighing
+        // infinitely).
         const double statistical = f.statistical / f.factor;
-        d.push_back(reference.random[k] * reference.random[k] + statistical * statistical);
+        d.push_back(reference.random[k] * reference.random[k] + statistical * statistical +
+                    kMethodFloor * kMethodFloor);
     }
     if (used.size() < 3) return out;
     const double grey2 = reference.grey * reference.grey;

@@ -13,7 +13,8 @@
 //   e_k = ln(F_proposed,k / F_expected,k),
 // are fitted as e_k = g + B s_k + r_k by generalised least squares, where
 // r_k is the expected calibration's random error per channel (its
-// declared uncertainty and the proposal's statistical one) and g a grey
+// declared uncertainty, the proposal's statistical one and the method's
+// floor) and g a grey
 // change the reference's age allows (its drift since its date,
 // calibration_history/daily_calibration.h: kAssumedDriftPerYear per year)
 // taken as a Gaussian prior, so that a recent reference leaves no room for
@@ -47,7 +48,8 @@ namespace langley {
 
 // Significance of the aerosol's share before it counts (own choice,
 // together with the size limit: a clean period against a reference of 0.2 %
-// is refused by chance in about 2 % of the runs).
+// is refused by chance in about 5 % of the runs; 3 standard errors would let
+// a noon-peaked cycle of +0.0025 through, 0.33 % off at 420 nm).
 inline constexpr double kReferenceSignificance = 2;
 // Offsets consistent with an aerosol's shape: chi-square per degree of
 // freedom of the fit at most this (own choice: 3 keeps a random pattern of
