@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "calibration_history/calibration_index.h"
 #include "command_line/command_line.h"
@@ -15,6 +16,7 @@
 #include "instrument/instrument.h"
 #include "reference_check.h"
 #include "reference_data/reference_data.h"
+#include "reference_retrieval.h"
 #include "station/calibration_file.h"
 
 namespace atmparam {
@@ -38,6 +40,9 @@ constexpr const char* kHelp =
     "101.325 kPa, 15 C, zenith 48.236 deg); the options change it. A channel is \"outside\" when its current\n"
     "departs by more than the channel current's stated standard uncertainty (default 1.02 %: calibration\n"
     "1 % and noise 0.2 % in quadrature, as the products take them without a calibration history).\n"
+    "For a direct instrument the reference's channel currents are then solved as quillon solves a raw row\n"
+    "(a sea-level site at 40 N 0 E on 4 April 2021, when the sun stands at the reference's zenith angle) and\n"
+    "the retrieved AOD, Angstrom exponent (440-870 nm), ozone and water are set beside the reference's.\n"
     "\n"
     "Exit status: 0 compared (whatever the departures), 1 failure (named on standard error), 2 bad usage.\n";
 
@@ -108,8 +113,10 @@ int RunCheck(int argc, const char* const* argv) {
     if (auto* e = std::get_if<records::Error>(&calibration)) return command_line::Fail(kProgram, e->text);
     const auto& cal = std::get<records::Calibration>(calibration);
     const auto instrument = instrument::DescribeInstrument(cal.SerialNumber);
-    // The ozone maps are not read (the reference gives the ozone): any site.
-    auto loaded = reference_data::LoadDataFrom(r.atmParam, {0.0}, {0.0}, instrument.kind);
+    // The site of the retrieval's raw row (its ozone climatology is the
+    // retrieval's first guess).
+    auto loaded = reference_data::LoadDataFrom(r.atmParam, {kRetrievalSiteLatitude}, {kRetrievalSiteLongitude},
+                                               instrument.kind);
     if (auto* e = std::get_if<records::Error>(&loaded)) return command_line::Fail(kProgram, e->text);
     const auto& tables = std::get<reference_data::ReferenceTables>(loaded);
 
@@ -120,11 +127,19 @@ int RunCheck(int argc, const char* const* argv) {
     auto onGrid = ReferenceOnGrid(std::get<ReferenceSpectrum>(spectrum), r.reference);
     if (auto* e = std::get_if<records::Error>(&onGrid)) return command_line::Fail(kProgram, e->text);
 
-    const records::GeoLocation site{0, 0, 0, 0};
+    const records::GeoLocation site{kRetrievalSiteLatitude, kRetrievalSiteLongitude, 0, 0};
     const forward_model::RowContext context{instrument, tables, cal, site};
     auto comparison = CompareWithReference(context, std::get<numeric::Vector>(onGrid), r.atmosphere, r.uncertainty / 100);
     if (auto* e = std::get_if<records::Error>(&comparison)) return command_line::Fail(kProgram, e->text);
-    std::fputs(FormatComparison(std::get<ReferenceComparison>(comparison)).c_str(), stdout);
+    const auto& compared = std::get<ReferenceComparison>(comparison);
+    std::fputs(FormatComparison(compared).c_str(), stdout);
+    if (instrument.kind != records::InstrumentKind::Direct) return 0;  // the reference is a direct beam
+
+    std::vector<double> currents;
+    for (const auto& c : compared.channels) currents.push_back(c.referenceCurrent);
+    auto retrieved = RetrieveFromReference(context, currents, r.atmosphere);
+    if (auto* e = std::get_if<records::Error>(&retrieved)) return command_line::Fail(kProgram, e->text);
+    std::fputs(FormatRetrieval(std::get<ReferenceRetrieval>(retrieved), r.atmosphere).c_str(), stdout);
     return 0;
 }
 
