@@ -7,7 +7,7 @@
 #include <cmath>
 #include <variant>
 
-#include "forward_model/clear_sky.h"
+#include "g173_model_spectrum.h"
 #include "reference_check.h"
 #include "support/demo_instruments.h"
 #include "support/demo_reference_data.h"
@@ -21,26 +21,6 @@ using atmparam::ReferenceComparison;
 
 constexpr double kStated = 0.0102;  // calibration 1 % and noise 0.2 % in quadrature
 
-// The model's own direct normal spectrum for the G173 atmosphere, as a
-// reference on the grid.
-numeric::Vector modelSpectrum(const forward_model::RowContext& context) {
-    auto row = forward_model::SetUpInstrumentRow(context, 0);
-    forward_model::AtmosphereState state;
-    numeric::Vector tau(3721);
-    for (std::size_t i = 0; i < tau.size(); ++i) {
-        const double nm = 280.0 + static_cast<double>(i);
-        tau[i] = 0.084 * std::pow(nm / 500, nm < 500 ? -0.933 : -1.444);
-    }
-    state.aerosol = forward_model::AerosolOpticalDepth{tau};
-    state.ozoneAtmCm = 0.3438;
-    state.waterCm = 1.4164;
-    state.pressureKpa = 101.325;
-    state.temperatureC = 15;
-    auto sky = forward_model::ClearSkyModel(state, {90 - 48.236, 1}, std::get<forward_model::InstrumentRow>(row),
-                                            forward_model::AirMassLaw::DirectSlantPath);
-    return std::get<forward_model::ClearSky>(sky).directNormal;
-}
-
 ReferenceComparison compare(const forward_model::RowContext& context, const numeric::Vector& reference) {
     auto compared = CompareWithReference(context, reference, kAstmG173Direct, kStated);
     if (auto* e = std::get_if<records::Error>(&compared)) ADD_FAILURE() << e->text;
@@ -49,7 +29,7 @@ ReferenceComparison compare(const forward_model::RowContext& context, const nume
 
 TEST(ReferenceCheck, ModelAgainstItsOwnSpectrumDepartsNowhere) {
     const testsupport::DemoRowContext demo(testsupport::DirectCalibration(), testsupport::kGolden);
-    const auto result = compare(demo.row, modelSpectrum(demo.row));
+    const auto result = compare(demo.row, atmparamtest::ModelSpectrum(demo.row));
     ASSERT_EQ(result.channels.size(), 6u);
     for (const auto& c : result.channels) {
         EXPECT_EQ(c.relative, 0) << c.nm;
@@ -67,7 +47,7 @@ TEST(ReferenceCheck, ModelAgainstItsOwnSpectrumDepartsNowhere) {
 
 TEST(ReferenceCheck, AnOxygenBandSmearedIntoAChannelIsOutside) {
     const testsupport::DemoRowContext demo(testsupport::DirectCalibration(), testsupport::kGolden);
-    const auto reference = modelSpectrum(demo.row);
+    const auto reference = atmparamtest::ModelSpectrum(demo.row);
 
     auto loaded = reference_data::LoadDataFrom(testsupport::DemoReferenceData(), {testsupport::kGolden.Latitude},
                                                {testsupport::kGolden.Longitude});

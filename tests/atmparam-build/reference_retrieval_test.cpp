@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "forward_model/clear_sky.h"
+#include "g173_model_spectrum.h"
 #include "reference_check.h"
 #include "reference_retrieval.h"
 #include "support/demo_instruments.h"
@@ -20,19 +21,9 @@ TEST(ReferenceRetrieval, ModelsOwnCurrentsGiveItsAtmosphereBack) {
     // One Angstrom law, as the retrieval fits it.
     auto atmosphere = atmparam::kAstmG173Direct;
     atmosphere.alphaBelow500 = atmosphere.alphaAbove500 = 1.3;
-    numeric::Vector tau(3721);
-    for (std::size_t i = 0; i < tau.size(); ++i) tau[i] = 0.084 * std::pow((280.0 + static_cast<double>(i)) / 500, -1.3);
-    forward_model::AtmosphereState state;
-    state.aerosol = forward_model::AerosolOpticalDepth{tau};
-    state.ozoneAtmCm = atmosphere.ozoneDu / 1000;
-    state.waterCm = atmosphere.waterCm;
-    state.pressureKpa = atmosphere.pressureKpa;
-    state.temperatureC = atmosphere.temperatureC;
     auto row = forward_model::SetUpInstrumentRow(demo.row, 0);
-    auto sky = forward_model::ClearSkyModel(state, {90 - atmosphere.zenithDeg, 1},
-                                            std::get<forward_model::InstrumentRow>(row),
-                                            forward_model::AirMassLaw::DirectSlantPath);
-    const auto& currents = std::get<forward_model::ClearSky>(sky).currents;
+    const auto spectrum = atmparamtest::ModelSpectrum(demo.row, atmosphere);
+    const auto currents = forward_model::BandCurrents(std::get<forward_model::InstrumentRow>(row), spectrum);
 
     auto retrieved = atmparam::RetrieveFromReference(demo.row, currents, atmosphere);
     ASSERT_TRUE(std::holds_alternative<atmparam::ReferenceRetrieval>(retrieved))
