@@ -58,14 +58,17 @@ TEST(DemonstrationTables, OxygenBandsBeginAtTheirHeads) {
 }
 
 // Water's 0.94 um band begins between SPECTRL2's nodes at 880 nm (almost no
-// absorption) and 905 nm, at the interval's end 892.5 nm, not at 881 nm: the
-// 880 nm channel (875-885 nm) sees almost none of it.
+// absorption) and 905 nm, halfway at 892.5 nm, not at 881 nm: the 880 nm
+// channel (875-885 nm) sees almost none of it; from there the band rises to
+// its node at 905 nm and its core near 940 nm.
 TEST(DemonstrationTables, WaterBandBeginsBetweenItsNodes) {
     records::Data d;
     atmparam::AddWaterVapour(d);
     const auto c1 = [&](int nm) { return at(d.H2O, 440, nm); };
     for (int nm = 870; nm <= 892; ++nm) EXPECT_LT(c1(nm), 1e-3) << nm;
-    EXPECT_GT(c1(893), 0.1);
+    EXPECT_GT(c1(893), 10 * c1(892));
+    EXPECT_GT(c1(899), c1(893));
+    EXPECT_GT(c1(905), c1(899));
     EXPECT_GT(c1(940), c1(905));  // the band's core
 }
 

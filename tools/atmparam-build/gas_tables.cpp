@@ -41,15 +41,33 @@ double Spectrl2(const double (&values)[122], double nm) {
     return values[121];
 }
 
-// SPECTRL2's coefficient of the node whose interval holds nm: the intervals
-// end halfway between nodes (nm below the midpoint takes the lower node, at
-// or above it the upper), so a band's coefficient stays inside the interval
-// the publication gives it instead of spreading linearly across the whole
-// gap to the next node (880 to 905 nm puts water into the 880 nm channel).
-double Spectrl2Interval(const double (&values)[122], double nm) {
+// SPECTRL2's coefficients linearly interpolated as the model integrates
+// them, but for a band's edge next to a window: where a node's neighbour
+// holds less than 1 % of its coefficient (a window beside the band), the
+// window's value holds up to halfway between the two nodes and the band rises
+// only over the second half of the gap (falls over the first). Linear
+// interpolation across the whole gap would spread a band's coefficient into
+// the window (880 to 905 nm puts water into the 880 nm channel from 881 nm
+// on; 667.6 to 690 nm into the 676 nm channel).
+double Spectrl2Edged(const double (&values)[122], double nm) {
     const auto& w = atmparam::Spectrl2Wavelength;
-    for (int i = 0; i < 121; ++i)
-        if (nm < 0.5 * (w[i] + w[i + 1])) return values[i];
+    if (nm <= w[0]) return values[0];
+    for (int i = 1; i < 122; ++i) {
+        if (nm > w[i]) continue;
+        double from = w[i - 1], to = w[i];
+        const double low = values[i - 1], high = values[i];
+        const double middle = 0.5 * (w[i - 1] + w[i]);
+        if (low < 0.01 * high) {  // rising into a band: the window holds to the middle
+            if (nm <= middle) return low;
+            from = middle;
+        } else if (high < 0.01 * low) {  // falling into a window: the band ends at the middle
+            if (nm >= middle) return high;
+            to = middle;
+        }
+        // Convex weights, clamped, as in Spectrl2.
+        const double t = std::clamp((nm - from) / (to - from), 0.0, 1.0);
+        return low * (1 - t) + high * t;
+    }
     return values[121];
 }
 
@@ -166,7 +184,7 @@ void AddWaterVapour(records::Data& d) {
     // 440 ... 4000 nm.
     d.H2O.assign(17, {});
     for (int nm = 440; nm <= 4000; ++nm) {
-        const double aw = Spectrl2Interval(atmparam::Spectrl2Water, nm);
+        const double aw = Spectrl2Edged(atmparam::Spectrl2Water, nm);
         const double x = 1.5;
         const double tau = 0.2385 * aw * x / std::pow(1 + 20.07 * aw * x, 0.45);
         const double row_values[17] = {double(nm), tau / std::pow(x, 0.9426), 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -38,11 +38,13 @@
 //              exactly 1 (c2 = 1, c3 = 0 with c4 = c5 = 0, c7 = -1), so the
 //              optical depth is c1 * (m * w)^0.9426. c1 matches the SPECTRL2
 //              water transmittance exp(-0.2385 aw x / (1 + 20.07 aw x)^0.45)
-//              at x = m * w = 1.5 cm, with aw the coefficient of the SPECTRL2
-//              node whose interval holds the wavelength (intervals end halfway
-//              between nodes): the 0.94 um band starts at 892.5 nm, between
-//              the nodes at 880 and 905 nm, not at 881 nm as a linear
-//              interpolation across that gap would put it.
+//              at x = m * w = 1.5 cm, with aw interpolated linearly to 1 nm
+//              except at a band's edge beside a window (a neighbouring node
+//              with less than 1 % of the coefficient): there the window's
+//              value holds to halfway between the nodes and the band rises
+//              over the second half of the gap, so the 0.94 um band starts
+//              at 892.5 nm, not at 881 nm inside the 880 nm channel, and the
+//              0.70 um band at 678.8 nm, not at 668 nm.
 #pragma once
 
 #include "records/atm_data.h"

@@ -12,8 +12,8 @@
 // *_responsivity_*   the detectors            instrument_curves.h
 // O2, CO2, CH4, CO, N2, N2O, O4, the trace gases, O3U, O3I, O3T, H2O
 //                    SPECTRL2 (Bird and Riordan 1986, spectrl2.h; O2's
-//                    bands placed at their band heads, water by the
-//                    nodes' intervals) and Gaussian bands
+//                    bands placed at their band heads, water's band
+//                    edges kept out of the windows) and Gaussian bands
 //                                             gas_tables.h
 // O3_map_MM          ozone climatology        ozone_maps.h
 // IC, WC             cloud transmission       cloud_tables.h
