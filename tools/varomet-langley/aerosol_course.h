@@ -11,8 +11,8 @@
 // the factor is biased by s_k times a number of the course alone, the same
 // on every half-day the course repeats on, so neither the residual scatter
 // nor the spread of the factors shows it (Harrison and Michalsky 1994
-// accept such half-days; Shaw 1983, Appl. Opt. 22, 2400, and Marenco et
-// al. 1997, Appl. Opt. 36, 6875, describe the bias). What does show:
+// accept such half-days; Shaw 1983, Bull. Am. Meteorol. Soc. 64, 4-10,
+// describes the bias). What does show:
 //
 // - Curvature. Its part beyond the straight line bends the plot: the
 //   quadratic coefficient c of ln(I / I_known) in air mass. A single
