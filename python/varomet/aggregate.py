@@ -96,7 +96,7 @@ def aggregate(ds, period="daily", day="local"):
             out[variable].attrs.update(
                 long_name="%s of the screened rows' %s" % (cf.replace("_", " "), attrs["long_name"]),
                 cell_methods="time: %s (comment: screened rows only, quality_flags 0)" % cf,
-                coverage_content_type="physicalMeasurement")
+                coverage_content_type="physicalMeasurement", ancillary_variables="%s_count" % name)
     out = _with_station(out, ds)
     out.attrs.update(_global_attributes(ds, out, period, day, zone))
     return out
@@ -199,10 +199,13 @@ def _global_attributes(ds, out, period, day, zone):
                    % ("day" if period == "daily" else "month", _clock_name(zone, day)),
     })
     if first is not None:
+        # ISO 8601 as the day products write it: hours, minutes, seconds.
         seconds = int((last - first) / np.timedelta64(1, "s"))
+        hours, rest = divmod(seconds, 3600)
+        duration = "PT" + ("%dH" % hours if hours else "") + ("%dM" % (rest // 60) if rest // 60 else "") + (
+            "%dS" % (rest % 60) if rest % 60 or not seconds else "")
         carried.update(time_coverage_start=_iso(first), time_coverage_end=_iso(last),
-                       time_coverage_duration="P%dDT%dH%dM%dS" % (seconds // 86400, seconds % 86400 // 3600,
-                                                                   seconds % 3600 // 60, seconds % 60))
+                       time_coverage_duration=duration)
     return carried
 
 
