@@ -40,7 +40,7 @@ std::vector<command_line::Option> optionsInto(Given& given) {
     };
 }
 
-const command_line::Program kProgram{"tool", "usage: tool A B [C]\n", "help\n", 2, 3};
+const command_line::Program kProgram{"tool", "usage: tool A B [C]\n", "help\n", 2, 3, "tool a b"};
 
 TEST(CommandLine, ReadsArgumentsOptionsAndRequests) {
     struct Case {
@@ -62,7 +62,7 @@ TEST(CommandLine, ReadsArgumentsOptionsAndRequests) {
         {{"a", "b", "--help"}, Request::UsageError, {}, "unknown option --help"},
         {{"--version", "a"}, Request::UsageError, {}, "unknown option --version"},
         {{"a", "b", "--nosie", "1"}, Request::UsageError, {}, "unknown option --nosie (did you mean --noise?)"},
-        {{"a", "b", "--daylite"}, Request::UsageError, {}, "unknown option --daylite (did you mean --daylight?)"},
+        {{"a", "b", "--dayligth"}, Request::UsageError, {}, "unknown option --dayligth (did you mean --daylight?)"},
         {{"a", "b", "--airmas", "2", "6"}, Request::UsageError, {}, "unknown option --airmas (did you mean --airmass?)"},
         {{"a", "b", "--level"}, Request::UsageError, {}, "unknown option --level"},
         {{"a", "b", "-"}, Request::UsageError, {}, "unknown option -"},
