@@ -73,6 +73,8 @@ RUN_ELSEWHERE = {
     "QUILLON_UPDATE_REFERENCE=1 ctest --test-dir build -R ReferenceOutput":
         ("tests/reference_output/reference_output_test.cpp", "QUILLON_UPDATE_REFERENCE"),
     "tools/varomet-products/validate-screening": ("tests/varomet-products/CMakeLists.txt", "validate-screening"),
+    "build/bin/atmparam-build check atmParam.data VMET_Calibration_SN120.json ASTMG173.csv":
+        ("tests/atmparam-build/check_program_test.cpp", "\"check\""),
 }
 
 NOT_RUN = {
