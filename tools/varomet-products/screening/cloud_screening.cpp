@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "screening/clear_baseline.h"
+#include "screening/coarse_arrival.h"
 #include "screening/spectral_test.h"
 
 namespace screening {
@@ -222,6 +223,7 @@ std::vector<std::uint32_t> ScreenDirectDay(const std::vector<ScreeningRow>& rows
     plausibilityTest(rows, inAirMass, flags, limits);
     std::erase_if(remaining, [&](std::size_t i) { return (flags[i] & kAngstromImplausible) != 0; });
     const std::vector<std::size_t> anchors = SpectralTest(rows, withAerosol, remaining, flags, limits);
+    ReleaseCoarseArrivals(rows, withAerosol, anchors, flags);
     std::erase_if(remaining, [&](std::size_t i) { return (flags[i] & (kSpectrallyFlat | kFlatIncrement)) != 0; });
 
     if (!stableDay) {

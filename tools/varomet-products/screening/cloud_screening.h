@@ -176,6 +176,14 @@ inline constexpr double kIncrementGapSeconds = 3600;
 inline constexpr double kIncrementReferenceSeconds = 9 * 3600;
 inline constexpr std::size_t kIncrementReferenceRows = 30;
 inline constexpr double kIncrementFlatness = 0.15;
+// An increment that rises toward the infrared (1024 nm above 412 nm) by up
+// to this share of its mean still counts as flat: no aerosol arriving does
+// that, and the retrieval's extrapolation to 412 nm reads a grey layer over a
+// fine-coarse mix 0.15-0.17 low at air mass 3.9-4.5 (measured on the
+// simulated haze over mixed aerosol at 0.3 % noise), where the symmetric
+// limit let the layer's last hour go. A cloud of exponent -0.3 rises by
+// about 0.27.
+inline constexpr double kIncrementMaxRise = 0.5;
 inline constexpr double kIncrementMeanSlantNoise = 0.0008;
 inline constexpr double kBaselineExponentUncertainty = 0.1;
 inline constexpr double kBaselineUncertaintyFactor = 2;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "screening/cloud_screening.h"
+#include "screening/coarse_arrival.h"
 #include "screening/quality_flags.h"
 
 namespace screening {
@@ -39,9 +40,12 @@ std::string ScreeningComment(bool direct) {
         "a flagged run grows over the rows beside it whose run passes those limits against the upper envelope of the "
         "clear rows within {} h before and after it, unless one Angstrom law fits most of the run better; "
         "flat_aod_increment: over the {} rows around a row the AOD rose against the clear rows {}-{} h before or "
-        "after it (at least {}) by a mean times air mass above the run limit, 412 and 1024 nm within {} of that "
-        "mean, unless one Angstrom law fits most of them better or fits better the mean spectrum of the rows around it "
-        "whose c m noise (that of a row / sqrt(rows)) is {} (at least the {} rows); a row that only "
+        "after it (at least {}) by a mean times air mass above the run limit, 412 minus 1024 nm below {} and "
+        "above -{} of that mean, unless one Angstrom law fits most of them better or fits better the mean spectrum of the rows around it "
+        "whose c m noise (that of a row / sqrt(rows)) is {} (at least the {} rows); an episode of such rows "
+        "(joined over {} min) is released as coarse aerosol when its mean AOD increment against the clear rows "
+        "within {} h before it (or after it) has an Angstrom exponent >= {} and its AOD(500) increment (running median "
+        "of {} rows) changes by at most {} of its largest value over any {} min; a row that only "
         "the triplet test flagged is released when its own c m <= {} of the row limit and one of its triplets has "
         "that range at 412-1024 nm, or without the rows flagged spectrally_flat_extinction, flat_aod_increment or "
         "angstrom_exponent_implausible; AOD(500) within {} per minute of its neighbours' line; AOD(500) and Angstrom exponent within mean +- {} sigma; at least {} "
@@ -51,7 +55,9 @@ std::string ScreeningComment(bool direct) {
         kMinBaselineRows, kMaxSlantFlatOffset, kFlatNoiseSigmas, kRunRows, kMaxSlantFlatOffset, kFlatNoiseSigmas,
         kRunRows, kRunOwnShare, kBaselineUncertaintyFactor, kBaselineExponentUncertainty, kPowerLawPreference,
         kEpisodeReferenceSeconds / 3600, kRunRows, kIncrementGapSeconds / 3600, kIncrementReferenceSeconds / 3600,
-        kIncrementReferenceRows, kIncrementFlatness, kIncrementMeanSlantNoise, kRunRows, kTripletReleaseShare,
+        kIncrementReferenceRows, kIncrementFlatness, kIncrementMaxRise, kIncrementMeanSlantNoise, kRunRows,
+        kEpisodeJoinSeconds / 60, kEpisodeReferenceSeconds / 3600, kMinCoarseExponent, kArrivalSmoothRows,
+        kMaxArrivalStep, kArrivalStepSeconds / 60, kTripletReleaseShare,
         kMaxAodChangePerMinute, kSigmaLimit, kMinPointsPerDay);
 }
 
