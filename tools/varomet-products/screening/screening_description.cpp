@@ -30,7 +30,7 @@ std::string ScreeningComment(bool direct) {
     return fmt::format(
         "Cloud screening after Smirnov et al. (2000, Remote Sens. Environ. 73) and Giles et al. (2019, Atmos. Meas. "
         "Tech. 12) on one-minute rows: AOD positive; air mass <= {}; triplet of consecutive rows (<= {} s apart) with "
-        "AOD range < max({}, {} AOD) at every wavelength; Angstrom exponent within [{}, {}] widened by {} times "
+        "AOD range < max({}, {} AOD, {} times the day's one-row AOD noise) at every wavelength; Angstrom exponent within [{}, {}] widened by {} times "
         "the day's one-row exponent noise (median second difference); diurnal stability exemption when the day's AOD(500) "
         "standard deviation < {}; spectrally flat slant offset c m (AOD 412-1024 nm fitted as beta lambda^-alpha_b + "
         "c, alpha_b the upper envelope of the clear rows' Angstrom exponent within +-{} h, or from the {} clear rows "
@@ -48,9 +48,10 @@ std::string ScreeningComment(bool direct) {
         "of {} rows) changes by at most {} of its largest value over any {} min; a row that only "
         "the triplet test flagged is released when its own c m <= {} of the row limit and one of its triplets has "
         "that range at 412-1024 nm, or without the rows flagged spectrally_flat_extinction, flat_aod_increment or "
-        "angstrom_exponent_implausible; AOD(500) within {} per minute of its neighbours' line; AOD(500) and Angstrom exponent within mean +- {} sigma; at least {} "
+        "angstrom_exponent_implausible; AOD(500) within {} per minute of its neighbours' line (at least {} times 1.2247 the day's one-row AOD(500) noise); AOD(500) and Angstrom exponent within mean +- {} sigma; at least {} "
         "screened rows per day. 0 = screened.",
-        kMaxAirMass, kMaxTripletGapSeconds, kTripletAbsolute, kTripletRelative, kMinPlausibleAngstrom,
+        kMaxAirMass, kMaxTripletGapSeconds, kTripletAbsolute, kTripletRelative, kTripletNoiseSigmas,
+        kMinPlausibleAngstrom,
         kMaxPlausibleAngstrom, kPlausibleNoiseSigmas, kDiurnalStableSd, kBaselineHalfWindowSeconds / 3600,
         kMinBaselineRows, kMaxSlantFlatOffset, kFlatNoiseSigmas, kRunRows, kMaxSlantFlatOffset, kFlatNoiseSigmas,
         kRunRows, kRunOwnShare, kBaselineUncertaintyFactor, kBaselineExponentUncertainty, kPowerLawPreference,
@@ -58,7 +59,7 @@ std::string ScreeningComment(bool direct) {
         kIncrementReferenceRows, kIncrementFlatness, kIncrementMaxRise, kIncrementMeanSlantNoise, kRunRows,
         kEpisodeJoinSeconds / 60, kEpisodeReferenceSeconds / 3600, kMinCoarseExponent, kArrivalSmoothRows,
         kMaxArrivalStep, kArrivalStepSeconds / 60, kTripletReleaseShare,
-        kMaxAodChangePerMinute, kSigmaLimit, kMinPointsPerDay);
+        kMaxAodChangePerMinute, kSmoothnessNoiseSigmas, kSigmaLimit, kMinPointsPerDay);
 }
 
 }  // namespace screening
