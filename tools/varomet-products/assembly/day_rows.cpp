@@ -169,7 +169,7 @@ RowFaults ReadDayRows(products_day::DaySeries& day, const reading::Station& stat
     day.airMass.assign(n, NAN);
     const auto& channels = station.instrument.channels;
     uncertainty::DayBudget budget = uncertainty::DayBudgetOf(day.summary, channels.size(), station.direct, inputs);
-    uncertainty::AddModelTerms(budget, channels);
+    if (inputs.model) uncertainty::AddModelTerms(budget, channels);
     if (station.direct) uncertainty::PrepareAerosolGrid(budget, channels);
     day.uncertainty.assign(n, uncertainty::MissingUncertainty());
     RowFaults faults;

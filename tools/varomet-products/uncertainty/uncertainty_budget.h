@@ -107,6 +107,9 @@ struct UncertaintyInputs {
     // station's reference tables and calibration); a channel without one
     // (or none at all): TriangleBand about its wavelength.
     std::vector<ChannelBand> bands;
+    // The model's terms (AddModelTerms); off isolates the other sources (a
+    // test of one source's propagation).
+    bool model = true;
 };
 
 // Relative noise of each channel's current on this day: the robust scatter
