@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "screening/clear_baseline.h"
+
 namespace screening {
 
 namespace {
@@ -35,22 +37,32 @@ std::vector<std::pair<std::size_t, std::size_t>> layerEpisodes(const std::vector
     return episodes;
 }
 
-// The mean AOD spectrum of the anchors within [from, to]; none with fewer
-// than kIncrementReferenceRows of them.
+// The clear sky before (or after) an episode, as the flat increment takes
+// it: the mean AOD spectrum of the anchors within [from, to] whose exponent
+// lies within kBaselineLowResidual of their upper envelope (cloud and a
+// coarse mode only lower the exponent); none with fewer than
+// kIncrementReferenceRows anchors.
 std::optional<Spectrum> clearReference(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& anchors,
                                        double from, double to) {
+    auto usable = [&](const ScreeningRow& r) {
+        return r.utcSeconds >= from && r.utcSeconds <= to &&
+               std::all_of(kSpectralTestAods.begin(), kSpectralTestAods.end(),
+                           [&](std::size_t w) { return valid(r.aod[w]); });
+    };
+    std::vector<std::pair<double, double>> points;
+    for (std::size_t j : anchors)
+        if (usable(rows[j])) points.emplace_back(0.0, rows[j].angstrom);
+    if (points.size() < kIncrementReferenceRows) return std::nullopt;
+    const double envelope = UpperEnvelopeAt(std::move(points), false);
     Spectrum sum{};
     std::size_t count = 0;
     for (std::size_t j : anchors) {
         const auto& r = rows[j];
-        if (r.utcSeconds < from || r.utcSeconds > to) continue;
-        if (!std::all_of(kSpectralTestAods.begin(), kSpectralTestAods.end(),
-                         [&](std::size_t w) { return valid(r.aod[w]); }))
-            continue;
+        if (!usable(r) || r.angstrom < envelope - kBaselineLowResidual) continue;
         for (std::size_t w : kSpectralTestAods) sum[w] += r.aod[w];
         ++count;
     }
-    if (count < kIncrementReferenceRows) return std::nullopt;
+    if (count == 0) return std::nullopt;
     for (double& v : sum) v /= static_cast<double>(count);
     return sum;
 }
@@ -146,8 +158,10 @@ std::size_t ReleaseCoarseArrivals(const std::vector<ScreeningRow>& rows, const s
         if (flagged < kRunRows) continue;
         const double first = rows[withAerosol[episode.first]].utcSeconds;
         const double last = rows[withAerosol[episode.second]].utcSeconds;
-        std::optional<Spectrum> reference = clearReference(rows, anchors, first - kEpisodeReferenceSeconds, first - 1);
-        if (!reference) reference = clearReference(rows, anchors, last + 1, last + kEpisodeReferenceSeconds);
+        std::optional<Spectrum> reference =
+            clearReference(rows, anchors, first - kIncrementReferenceSeconds, first - kIncrementGapSeconds);
+        if (!reference)
+            reference = clearReference(rows, anchors, last + kIncrementGapSeconds, last + kIncrementReferenceSeconds);
         if (!reference) continue;
         const double exponent = incrementExponent(rows, withAerosol, flags, episode, *reference);
         if (!(exponent >= kMinCoarseExponent)) continue;

@@ -44,9 +44,10 @@ inline constexpr double kMaxArrivalStep = 0.5;
 
 // Clears kSpectrallyFlat and kFlatIncrement on the rows of every episode
 // (rows of withAerosol flagged with either, joined over kEpisodeJoinSeconds,
-// at least kRunRows of them) that a clear reference of at least
-// kIncrementReferenceRows anchors within kEpisodeReferenceSeconds before (or
-// after) it shows to be a smooth coarse arrival. Anchors: the day's clear
+// at least kRunRows of them) that the clear sky the flat increment compares
+// with (the anchors kIncrementGapSeconds to kIncrementReferenceSeconds before
+// the episode, or after it, near their exponents' upper envelope, at least
+// kIncrementReferenceRows) shows to be a smooth coarse arrival. Anchors: the day's clear
 // sky as SpectralTest returns it. Returns the number of rows released.
 std::size_t ReleaseCoarseArrivals(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& withAerosol,
                                   const std::vector<std::size_t>& anchors, std::vector<std::uint32_t>& flags);

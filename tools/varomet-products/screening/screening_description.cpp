@@ -44,7 +44,7 @@ std::string ScreeningComment(bool direct) {
         "above -{} of that mean, unless one Angstrom law fits most of them better or fits better the mean spectrum of the rows around it "
         "whose c m noise (that of a row / sqrt(rows)) is {} (at least the {} rows); an episode of such rows "
         "(joined over {} min) is released as coarse aerosol when its mean AOD increment against the clear rows "
-        "within {} h before it (or after it) has an Angstrom exponent >= {} and its AOD(500) increment (running median "
+        "as above ({}-{} h before it, or after it) has an Angstrom exponent >= {} and its AOD(500) increment (running median "
         "of {} rows) changes by at most {} of its largest value over any {} min; a row that only "
         "the triplet test flagged is released when its own c m <= {} of the row limit and one of its triplets has "
         "that range at 412-1024 nm, or without the rows flagged spectrally_flat_extinction, flat_aod_increment or "
@@ -57,7 +57,7 @@ std::string ScreeningComment(bool direct) {
         kRunRows, kRunOwnShare, kBaselineUncertaintyFactor, kBaselineExponentUncertainty, kPowerLawPreference,
         kEpisodeReferenceSeconds / 3600, kRunRows, kIncrementGapSeconds / 3600, kIncrementReferenceSeconds / 3600,
         kIncrementReferenceRows, kIncrementFlatness, kIncrementMaxRise, kIncrementMeanSlantNoise, kRunRows,
-        kEpisodeJoinSeconds / 60, kEpisodeReferenceSeconds / 3600, kMinCoarseExponent, kArrivalSmoothRows,
+        kEpisodeJoinSeconds / 60, kIncrementGapSeconds / 3600, kIncrementReferenceSeconds / 3600, kMinCoarseExponent, kArrivalSmoothRows,
         kMaxArrivalStep, kArrivalStepSeconds / 60, kTripletReleaseShare,
         kMaxAodChangePerMinute, kSmoothnessNoiseSigmas, kSigmaLimit, kMinPointsPerDay);
 }
