@@ -211,9 +211,7 @@ std::vector<bool> greyIncrement(const std::vector<ScreeningRow>& rows, const std
             sum += median[w] = v[half];
         }
         const double mean = sum / static_cast<double>(kSpectralTestAods.size());
-        // Steep only one way: an increment that falls toward the infrared is
-        // fine aerosol; one that rises a little is cloud (its exponent near
-        // 0 or below), never aerosol arriving.
+        // Steep one way only: falling toward the infrared is fine aerosol; rising a little is cloud.
         const double fall = median[kSpectralTestAods.front()] - median[kSpectralTestAods.back()];
         return mean * r.airMass > limits.runLimit && fall < kIncrementFlatness * mean &&
                -fall < kIncrementMaxRise * mean && !meanFitsOneLaw(k, envelope);
