@@ -155,9 +155,9 @@ std::size_t ReleaseCoarseArrivals(const std::vector<ScreeningRow>& rows, const s
     for (const auto& episode : episodes) {
         std::size_t flagged = 0;
         for (std::size_t k = episode.first; k <= episode.second; ++k) flagged += (flags[withAerosol[k]] & kLayerBits) != 0;
-        if (flagged < kRunRows) continue;
         const double first = rows[withAerosol[episode.first]].utcSeconds;
         const double last = rows[withAerosol[episode.second]].utcSeconds;
+        if (flagged < kRunRows || last - first < kMinArrivalSeconds) continue;
         std::optional<Spectrum> reference =
             clearReference(rows, anchors, first - kIncrementReferenceSeconds, first - kIncrementGapSeconds);
         if (!reference)

@@ -38,13 +38,17 @@ inline constexpr double kMinCoarseExponent = 0.05;
 // as a half cosine over 3 h changes by 0.26 of its plateau in half an hour;
 // a veil with 20-minute edges by all of it; a cirrus of 0.3 h e-folding by
 // about 0.9 of it.
+// An episode shorter than kMinArrivalSeconds is never released: a short
+// cloud is not smooth over half an hour, and a running median of a few rows
+// would hide it. The median is kept short for the same reason.
 inline constexpr double kArrivalStepSeconds = 30 * 60;
-inline constexpr std::size_t kArrivalSmoothRows = 21;
+inline constexpr std::size_t kArrivalSmoothRows = 5;
 inline constexpr double kMaxArrivalStep = 0.5;
+inline constexpr double kMinArrivalSeconds = 2 * kArrivalStepSeconds;
 
 // Clears kSpectrallyFlat and kFlatIncrement on the rows of every episode
 // (rows of withAerosol flagged with either, joined over kEpisodeJoinSeconds,
-// at least kRunRows of them) that the clear sky the flat increment compares
+// at least kRunRows of them over at least kMinArrivalSeconds) that the clear sky the flat increment compares
 // with (the anchors kIncrementGapSeconds to kIncrementReferenceSeconds before
 // the episode, or after it, near their exponents' upper envelope, at least
 // kIncrementReferenceRows) shows to be a smooth coarse arrival. Anchors: the day's clear

@@ -43,7 +43,7 @@ std::string ScreeningComment(bool direct) {
         "after it (at least {}) by a mean times air mass above the run limit, 412 minus 1024 nm below {} and "
         "above -{} of that mean, unless one Angstrom law fits most of them better or fits better the mean spectrum of the rows around it "
         "whose c m noise (that of a row / sqrt(rows)) is {} (at least the {} rows); an episode of such rows "
-        "(joined over {} min) is released as coarse aerosol when its mean AOD increment against the clear rows "
+        "(joined over {} min, lasting at least {} min) is released as coarse aerosol when its mean AOD increment against the clear rows "
         "as above ({}-{} h before it, or after it) has an Angstrom exponent >= {} and its AOD(500) increment (running median "
         "of {} rows) changes by at most {} of its largest value over any {} min; a row that only "
         "the triplet test flagged is released when its own c m <= {} of the row limit and one of its triplets has "
@@ -57,7 +57,7 @@ std::string ScreeningComment(bool direct) {
         kRunRows, kRunOwnShare, kBaselineUncertaintyFactor, kBaselineExponentUncertainty, kPowerLawPreference,
         kEpisodeReferenceSeconds / 3600, kRunRows, kIncrementGapSeconds / 3600, kIncrementReferenceSeconds / 3600,
         kIncrementReferenceRows, kIncrementFlatness, kIncrementMaxRise, kIncrementMeanSlantNoise, kRunRows,
-        kEpisodeJoinSeconds / 60, kIncrementGapSeconds / 3600, kIncrementReferenceSeconds / 3600, kMinCoarseExponent, kArrivalSmoothRows,
+        kEpisodeJoinSeconds / 60, kMinArrivalSeconds / 60, kIncrementGapSeconds / 3600, kIncrementReferenceSeconds / 3600, kMinCoarseExponent, kArrivalSmoothRows,
         kMaxArrivalStep, kArrivalStepSeconds / 60, kTripletReleaseShare,
         kMaxAodChangePerMinute, kSmoothnessNoiseSigmas, kSigmaLimit, kMinPointsPerDay);
 }
