@@ -190,8 +190,9 @@ TEST_F(DirectRowBudget, AerosolGridOfTheDayChangesNoBit) {
 
 // The model's term of a channel is an optical-depth error: at air mass m it
 // is a current error m times it, the same in AOD whatever the air mass, in
-// quadrature with the day's error; it reaches every value its channel moves,
-// and DNI and GHI carry the broadband term, growing with the path.
+// quadrature with the day's error; it reaches every value its channel moves
+// but DNI, which carries the broadband term instead (measured end to end),
+// growing with the path; GHI carries both.
 TEST_F(DirectRowBudget, TheModelTermIsAnOpticalDepthOfEachChannel) {
     uncertainty::DayBudget model = only(0, 0);
     uncertainty::AddModelTerms(model, channels);
@@ -221,7 +222,11 @@ TEST_F(DirectRowBudget, TheModelTermIsAnOpticalDepthOfEachChannel) {
         const auto none = uncertainty::DirectRowUncertainty(row, channels, only(0, 0));
         EXPECT_GT(u.angstrom, none.angstrom * 2) << m;
         EXPECT_GT(u.waterMm, none.waterMm * 2) << m;
-        EXPECT_GT(u.irradiance / row.dni, uncertainty::kBroadbandModelTerm * m / uncertainty::kModelReferenceAirMass)
+        // DNI: the broadband term alone (it was measured end to end).
+        EXPECT_NEAR(u.irradiance / row.dni,
+                    std::hypot(uncertainty::kDniFloor,
+                               uncertainty::kBroadbandModelTerm * m / uncertainty::kModelReferenceAirMass),
+                    1e-12)
             << m;
     }
 

@@ -6,7 +6,7 @@
 // source are kept here alone.
 //
 // Source: the forward model with the demonstration atmParam.data
-// (atmparam-build) against the ASTM G173-03 direct normal spectrum (SMARTS
+// (atmparam-build, with its mended O2 and water band edges) against the ASTM G173-03 direct normal spectrum (SMARTS
 // 2.9.2; sea level, air mass 1.5, rural aerosol AOD(500) 0.084, 1.4164 cm of
 // water, 343.8 DU of ozone), band-integrated for the direct instrument SN120
 // (tests/varomet-products/uncertainty/model_reference_test.cpp prints the
@@ -35,33 +35,35 @@ struct ChannelModelTerm {
 // Measured (model / reference - 1 of the channel's current at air mass
 // 1.501, and the optical depth it amounts to) on the channels of SN120,
 // SN110 (780 nm), SN115 (950 nm) and SN1012 (365, 1250, 1550 nm; their bands
-// on the direct beam):
-//   365 nm -5.74 %, 420 -2.03 %, 492 -0.74 %, 610 +0.43 %, 676 -5.20 %,
-//   780 -3.76 %, 880 -3.25 %, 940 +7.18 %, 950 +8.78 %, 1250 -5.95 %, 1550 -5.19 %.
+// on the direct beam), with the demonstration tables whose O2 and water band
+// edges sit where their lines are:
+//   365 nm -5.74 %, 420 -2.03 %, 492 -0.74 %, 610 +0.68 %, 676 -0.45 %,
+//   780 -1.29 %, 880 +0.62 %, 940 +7.18 %, 950 +8.78 %, 1250 -1.50 %, 1550 -5.19 %.
 // (The reference's circumsolar light adds to its beam a few tenths of a
-// per cent, most in the blue, which these sizes include.)
+// per cent, most in the blue, which these sizes include.) Each term is the
+// measured optical depth rounded up to the next 0.001.
 inline constexpr std::array<ChannelModelTerm, 11> kChannelModelTerms{{
     {365, 0.040},
     {420, 0.014},
     {492, 0.005},
-    {610, 0.003},
-    {676, 0.036},
-    {780, 0.026},
-    {880, 0.023},
+    {610, 0.005},
+    {676, 0.004},
+    {780, 0.009},
+    {880, 0.005},
     {940, 0.047},
     {950, 0.057},
-    {1250, 0.041},
+    {1250, 0.011},
     {1550, 0.036},
 }};
 
 // The broadband (280-4000 nm) direct normal irradiance's relative model
 // error at the reference air mass that no channel corrects: the DNI the
-// retrieval makes of the reference's own currents is 0.89 % below the
+// retrieval makes of the reference's own currents is 2.19 % below the
 // reference's (the forward model's own broadband, with the reference's
-// atmosphere given, is 2.31 % below it; the retrieval, fitting the channels,
-// takes back part of that). It is mostly the near-infrared gas bands, whose
-// error grows with the path.
-inline constexpr double kBroadbandModelTerm = 0.009;
+// atmosphere given, is 1.43 % below it; the retrieval's fit of the channels
+// adds to that). It is mostly the near-infrared gas bands and the aerosol
+// beyond 880 nm, whose error grows with the path.
+inline constexpr double kBroadbandModelTerm = 0.022;
 
 // The channel's optical-depth term: the nearest measured channel within 15
 // nm of channelNm, else the largest measured term (a channel the reference

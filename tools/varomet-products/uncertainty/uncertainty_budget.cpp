@@ -163,7 +163,7 @@ public:
     // a change dDirect of the 940 nm band's slant depth the water takes up
     // besides what the aerosol and gas leave it.
     template <typename Gas>
-    void Add(const std::vector<double>& d, Gas gas, double dDirect) {
+    void Add(const std::vector<double>& d, Gas gas, double dDirect, bool dni = true) {
         const double m = m_;
         // Relative change of the water column.
         double dLnU = NAN;
@@ -185,6 +185,7 @@ public:
             if (tau > 0) dAlpha -= (lnNm_[j] - meanLn_) / sxx_ * sensitivity_.Change(nm, tau, d) / tau;
         }
         angstromVar_ += dAlpha * dAlpha;
+        if (!dni) return;
         double dDni = 0;
         for (std::size_t i = 0; i < reading::kGridPoints; ++i) {
             const double e = row_.spectrum[i];
@@ -379,15 +380,25 @@ RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<doub
     const auto add = [&](const std::vector<double>& d, auto gas, double dDirect) { propagation.Add(d, gas, dDirect); };
     const auto noGas = [](double) { return 0.0; };
     const std::vector<double> error = RowChannelErrors(budget, channels, m);
-
-    // Each aerosol channel's current error e: its optical depth moves by -e / m.
-    for (std::size_t a = 0; a < n; ++a) {
-        std::vector<double> d(n, 0);
-        d[a] = -error[roles.aerosol[a]] / m;
-        add(d, noGas, 0);
+    std::vector<double> dayError(channels.size(), 0.0), modelError(channels.size(), 0.0);
+    for (std::size_t k = 0; k < channels.size(); ++k) {
+        dayError[k] = k < budget.channelError.size() ? budget.channelError[k] : kDefaultCalibrationUncertainty;
+        modelError[k] = k < budget.modelOpticalDepth.size() ? m * budget.modelOpticalDepth[k] : 0.0;
     }
-    // The water-vapour channel's own error goes to the water alone.
-    if (haveWater) add(std::vector<double>(n, 0), noGas, -error[roles.water]);
+    // Each aerosol channel's current error e: its optical depth moves by -e /
+    // m; the water-vapour channel's goes to the water alone. The day's errors
+    // (calibration, noise) reach every value; the model's every value but
+    // DNI, whose model term was measured end to end (the DNI the retrieval
+    // makes of the reference's own currents holds what they do to it).
+    for (const bool day : {true, false}) {
+        const std::vector<double>& e = day ? dayError : modelError;
+        for (std::size_t a = 0; a < n; ++a) {
+            std::vector<double> d(n, 0);
+            d[a] = -e[roles.aerosol[a]] / m;
+            propagation.Add(d, noGas, 0, day);
+        }
+        if (haveWater) propagation.Add(std::vector<double>(n, 0), noGas, -e[roles.water], day);
+    }
     // Pressure: the Rayleigh depth (the forward model's) the channels' aerosol
     // is left after. The depth is proportional to pressure, so its change
     // tau(p) dp / p is tau(p0) dp / p0 whatever the row's pressure.

@@ -18,10 +18,11 @@
 //   left after;
 // - the model's own error (model_uncertainty.h: the forward model against a
 //   published reference spectrum): per channel an optical-depth error, a
-//   relative current error m times it along the row's air mass m, in
-//   quadrature with the channel's calibration and noise, so that it reaches
-//   every value the channel moves; and for DNI and GHI the broadband
-//   part no channel sees;
+//   relative current error m times it along the row's air mass m, which
+//   reaches every value the channel moves but DNI; DNI takes instead the
+//   broadband term, measured end to end (the retrieval's DNI of the
+//   reference's currents, which already holds what the channels' model
+//   errors do to it); GHI both (its budget is coarser);
 // - the retrieval's own error without noise (the closure against the
 //   simulator, docs/quality.md), added in quadrature as a floor.
 //
