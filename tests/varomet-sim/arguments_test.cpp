@@ -52,4 +52,22 @@ TEST(VarometSimArguments, AFileThatCannotBeWrittenIsReported) {
         << run.output;
 }
 
+// The spectrum of --spectrum is read after the station, with its file and
+// line named; nothing is written.
+TEST(VarometSimArguments, ASpectrumFileItCannotUseIsNamed) {
+    const e2e::Installation station(
+        0, {{"VMET_Calibration_SN120.json", closure::calibrationJson(closure::directCalibration())},
+            {"truth.csv", "header\n2021-06-15 12:00:00,-7,83.2,20,0.1,1.3,300,1.5\n"},
+            {"spectrum.csv", "Wavelength (nm),Direct normal (W m-2 nm-1)\n300,1\n290,1\n"}},
+        closure::siteSettings());
+    const auto spectrum = (station.folder / "spectrum.csv").string();
+    const auto run = testsupport::RunProgram(
+        simulator(), {station.folder.string(), (station.folder / "truth.csv").string(), "--spectrum", spectrum},
+        station.folder);
+    EXPECT_EQ(run.exit_status, 1) << run.output;
+    EXPECT_NE(run.output.find("varomet-sim: " + spectrum + " line 3: the wavelength does not rise"), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(station.folder / "simulated_truth_SN120.csv"));
+}
+
 }  // namespace

@@ -79,6 +79,43 @@ inline std::vector<Truth> climatologyRows() {
     return rows;
 }
 
+// Two aerosol modes over the same times from 06:26 (elevation 20 degrees;
+// lower, under the smoke's 0.45, the retrieval leaves the aerosol and
+// quillon's clearness screen reports none), one row in two (18 rows): "dust
+// arriving on a fine background" (fine 0.06-0.10, exponent 1.7, curvature
+// -0.2; coarse dust, exponent 0.15, growing smoothly to 0.45 from 10:00) and
+// "smoke over dust" (dust 0.25-0.30, exponent 0.25, under smoke growing from
+// 0.2 to 0.9, exponent 1.9, curvature -0.35), as scripts/closure-figures
+// simulates them over a whole day.
+inline std::vector<Truth> twoModeRows(bool smoke) {
+    std::vector<Truth> rows;
+    const auto step = [](double hours, double start, double end) {
+        if (hours <= start) return 0.0;
+        if (hours >= end) return 1.0;
+        return 0.5 - 0.5 * std::cos(M_PI * (hours - start) / (end - start));
+    };
+    for (int n = 2; n < 38; n += 2) {
+        const int minutes = 6 * 60 + 2 + 12 * n;
+        const double hours = minutes / 60.0;
+        Truth t;
+        t.timestamp = records::DateTime::FromFields(2021, 6, 15, minutes / 60, minutes % 60, 0);
+        t.timezone = -7;
+        t.pressure = 83.2;
+        t.temperature = 20;
+        t.ozone = 290 + 40 * std::fmod(n * 0.23, 1.0);
+        t.water = 0.6 + 1.6 * std::fmod(n * 0.53, 1.0);
+        if (smoke) {
+            t.fine = {0.2 + 0.7 * step(hours, 6, 18), 1.9, -0.35};
+            t.coarse = {0.25 + 0.05 * std::fmod(n * 0.61, 1.0), 0.25, 0};
+        } else {
+            t.fine = {0.06 + 0.04 * std::fmod(n * 0.37, 1.0), 1.7, -0.2};
+            t.coarse = {0.45 * step(hours, 10, 16), 0.15, 0};
+        }
+        rows.push_back(t);
+    }
+    return rows;
+}
+
 struct Errors {
     std::vector<double> aod, ozone, water, dni;  // retrieved - truth: AOD, DU, mm, % of DNI
     std::vector<double> elevation;

@@ -51,7 +51,7 @@ Errors runClosure(const std::vector<Truth>& rows, double noise) {
         EXPECT_TRUE(outcome.available);
         if (!outcome.available) continue;
         errors.elevation.push_back(result.Elevation);
-        errors.aod.push_back(result.Aod_spectrum[220] - truth.aod500);
+        errors.aod.push_back(result.Aod_spectrum[220] - truth.TotalAod500());
         errors.ozone.push_back(result.O3 * 1000 - truth.ozone);
         errors.water.push_back(result.H2o * 10 - truth.water * 10);
         errors.dni.push_back((result.Irr_4000 / row.broadband - 1) * 100);
@@ -93,6 +93,25 @@ TEST_F(Closure, ClearSkyWithRealisticNoiseIsReported) {
     const auto e = runClosure(closureRows(), 0.002);
     report("closure with 0.2 % current noise", e);
     EXPECT_EQ(e.aod.size(), closureRows().size());
+}
+
+// Beyond the single law: two modes of very different exponents. The
+// retrieval's piecewise law between its channels takes a mixture's AOD(500)
+// and water as well as a single law's (measured: AOD within 0.0015, water
+// within 0.1 mm without noise); its DNI, whose infrared aerosol comes from
+// the 676-880 nm law extrapolated, is reported (docs/quality.md).
+TEST_F(Closure, TwoModeAerosolWithoutNoise) {
+    for (const bool smoke : {false, true}) {
+        const auto rows = twoModeRows(smoke);
+        const auto e = runClosure(rows, 0);
+        ASSERT_EQ(e.aod.size(), rows.size());
+        report(smoke ? "smoke over dust, without noise" : "dust arriving on a fine background, without noise", e);
+        for (std::size_t i = 0; i < e.aod.size(); ++i) {
+            SCOPED_TRACE(std::string(smoke ? "smoke" : "dust") + " row " + std::to_string(i));
+            EXPECT_LE(std::abs(e.aod[i]), 0.005);
+            EXPECT_LE(std::abs(e.water[i]), 0.5);
+        }
+    }
 }
 
 }  // namespace

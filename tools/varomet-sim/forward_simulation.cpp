@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "forward_model/channel_currents.h"
 #include "forward_model/clear_sky.h"
+#include "forward_model/instrument_config.h"
 #include "forward_model/irradiance.h"
 #include "forward_model/row_start.h"
 #include "raw_input/raw_validation.h"
@@ -31,7 +36,15 @@ records::RawData rawRow(const Truth& truth, const instrument::Instrument& instru
 
 forward_model::AtmosphereState stateOf(const Truth& truth) {
     forward_model::AtmosphereState state;
-    state.aerosol = forward_model::AngstromAerosol{truth.aod500, truth.angstrom};
+    // One law alone keeps the forward model's own law (its bands, its diffuse
+    // sky's reference aerosol at the same optical depth); modes give the
+    // mixture's optical depth spectrum.
+    if (truth.HasModes()) {
+        state.aerosol = forward_model::AerosolOpticalDepth{
+            MixtureOpticalDepth(truth.aod500, truth.angstrom, truth.fine, truth.coarse)};
+    } else {
+        state.aerosol = forward_model::AngstromAerosol{truth.aod500, truth.angstrom};
+    }
     state.ozoneAtmCm = truth.ozone / 1000;
     state.waterCm = truth.water;
     state.pressureKpa = truth.pressure;
@@ -81,6 +94,52 @@ void underTheCloud(const Truth& truth, const forward_model::ClearSky& sky, const
     row.currents = forward_model::BandCurrents(setUp, row.globalSpectrum);
 }
 
+// A row's start, as the row drivers start: the raw row, the batch's
+// plausibility check on a copy, the sun's position and, in daylight, the
+// instrument with the calibration's own factors (it sees the light as it is,
+// only the global retrieval divides its factors by G_vmet_factor).
+struct Begun {
+    SimulatedRow row;
+    forward_model::Geometry geometry;
+    std::optional<forward_model::InstrumentRow> instrument;  // none at night
+};
+
+std::variant<Begun, records::Error> begin(const Truth& truth, const forward_model::RowContext& context) {
+    const instrument::Instrument& instrument = context.instrument;
+    Begun begun;
+    SimulatedRow& row = begun.row;
+    row.raw = rawRow(truth, instrument);
+    row.currents.assign(instrument.channelCount(), 0.0);
+    const raw_input::CheckedRow probe = raw_input::CheckRawRow(row.raw, instrument.kind);
+    const forward_model::StartedRow started = forward_model::StartRow(probe, context);
+    begun.geometry = started.geometry;
+    row.elevation = started.geometry.elevationDeg;
+    if (!(row.elevation >= 0)) return begun;
+
+    const double detector = forward_model::DetectorTemperature(instrument.temperatureLaw, probe.row,
+                                                               context.calibration);
+    auto setUp = forward_model::SetUpInstrumentRow(context, detector);
+    if (auto* fault = std::get_if<records::Error>(&setUp)) return *fault;
+    begun.instrument = std::move(std::get<forward_model::InstrumentRow>(setUp));
+    return begun;
+}
+
+// A channel's band response (where it is not 0) outside what the given
+// spectrum covers: the file's name, its range and the channel's reach.
+records::MaybeError checkCoverage(const GivenSpectrum& given, const records::InstrumentSetup& setup) {
+    for (std::size_t k = 0; k < setup.Channels.size() && k < setup.Channel_responsivity.size(); ++k) {
+        const numeric::Vector& response = setup.Channel_responsivity[k];
+        const auto first = static_cast<std::int64_t>(setup.Channels[k]) - setup.N_half_band;
+        for (std::int64_t t = 0; t < setup.N_band && t < static_cast<std::int64_t>(response.size()); ++t) {
+            const auto nm = static_cast<double>(first + t);
+            if (response[static_cast<std::size_t>(t)] == 0 || given.Covers(nm)) continue;
+            return records::Error{fmt::format("{} covers {:g}-{:g} nm; the band of the {:g} nm channel reaches {:g} nm",
+                                              given.source, given.firstNm, given.lastNm, setup.Channels[k], nm)};
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 double CloudTransmittance(double t500, double exponent, double nm) {
@@ -89,25 +148,10 @@ double CloudTransmittance(double t500, double exponent, double nm) {
 }
 
 std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const forward_model::RowContext& context) {
-    const instrument::Instrument& instrument = context.instrument;
-    SimulatedRow row;
-    row.raw = rawRow(truth, instrument);
-    row.currents.assign(instrument.channelCount(), 0.0);
-
-    // The row drivers' own start: the batch's plausibility check on a copy,
-    // solar position.
-    const raw_input::CheckedRow probe = raw_input::CheckRawRow(row.raw, instrument.kind);
-    const forward_model::StartedRow started = forward_model::StartRow(probe, context);
-    row.elevation = started.geometry.elevationDeg;
-    if (!(row.elevation >= 0)) return row;
-
-    // The instrument with the calibration's own factors: it sees the light as
-    // it is, only the global retrieval divides its factors by G_vmet_factor.
-    const double detector = forward_model::DetectorTemperature(instrument.temperatureLaw, probe.row,
-                                                               context.calibration);
-    auto setUp = forward_model::SetUpInstrumentRow(context, detector);
-    if (auto* fault = std::get_if<records::Error>(&setUp)) return *fault;
-    const auto& instrumentRow = std::get<forward_model::InstrumentRow>(setUp);
+    auto started = begin(truth, context);
+    if (auto* fault = std::get_if<records::Error>(&started)) return *fault;
+    Begun& begun = std::get<Begun>(started);
+    if (!begun.instrument) return std::move(begun.row);
 
     // The true light takes the full slant path: every air mass is the direct
     // one. (The global instrument's Rayleigh, water and gas air masses stop
@@ -115,11 +159,39 @@ std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const
     // diffuse model puts the sun's horizontal irradiance at E0 / m_Rayleigh,
     // which with the stopped air mass would jump from E0 / 57 to E0 / 3.8
     // there, with the direct one to E0 / 26.)
-    auto sky = forward_model::ClearSkyModel(stateOf(truth), started.geometry, instrumentRow,
+    auto sky = forward_model::ClearSkyModel(stateOf(truth), begun.geometry, *begun.instrument,
                                             forward_model::AirMassLaw::DirectSlantPath);
     if (auto* fault = std::get_if<records::Error>(&sky)) return *fault;
-    underTheCloud(truth, std::get<forward_model::ClearSky>(sky), instrumentRow, row.elevation, row);
-    return row;
+    underTheCloud(truth, std::get<forward_model::ClearSky>(sky), *begun.instrument, begun.row.elevation, begun.row);
+    return std::move(begun.row);
+}
+
+std::variant<SimulatedRow, records::Error> SimulateRowFromSpectrum(const Truth& truth,
+                                                                   const forward_model::RowContext& context,
+                                                                   const GivenSpectrum& given) {
+    auto started = begin(truth, context);
+    if (auto* fault = std::get_if<records::Error>(&started)) return *fault;
+    Begun& begun = std::get<Begun>(started);
+    if (!begun.instrument) return std::move(begun.row);
+    if (auto fault = checkCoverage(given, begun.instrument->vmet.setup)) return *fault;
+
+    // At the row's Sun-Earth distance, under the truth's cloud.
+    numeric::Vector light = forward_model::ExtraterrestrialAt(given.onGrid, begun.geometry.earthSunDistanceAu);
+    const numeric::Vector cloud = cloudOf(truth, light.size());
+    for (std::size_t i = 0; i < light.size(); ++i) light[i] = light[i] * cloud[i];
+    const bool whole = given.Covers(280) && given.Covers(4000);
+    const double broadband = whole ? forward_model::CalculateIrradiance(light, {{280, 4000}})[0] : -1;
+    SimulatedRow& row = begun.row;
+    row.sunlit = true;
+    row.currents = forward_model::BandCurrents(*begun.instrument, light);
+    if (context.instrument.kind == records::InstrumentKind::Global) {
+        row.globalSpectrum = std::move(light);
+        row.globalBroadband = broadband;
+    } else {
+        row.spectrum = std::move(light);
+        row.broadband = broadband;
+    }
+    return std::move(row);
 }
 
 void AddRelativeNoise(std::vector<double>& currents, double relative, std::mt19937_64& rng) {

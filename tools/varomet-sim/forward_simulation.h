@@ -17,11 +17,13 @@
 #include <variant>
 #include <vector>
 
+#include "aerosol_modes.h"
 #include "forward_model/row_context.h"
 #include "instrument/instrument.h"
 #include "numeric/array.h"
 #include "records/error.h"
 #include "records/records.h"
+#include "spectrum_file.h"
 
 namespace varometsim {
 
@@ -37,6 +39,12 @@ struct Truth {
     double water = 0;               // precipitable water, cm
     double cloud = 1;               // cloud transmittance of the light at 500 nm, beam and diffuse sky (1: clear)
     double cloudExponent = 0;       // cloud optical depth ~ lambda^-cloudExponent (0: grey)
+    // Two aerosol modes added to the single law above (aod500 0: none).
+    AerosolMode fine, coarse;
+
+    // The total aerosol optical depth at 500 nm: the law's and the modes'.
+    double TotalAod500() const { return (aod500 + fine.aod500) + coarse.aod500; }
+    bool HasModes() const { return fine.aod500 != 0 || coarse.aod500 != 0; }
 };
 
 // The cloud's transmittance at a wavelength (nm): its optical depth -ln(T500)
@@ -65,6 +73,20 @@ struct SimulatedRow {
 // location, on its reference tables. At night the currents are 0. Fails on a
 // calibration or table the model cannot use.
 std::variant<SimulatedRow, records::Error> SimulateRow(const Truth& truth, const forward_model::RowContext& context);
+
+// Simulates one row from a given spectrum instead of the modelled atmosphere:
+// the truth's time, zone, pressure and temperature as in SimulateRow (its
+// aerosol, ozone and water are not read; its cloud is laid over the light),
+// the spectrum (at 1 AU) scaled to the row's Sun-Earth distance by the
+// inverse square law and band-integrated as the forward model integrates its
+// own light. It is the direct normal light of a direct instrument (spectrum,
+// broadband) and the global horizontal light of a global one
+// (globalSpectrum, globalBroadband); the broadband is -1 unless the file
+// covers 280-4000 nm. A channel whose band response reaches beyond the file's
+// wavelengths fails with the file's name.
+std::variant<SimulatedRow, records::Error> SimulateRowFromSpectrum(const Truth& truth,
+                                                                   const forward_model::RowContext& context,
+                                                                   const GivenSpectrum& given);
 
 // Multiplies every current by (1 + relative * n), n standard normal from rng.
 void AddRelativeNoise(std::vector<double>& currents, double relative, std::mt19937_64& rng);

@@ -1,5 +1,5 @@
 // varomet-sim FOLDER TRUTH.csv [--noise RELATIVE] [--seed N] [--daylight]
-//             [--factor-drift RATE]
+//             [--factor-drift RATE] [--spectrum SPECTRUM.csv]
 //
 // Forward simulator of the Varomet. FOLDER is a station folder as quillon
 // reads it: user_settings.ini (the site), exactly one
@@ -10,7 +10,11 @@
 //
 //   timestamp, time zone (h), pressure (kPa), ambient temperature (C),
 //   AOD 500 nm, Angstrom exponent, ozone (DU), water (cm)[, cloud transmittance
-//   [, cloud exponent]]
+//   [, cloud exponent[, fine mode AOD 500 nm, alpha[, coarse mode AOD 500 nm,
+//   alpha[, fine curvature, coarse curvature]]]]]
+//
+// The fine and coarse modes (aerosol_modes.h) add to the single Angstrom law
+// in optical depth.
 //
 // For every row the tool computes the sun's position and the light the
 // instrument sees with the processing's own model: the direct normal
@@ -34,7 +38,17 @@
 // broadband (280-4000 nm, W/m2) direct normal irradiance of the truth (-1 at
 // night), its global horizontal irradiance (global instrument; -1 at night
 // and for a direct instrument), AOD 500 nm, ozone (DU) and water (mm), for
-// comparison with quillon's daily summaries.
+// comparison with quillon's daily summaries (the AOD is the law's and the
+// modes' together).
+//
+// --spectrum SPECTRUM.csv takes the light from a given spectrum instead of
+// the modelled atmosphere (spectrum_file.h: columns "Wavelength (nm)" and
+// "Direct normal (W m-2 nm-1)", for a global instrument "Global horizontal
+// (W m-2 nm-1)", at 1 AU): every truth row keeps its time, zone, pressure,
+// temperature and cloud, its aerosol, ozone and water are not used, and its
+// currents are the spectrum at the row's Sun-Earth distance band-integrated
+// as the forward model integrates its own light. The truth summary's DNI
+// (GHI) is the spectrum's broadband (-1 unless it covers 280-4000 nm).
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -65,6 +79,7 @@ constexpr const char* kProgram = "varomet-sim";
 
 constexpr const char* kUsage =
     "usage: varomet-sim FOLDER TRUTH.csv [--noise RELATIVE] [--seed N] [--daylight] [--factor-drift RATE]\n"
+    "                  [--spectrum SPECTRUM.csv]\n"
     "       varomet-sim --version\n";
 
 constexpr const char* kHelp =
@@ -74,12 +89,18 @@ constexpr const char* kHelp =
     "               the raw files and simulated_truth_SN<serial>.csv are written into it\n"
     "  TRUTH.csv    one row per measurement: timestamp, time zone (h), pressure (kPa), temperature (C),\n"
     "               AOD 500 nm, Angstrom exponent, ozone (DU), water (cm, or mm when the header says so)\n"
-    "               [, cloud transmittance [, cloud exponent]]\n"
+    "               [, cloud transmittance [, cloud exponent [, fine AOD 500 nm, fine alpha\n"
+    "               [, coarse AOD 500 nm, coarse alpha [, fine curvature, coarse curvature]]]]]\n"
+    "               (the fine and coarse aerosol modes add to the single law in optical depth)\n"
     "  --noise R    relative standard deviation of the channel currents' noise (default 0)\n"
     "  --seed N     seed of the noise generator (default 1)\n"
     "  --daylight   leave the night rows out\n"
     "  --factor-drift RATE\n"
     "               the calibration factors grow by RATE (relative) per year from the first row\n"
+    "  --spectrum SPECTRUM.csv\n"
+    "               the light from this spectrum (at 1 AU; columns \"Wavelength (nm)\" and\n"
+    "               \"Direct normal (W m-2 nm-1)\", global instrument \"Global horizontal (W m-2 nm-1)\")\n"
+    "               instead of the truth's atmosphere; its time, zone, pressure, temperature and cloud are kept\n"
     "\n"
     "Exit status: 0 written, 1 failure (named on standard error), 2 bad usage.\n";
 
@@ -125,6 +146,7 @@ struct Options {
     unsigned long long seed = 1;
     bool daylight = false;
     double drift = 0;
+    std::optional<std::filesystem::path> spectrum;
 };
 
 // The options, or the exit status to end with.
@@ -149,6 +171,10 @@ std::variant<Options, int> readCommandLine(int argc, char** argv) {
              const auto value = finiteNumber(v[0].c_str());
              if (!value) return badValue("--factor-drift", v[0], "a number");
              o.drift = *value;
+             return std::nullopt;
+         }},
+        {"--spectrum", 1, [&](Values v) -> Refusal {
+             o.spectrum = v[0];
              return std::nullopt;
          }},
         {"--daylight", 0, [&](Values) -> Refusal {
@@ -202,14 +228,16 @@ struct Simulated {
 };
 
 std::variant<Simulated, records::Error> simulate(const std::vector<varometsim::Truth>& truths,
-                                                 const forward_model::RowContext& context, const Options& o) {
+                                                 const forward_model::RowContext& context, const Options& o,
+                                                 const std::optional<varometsim::GivenSpectrum>& given) {
     std::mt19937_64 rng(o.seed);
     Simulated out;
     // The time stamp is the site clock's, as in the truth and quillon's daily
     // summaries; the zone column says its offset from UTC (local = UTC + offset).
     out.truthText = "Time stamp,Time zone (hr),Elevation (deg),DNI (W/m2),GHI (W/m2),AOD 500 nm,O3 (DU),H2O (mm)\n";
     for (const auto& truth : truths) {
-        auto simulated = varometsim::SimulateRow(truth, context);
+        auto simulated = given ? varometsim::SimulateRowFromSpectrum(truth, context, *given)
+                               : varometsim::SimulateRow(truth, context);
         if (auto* e = std::get_if<records::Error>(&simulated)) return *e;
         auto& row = std::get<varometsim::SimulatedRow>(simulated);
         if (o.daylight && !row.sunlit) continue;
@@ -221,7 +249,7 @@ std::variant<Simulated, records::Error> simulate(const std::vector<varometsim::T
         row.raw.Channel_Voltage = varometsim::VoltagesFromCurrents(row.currents, context.calibration, context.instrument);
         out.rows.push_back(row.raw);
         out.truthText += fmt::format("{},{:g},{:.3f},{:.2f},{:.2f},{:.4f},{:.1f},{:.2f}\n", truth.timestamp.Format(),
-                                     truth.timezone, row.elevation, row.broadband, row.globalBroadband, truth.aod500,
+                                     truth.timezone, row.elevation, row.broadband, row.globalBroadband, truth.TotalAod500(),
                                      truth.ozone, truth.water * 10);
     }
     return out;
@@ -251,7 +279,14 @@ int main(int argc, char** argv) {
     auto truths = varometsim::ReadTruthFile(o.truth);
     if (auto* e = std::get_if<records::Error>(&truths)) return fail(e->text);
 
-    auto simulated = simulate(std::get<std::vector<varometsim::Truth>>(truths), context, o);
+    std::optional<varometsim::GivenSpectrum> given;
+    if (o.spectrum) {
+        auto read = varometsim::ReadSpectrumFile(*o.spectrum, s.instrument.kind);
+        if (auto* e = std::get_if<records::Error>(&read)) return fail(e->text);
+        given = std::move(std::get<varometsim::GivenSpectrum>(read));
+    }
+
+    auto simulated = simulate(std::get<std::vector<varometsim::Truth>>(truths), context, o, given);
     if (auto* e = std::get_if<records::Error>(&simulated)) return fail(e->text);
     const auto& rows = std::get<Simulated>(simulated).rows;
     if (auto e = write(o.folder, s, std::get<Simulated>(simulated))) return fail(e->text);

@@ -3,7 +3,13 @@
 //   timestamp (YYYY-MM-DD hh:mm:ss, site clock), time zone (h), pressure (kPa),
 //   ambient temperature (degC), AOD at 500 nm, Angstrom exponent, ozone (DU),
 //   precipitable water [, cloud transmittance at 500 nm, 1 when left out
-//   [, cloud exponent a: cloud optical depth ~ lambda^-a, 0 (grey) when left out]]
+//   [, cloud exponent a: cloud optical depth ~ lambda^-a, 0 (grey) when left out
+//   [, fine mode AOD at 500 nm, fine mode Angstrom exponent
+//   [, coarse mode AOD at 500 nm, coarse mode Angstrom exponent
+//   [, fine mode curvature, coarse mode curvature]]]]]
+// that is 8, 9, 10, 12, 14 or 16 fields. The modes (aerosol_modes.h) add to
+// the single law of fields 5 and 6 in optical depth; a day of two modes alone
+// gives that law an AOD of 0. Mode optical depths are 0 or more.
 // The water is in cm unless the header's eighth field says "(mm)" (e.g.
 // "Water (mm)", the unit of quillon's outputs and the simulator's truth file).
 #pragma once

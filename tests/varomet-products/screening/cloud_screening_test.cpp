@@ -208,6 +208,61 @@ TEST(CloudScreening, OnANoisyDayTheFlatIncrementTellsAGreyLayerFromCoarseDustByT
 
 // Exponents no clear aerosol shows (a cloud whose transmittance rises with
 // wavelength): flagged even on a steady day, where no temporal test runs.
+// A fine background (AOD(500) 0.06, exponent 1.5) under a second, nearly
+// flat mode of exponent `layerAlpha` whose AOD(500) follows `layer` (minute
+// of the day -> optical depth), with the jitter of the other tests.
+std::vector<ScreeningRow> twoModeDay(int minutes, double layerAlpha, double (*layer)(int)) {
+    std::vector<ScreeningRow> rows;
+    for (int i = 0; i < minutes; ++i) {
+        ScreeningRow r = row(i, 0.06, 1.5, jitter(i));
+        std::vector<float> spectrum;
+        for (int nm = 280; nm <= 4000; ++nm)
+            spectrum.push_back(static_cast<float>(0.06 * std::pow(nm / 500.0, -1.5) + jitter(i) +
+                                                  layer(i) * std::pow(nm / 500.0, -layerAlpha)));
+        for (std::size_t w = 0; w < kAodWavelengths.size(); ++w)
+            r.aod[w] += layer(i) * std::pow(kAodWavelengths[w] / 500, -layerAlpha);
+        r.angstrom = AngstromExponent(spectrum, 280);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// 0 until minute 180, a half cosine to 0.12 over `ramp` minutes, staying;
+// or, for a veil, leaving again over the same ramp 120 minutes later.
+template <int ramp, bool leaves>
+double layerOf(int minute) {
+    auto rise = [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 0.5 - 0.5 * std::cos(M_PI * x); };
+    const double in = rise((minute - 180) / static_cast<double>(ramp));
+    return 0.12 * (leaves ? in * rise((180 + ramp + 120 + ramp - minute) / static_cast<double>(ramp)) : in);
+}
+
+// Coarse aerosol arriving over three hours on a fine background is nearly
+// flat, as a grey layer is; its increment keeps an exponent of its own and
+// it comes in smoothly, so it is not cloud. A layer of the same spectrum
+// whose edges pass in 20 minutes (a veil) stays cloud.
+TEST(CloudScreening, ACoarseLayerArrivingSmoothlyIsAerosolAVeilOfTheSameSpectrumIsCloud) {
+    struct Case {
+        const char* what;
+        double alpha;
+        double (*layer)(int);
+        int from, to;  // cloud: rows of the layer's plateau, nine in ten of them flagged
+    };
+    const Case cases[] = {
+        {"coarse mode, exponent 0.2, over 3 h", 0.2, layerOf<180, false>, 0, 0},
+        {"coarse mode, exponent 0.1, over 3 h", 0.1, layerOf<180, false>, 0, 0},
+        {"veil, exponent 0.2, 20-minute edges", 0.2, layerOf<20, true>, 200, 320},
+        {"grey layer arriving over 3 h", 0.0, layerOf<180, false>, 360, 720},
+    };
+    for (const auto& c : cases) {
+        const auto flags = ScreenDirectDay(twoModeDay(720, c.alpha, c.layer));
+        if (c.to > c.from)
+            EXPECT_GE(countWith(flags, kSpectrallyFlat | kFlatIncrement, c.from, c.to) * 10, 9u * (c.to - c.from))
+                << c.what;
+        else
+            EXPECT_EQ(countWith(flags, ~0u), 0u) << c.what;
+    }
+}
+
 TEST(CloudScreening, ImplausibleAngstromExponentsAreFlaggedOnASteadyDay) {
     auto rows = clearDay(120, 0.1, 0.1);
     for (int i : {30, 31, 32}) rows[i].angstrom = 3.2;

@@ -3,6 +3,7 @@
 // piecewise Angstrom spectrum, the water and the broadband values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -185,6 +186,56 @@ TEST_F(DirectRowBudget, AerosolGridOfTheDayChangesNoBit) {
         EXPECT_EQ(a.irradiance, c.irradiance);
         EXPECT_TRUE(std::isfinite(c.irradiance));
     }
+}
+
+// The model's term of a channel is an optical-depth error: at air mass m it
+// is a current error m times it, the same in AOD whatever the air mass, in
+// quadrature with the day's error; it reaches every value its channel moves
+// but DNI, which carries the broadband term instead (measured end to end),
+// growing with the path; GHI carries both.
+TEST_F(DirectRowBudget, TheModelTermIsAnOpticalDepthOfEachChannel) {
+    uncertainty::DayBudget model = only(0, 0);
+    uncertainty::AddModelTerms(model, channels);
+    ASSERT_EQ(model.modelOpticalDepth.size(), channels.size());
+    EXPECT_EQ(model.modelOpticalDepth[1], uncertainty::ModelOpticalDepthUncertainty(492));
+    EXPECT_EQ(uncertainty::ModelOpticalDepthUncertainty(946), uncertainty::ModelOpticalDepthUncertainty(950))
+        << "the nearest measured channel";
+    double largest = 0;
+    for (const auto& term : uncertainty::kChannelModelTerms) largest = std::max(largest, term.opticalDepth);
+    EXPECT_EQ(uncertainty::ModelOpticalDepthUncertainty(1020), largest) << "no measured channel within 15 nm";
+
+    uncertainty::DayBudget both = model;
+    both.channelError = {0.01, 0.01, 0.01, 0.01, 0.01, 0.01};
+    const auto errors = uncertainty::RowChannelErrors(both, channels, 3);
+    for (std::size_t k = 0; k < channels.size(); ++k) {
+        EXPECT_DOUBLE_EQ(errors[k], std::hypot(0.01, 3 * model.modelOpticalDepth[k])) << channels[k];
+    }
+
+    // The 492 nm channel alone at two air masses: the same AOD(500) term.
+    const double w = std::log(500.0 / 492) / std::log(676.0 / 492);
+    const double only492 = (1 - w) * tau(500) / tau(492) * model.modelOpticalDepth[1];
+    const double only676 = w * tau(500) / tau(676) * model.modelOpticalDepth[3];
+    for (const double m : {1.2, 4.0}) {
+        row.airMass = m;
+        const auto u = uncertainty::DirectRowUncertainty(row, channels, model);
+        EXPECT_NEAR(aboveFloor(u.aod[2], uncertainty::kAodFloor), std::hypot(only492, only676), 1e-6) << m;
+        const auto none = uncertainty::DirectRowUncertainty(row, channels, only(0, 0));
+        EXPECT_GT(u.angstrom, none.angstrom * 2) << m;
+        EXPECT_GT(u.waterMm, none.waterMm * 2) << m;
+        // DNI: the broadband term alone (it was measured end to end).
+        EXPECT_NEAR(u.irradiance / row.dni,
+                    std::hypot(uncertainty::kDniFloor,
+                               uncertainty::kBroadbandModelTerm * m / uncertainty::kModelReferenceAirMass),
+                    1e-12)
+            << m;
+    }
+
+    // GHI: the broadband term at the row's air mass and each channel's
+    // error on the part of the spectrum nearest it.
+    const auto g = uncertainty::GlobalRowUncertainty(800, 2, spectrum, channels, model);
+    EXPECT_GT(g.irradiance / 800, std::hypot(uncertainty::kGhiFloor, uncertainty::kBroadbandModelTerm * 2 / 1.5));
+    const auto bare = uncertainty::GlobalRowUncertainty(800, 2, spectrum, channels, only(0, 0));
+    EXPECT_NEAR(bare.irradiance / 800, uncertainty::kGhiFloor, 1e-12);
 }
 
 }  // namespace

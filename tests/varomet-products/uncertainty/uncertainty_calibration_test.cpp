@@ -124,6 +124,7 @@ TEST(UncertaintyCalibration, OneChannelOffByItsUncertaintyMovesItsValueByAboutOn
         inputs.calibration.assign(6, 0);
         inputs.calibration[c.channel] = kOff;
         inputs.pressureKpa = 0;
+        inputs.model = false;  // the simulator's light is the model's own
         const auto summaries = reading::DailySummaryFiles(std::get<reading::Station>(read));
         ASSERT_EQ(summaries.size(), 1u);
         fs::create_directories(scratch.path() / "out");

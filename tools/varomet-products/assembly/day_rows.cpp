@@ -33,7 +33,9 @@ uncertainty::RowUncertainty rowUncertainty(const products_day::DaySeries& day, s
         const double v = c < summary.header.size() ? summary.rows[i].values[c] : NAN;
         return v == -1 ? NAN : v;
     };
-    if (!direct) return uncertainty::GlobalRowUncertainty(value(Column::Ghi), columns[0], channels, budget);
+    if (!direct) {
+        return uncertainty::GlobalRowUncertainty(value(Column::Ghi), day.airMass[i], columns[0], channels, budget);
+    }
     if (columns.size() < 4) return uncertainty::MissingUncertainty();
     uncertainty::DirectRow row;
     row.airMass = day.airMass[i];
@@ -167,6 +169,7 @@ RowFaults ReadDayRows(products_day::DaySeries& day, const reading::Station& stat
     day.airMass.assign(n, NAN);
     const auto& channels = station.instrument.channels;
     uncertainty::DayBudget budget = uncertainty::DayBudgetOf(day.summary, channels.size(), station.direct, inputs);
+    if (inputs.model) uncertainty::AddModelTerms(budget, channels);
     if (station.direct) uncertainty::PrepareAerosolGrid(budget, channels);
     day.uncertainty.assign(n, uncertainty::MissingUncertainty());
     RowFaults faults;

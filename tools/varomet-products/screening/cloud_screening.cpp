@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "screening/clear_baseline.h"
+#include "screening/coarse_arrival.h"
 #include "screening/spectral_test.h"
 
 namespace screening {
@@ -34,7 +35,7 @@ double standardDeviation(const std::vector<double>& v) {
 // is stable, so a clear row beside a cloud keeps its clear triplet. A row in
 // no stable triplet (or in none at all) is flagged.
 void tripletTest(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& candidates,
-                 std::vector<std::uint32_t>& flags) {
+                 const ScreeningLimits& limits, std::vector<std::uint32_t>& flags) {
     const std::size_t n = candidates.size();
     auto stable = [&](std::size_t first) {
         for (std::size_t k = first; k + 1 < first + 3; ++k)
@@ -49,7 +50,9 @@ void tripletTest(const std::vector<ScreeningRow>& rows, const std::vector<std::s
                 hi = std::max(hi, v);
                 sum += v;
             }
-            if (hi - lo >= std::max(kTripletAbsolute, kTripletRelative * sum / 3)) return false;
+            if (hi - lo >= std::max({kTripletAbsolute, kTripletRelative * sum / 3,
+                                     kTripletNoiseSigmas * limits.aodNoise[w]}))
+                return false;
         }
         return true;
     };
@@ -64,7 +67,8 @@ void tripletTest(const std::vector<ScreeningRow>& rows, const std::vector<std::s
 // their remaining neighbours by more than kMaxAodChangePerMinute per minute of
 // the neighbours' spacing.
 void smoothnessTest(const std::vector<ScreeningRow>& rows, std::vector<std::size_t>& remaining,
-                    std::vector<std::uint32_t>& flags) {
+                    const ScreeningLimits& limits, std::vector<std::uint32_t>& flags) {
+    const double noiseLimit = kSmoothnessNoiseSigmas * std::sqrt(1.5) * limits.aodNoise[kAod500];
     while (remaining.size() >= 3) {
         double worst = 0;
         std::size_t worstAt = 0;
@@ -75,7 +79,8 @@ void smoothnessTest(const std::vector<ScreeningRow>& rows, std::vector<std::size
             const double span = c.utcSeconds - a.utcSeconds;
             const double w = span > 0 ? (b.utcSeconds - a.utcSeconds) / span : 0.5;
             const double line = a.aod[kAod500] + w * (c.aod[kAod500] - a.aod[kAod500]);
-            const double excess = std::fabs(b.aod[kAod500] - line) / (kMaxAodChangePerMinute * (span / 120));
+            const double excess =
+                std::fabs(b.aod[kAod500] - line) / std::max(kMaxAodChangePerMinute * (span / 120), noiseLimit);
             if (excess > worst) {
                 worst = excess;
                 worstAt = p;
@@ -93,7 +98,7 @@ constexpr std::uint32_t kOwnCloudBits = kSpectrallyFlat | kFlatIncrement | kAngs
 // Whether the AOD of rows `at` varies by less than the triplet limits at the
 // wavelengths from `firstWavelength` on (a single row: trivially).
 bool withinTripletLimits(const std::vector<ScreeningRow>& rows, const std::vector<std::size_t>& at,
-                         std::size_t firstWavelength) {
+                         std::size_t firstWavelength, const ScreeningLimits& limits) {
     for (std::size_t w = firstWavelength; w < kAodWavelengths.size(); ++w) {
         double lo = INFINITY, hi = -INFINITY, sum = 0;
         for (std::size_t i : at) {
@@ -103,7 +108,8 @@ bool withinTripletLimits(const std::vector<ScreeningRow>& rows, const std::vecto
             hi = std::max(hi, v);
             sum += v;
         }
-        const double limit = std::max(kTripletAbsolute, kTripletRelative * sum / static_cast<double>(at.size()));
+        const double limit = std::max({kTripletAbsolute, kTripletRelative * sum / static_cast<double>(at.size()),
+                                       kTripletNoiseSigmas * limits.aodNoise[w]});
         if (hi - lo >= limit) return false;
     }
     return true;
@@ -139,8 +145,8 @@ std::vector<std::size_t> releaseTriplets(const std::vector<ScreeningRow>& rows,
                 all.push_back(candidates[k]);
                 if (!(flags[candidates[k]] & kOwnCloudBits)) notCloud.push_back(candidates[k]);
             }
-            explained = (notCloud.size() < 3 && withinTripletLimits(rows, notCloud, 0)) ||
-                        withinTripletLimits(rows, all, kTripletReleaseFirstWavelength);
+            explained = (notCloud.size() < 3 && withinTripletLimits(rows, notCloud, 0, limits)) ||
+                        withinTripletLimits(rows, all, kTripletReleaseFirstWavelength, limits);
         }
         if (explained) released.push_back(i);
     }
@@ -207,7 +213,12 @@ std::vector<std::uint32_t> ScreenDirectDay(const std::vector<ScreeningRow>& rows
     std::vector<std::size_t> inAirMass;
     for (std::size_t i : withAerosol)
         if (!(flags[i] & kAirMassLimit)) inAirMass.push_back(i);
-    tripletTest(rows, inAirMass, flags);
+    for (std::size_t w = 0; w < kAodWavelengths.size(); ++w) {
+        std::vector<double> aod;
+        for (std::size_t i : inAirMass) aod.push_back(rows[i].aod[w]);
+        limits.aodNoise[w] = RowNoise(rows, inAirMass, aod);
+    }
+    tripletTest(rows, inAirMass, limits, flags);
 
     std::vector<std::size_t> remaining;
     for (std::size_t i : inAirMass)
@@ -222,10 +233,11 @@ std::vector<std::uint32_t> ScreenDirectDay(const std::vector<ScreeningRow>& rows
     plausibilityTest(rows, inAirMass, flags, limits);
     std::erase_if(remaining, [&](std::size_t i) { return (flags[i] & kAngstromImplausible) != 0; });
     const std::vector<std::size_t> anchors = SpectralTest(rows, withAerosol, remaining, flags, limits);
+    ReleaseCoarseArrivals(rows, withAerosol, anchors, flags);
     std::erase_if(remaining, [&](std::size_t i) { return (flags[i] & (kSpectrallyFlat | kFlatIncrement)) != 0; });
 
     if (!stableDay) {
-        smoothnessTest(rows, remaining, flags);
+        smoothnessTest(rows, remaining, limits, flags);
         threeSigmaTest(rows, remaining, flags);
     }
 

@@ -64,6 +64,20 @@ inline constexpr double kMaxTripletGapSeconds = 90;
 inline constexpr double kTripletReleaseShare = 0.5;
 inline constexpr std::size_t kTripletReleaseFirstWavelength = 1;  // 412 nm
 
+// Noise scaling of the two temporal tests (ours): the published limits above
+// assume the network's instruments. On a noisier one they break on noise
+// alone (at 0.5 % current noise 1-4 % of the rows of cloud-free days fail a
+// triplet, 1-2 % the smoothness test), so each limit is at least this many
+// times the day's own noise of what it compares, estimated from the data
+// (the one-row noise of AOD at each wavelength from the second differences
+// of rows a minute apart, as for the spectral test): a triplet's range at
+// one wavelength (three values: a range of 4.5 sigma is exceeded about once
+// in 200 triplets) and a row's departure from its neighbours' line (sigma
+// sqrt(1.5) for equal spacing). Below about 0.3 % noise the published limits
+// stay the larger ones.
+inline constexpr double kTripletNoiseSigmas = 4.5;
+inline constexpr double kSmoothnessNoiseSigmas = 4.5;
+
 // Smirnov et al. (2000), diurnal stability: when the standard deviation of
 // AOD(500) over the day's remaining rows is below 0.015, the day counts as
 // stable and the smoothness and 3-sigma tests are not applied.
@@ -176,6 +190,14 @@ inline constexpr double kIncrementGapSeconds = 3600;
 inline constexpr double kIncrementReferenceSeconds = 9 * 3600;
 inline constexpr std::size_t kIncrementReferenceRows = 30;
 inline constexpr double kIncrementFlatness = 0.15;
+// An increment that rises toward the infrared (1024 nm above 412 nm) by up
+// to this share of its mean still counts as flat: no aerosol arriving does
+// that, and the retrieval's extrapolation to 412 nm reads a grey layer over a
+// fine-coarse mix 0.15-0.17 low at air mass 3.9-4.5 (measured on the
+// simulated haze over mixed aerosol at 0.3 % noise), where the symmetric
+// limit let the layer's last hour go. A cloud of exponent -0.3 rises by
+// about 0.27.
+inline constexpr double kIncrementMaxRise = 0.5;
 inline constexpr double kIncrementMeanSlantNoise = 0.0008;
 inline constexpr double kBaselineExponentUncertainty = 0.1;
 inline constexpr double kBaselineUncertaintyFactor = 2;
@@ -207,6 +229,7 @@ struct ScreeningLimits {
     double runLimit = kMaxSlantFlatOffset;    // the limit on the mean c m of kRunRows rows
     double angstromLow = kMinPlausibleAngstrom;
     double angstromHigh = kMaxPlausibleAngstrom;
+    std::array<double, 6> aodNoise{};  // one-row noise of AOD at kAodWavelengths
 };
 
 // --- Tests ------------------------------------------------------------------

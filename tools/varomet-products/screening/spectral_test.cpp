@@ -211,10 +211,10 @@ std::vector<bool> greyIncrement(const std::vector<ScreeningRow>& rows, const std
             sum += median[w] = v[half];
         }
         const double mean = sum / static_cast<double>(kSpectralTestAods.size());
-        return mean * r.airMass > limits.runLimit &&
-               std::fabs(median[kSpectralTestAods.front()] - median[kSpectralTestAods.back()]) <
-                   kIncrementFlatness * mean &&
-               !meanFitsOneLaw(k, envelope);
+        // Steep one way only: falling toward the infrared is fine aerosol; rising a little is cloud.
+        const double fall = median[kSpectralTestAods.front()] - median[kSpectralTestAods.back()];
+        return mean * r.airMass > limits.runLimit && fall < kIncrementFlatness * mean &&
+               -fall < kIncrementMaxRise * mean && !meanFitsOneLaw(k, envelope);
     };
     for (std::size_t k = 0; k < n; ++k) {
         if (flat[k]) continue;

@@ -5,6 +5,7 @@
 
 #include "forward_model/fixed_atmosphere.h"
 #include "reading/spectrum_reader.h"
+#include "uncertainty/model_uncertainty.h"
 #include "records/constants.h"
 #include "screening/angstrom_exponent.h"
 
@@ -123,6 +124,7 @@ public:
           row_(row),
           channels_(channels),
           roles_(roles),
+          budget_(budget),
           m_(row.airMass),
           sensitivity_(aerosolNm, tausAt(row, aerosolNm), budget.aerosolGrid) {
         haveWater = roles.water != SIZE_MAX && row.waterTransmittance.size() >= reading::kGridPoints;
@@ -161,7 +163,7 @@ public:
     // a change dDirect of the 940 nm band's slant depth the water takes up
     // besides what the aerosol and gas leave it.
     template <typename Gas>
-    void Add(const std::vector<double>& d, Gas gas, double dDirect) {
+    void Add(const std::vector<double>& d, Gas gas, double dDirect, bool dni = true) {
         const double m = m_;
         // Relative change of the water column.
         double dLnU = NAN;
@@ -183,6 +185,7 @@ public:
             if (tau > 0) dAlpha -= (lnNm_[j] - meanLn_) / sxx_ * sensitivity_.Change(nm, tau, d) / tau;
         }
         angstromVar_ += dAlpha * dAlpha;
+        if (!dni) return;
         double dDni = 0;
         for (std::size_t i = 0; i < reading::kGridPoints; ++i) {
             const double e = row_.spectrum[i];
@@ -209,7 +212,10 @@ public:
         if (std::isfinite(row_.waterMm) && haveWater && bandResponse_ > 0) {
             out.waterMm = std::sqrt(waterVar_ + kWaterFloorMm * kWaterFloorMm);
         }
-        if (row_.dni > 0 && dniTotal_ > 0) out.irradiance = row_.dni * std::sqrt(dniVar_ + kDniFloor * kDniFloor);
+        if (row_.dni > 0 && dniTotal_ > 0) {
+            const double model = budget_.modelBroadband * m_ / kModelReferenceAirMass;
+            out.irradiance = row_.dni * std::sqrt((dniVar_ + kDniFloor * kDniFloor) + model * model);
+        }
         return out;
     }
 
@@ -251,6 +257,7 @@ private:
     const DirectRow& row_;
     const std::vector<double>& channels_;
     const Roles& roles_;
+    const DayBudget& budget_;
     double m_;
     AodSensitivity sensitivity_;
     double bandResponse_ = NAN;  // dD / (du / u)
@@ -333,6 +340,22 @@ DayBudget DayBudgetOf(const reading::DailySummary& summary, std::size_t channels
     return budget;
 }
 
+std::vector<double> RowChannelErrors(const DayBudget& budget, const std::vector<double>& channels, double airMass) {
+    std::vector<double> error(channels.size(), 0.0);
+    for (std::size_t k = 0; k < channels.size(); ++k) {
+        const double day = k < budget.channelError.size() ? budget.channelError[k] : kDefaultCalibrationUncertainty;
+        const double model = k < budget.modelOpticalDepth.size() ? budget.modelOpticalDepth[k] : 0.0;
+        error[k] = std::hypot(day, airMass * model);
+    }
+    return error;
+}
+
+void AddModelTerms(DayBudget& budget, const std::vector<double>& channels) {
+    budget.modelOpticalDepth.clear();
+    for (double nm : channels) budget.modelOpticalDepth.push_back(ModelOpticalDepthUncertainty(nm));
+    budget.modelBroadband = kBroadbandModelTerm;
+}
+
 RowUncertainty MissingUncertainty() {
     RowUncertainty u;
     u.aod.fill(NAN);
@@ -356,15 +379,26 @@ RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<doub
     const auto ozonePerDu = [&](double nm) { return propagation.OzonePerDu(nm); };
     const auto add = [&](const std::vector<double>& d, auto gas, double dDirect) { propagation.Add(d, gas, dDirect); };
     const auto noGas = [](double) { return 0.0; };
-
-    // Each aerosol channel's current error e: its optical depth moves by -e / m.
-    for (std::size_t a = 0; a < n; ++a) {
-        std::vector<double> d(n, 0);
-        d[a] = -budget.channelError[roles.aerosol[a]] / m;
-        add(d, noGas, 0);
+    const std::vector<double> error = RowChannelErrors(budget, channels, m);
+    std::vector<double> dayError(channels.size(), 0.0), modelError(channels.size(), 0.0);
+    for (std::size_t k = 0; k < channels.size(); ++k) {
+        dayError[k] = k < budget.channelError.size() ? budget.channelError[k] : kDefaultCalibrationUncertainty;
+        modelError[k] = k < budget.modelOpticalDepth.size() ? m * budget.modelOpticalDepth[k] : 0.0;
     }
-    // The water-vapour channel's own error goes to the water alone.
-    if (haveWater) add(std::vector<double>(n, 0), noGas, -budget.channelError[roles.water]);
+    // Each aerosol channel's current error e: its optical depth moves by -e /
+    // m; the water-vapour channel's goes to the water alone. The day's errors
+    // (calibration, noise) reach every value; the model's every value but
+    // DNI, whose model term was measured end to end (the DNI the retrieval
+    // makes of the reference's own currents holds what they do to it).
+    for (const bool day : {true, false}) {
+        const std::vector<double>& e = day ? dayError : modelError;
+        for (std::size_t a = 0; a < n; ++a) {
+            std::vector<double> d(n, 0);
+            d[a] = -e[roles.aerosol[a]] / m;
+            propagation.Add(d, noGas, 0, day);
+        }
+        if (haveWater) propagation.Add(std::vector<double>(n, 0), noGas, -e[roles.water], day);
+    }
     // Pressure: the Rayleigh depth (the forward model's) the channels' aerosol
     // is left after. The depth is proportional to pressure, so its change
     // tau(p) dp / p is tau(p0) dp / p0 whatever the row's pressure.
@@ -378,7 +412,7 @@ RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<doub
     // retrieval's own spread.
     if (haveOzone && ozonePerDu(channels[roles.ozone]) > 0) {
         const double dOzone =
-            std::hypot(budget.channelError[roles.ozone] / ozonePerDu(channels[roles.ozone]), kOzoneRetrievalDu);
+            std::hypot(error[roles.ozone] / ozonePerDu(channels[roles.ozone]), kOzoneRetrievalDu);
         std::vector<double> d;
         for (double nm : aerosolNm) d.push_back(-ozonePerDu(nm) * dOzone / m);
         add(d, [&](double nm) { return ozonePerDu(nm) * dOzone / m; }, 0);
@@ -402,8 +436,8 @@ void PrepareAerosolGrid(DayBudget& budget, const std::vector<double>& channels) 
     }
 }
 
-RowUncertainty GlobalRowUncertainty(double ghi, std::span<const float> spectrum, const std::vector<double>& channels,
-                                    const DayBudget& budget) {
+RowUncertainty GlobalRowUncertainty(double ghi, double airMass, std::span<const float> spectrum,
+                                    const std::vector<double>& channels, const DayBudget& budget) {
     RowUncertainty out = MissingUncertainty();
     if (!(ghi > 0) || channels.empty()) return out;
     std::vector<double> energy(channels.size(), 0);
@@ -419,9 +453,12 @@ RowUncertainty GlobalRowUncertainty(double ghi, std::span<const float> spectrum,
         total += spectrum[i];
     }
     if (!(total > 0)) return out;
-    double var = kGhiFloor * kGhiFloor;
+    const double m = airMass > 0 ? airMass : kModelReferenceAirMass;
+    const std::vector<double> error = RowChannelErrors(budget, channels, m);
+    const double model = budget.modelBroadband * m / kModelReferenceAirMass;
+    double var = kGhiFloor * kGhiFloor + model * model;
     for (std::size_t k = 0; k < channels.size(); ++k) {
-        const double part = energy[k] / total * budget.channelError[k];
+        const double part = energy[k] / total * error[k];
         var += part * part;
     }
     out.irradiance = ghi * std::sqrt(var);

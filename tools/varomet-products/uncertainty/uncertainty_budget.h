@@ -16,6 +16,13 @@
 //   the channel's ozone depth per DU, with the retrieval's own spread
 //   kOzoneRetrievalDu), through the ozone depth every channel's aerosol is
 //   left after;
+// - the model's own error (model_uncertainty.h: the forward model against a
+//   published reference spectrum): per channel an optical-depth error, a
+//   relative current error m times it along the row's air mass m, which
+//   reaches every value the channel moves but DNI; DNI takes instead the
+//   broadband term, measured end to end (the retrieval's DNI of the
+//   reference's currents, which already holds what the channels' model
+//   errors do to it); GHI both (its budget is coarser);
 // - the retrieval's own error without noise (the closure against the
 //   simulator, docs/quality.md), added in quadrature as a floor.
 //
@@ -42,6 +49,7 @@
 #include "calibration_history/calibration_index.h"
 #include "reading/daily_summary.h"
 #include "screening/cloud_screening.h"
+#include "uncertainty/model_uncertainty.h"
 
 namespace uncertainty {
 
@@ -100,6 +108,9 @@ struct UncertaintyInputs {
     // station's reference tables and calibration); a channel without one
     // (or none at all): TriangleBand about its wavelength.
     std::vector<ChannelBand> bands;
+    // The model's terms (AddModelTerms); off isolates the other sources (a
+    // test of one source's propagation).
+    bool model = true;
 };
 
 // Relative noise of each channel's current on this day: the robust scatter
@@ -132,8 +143,22 @@ struct DayBudget {
         std::vector<std::size_t> band;
         std::vector<double> weight;
     } aerosolGrid;
+    // The model's own error (AddModelTerms; none until then): per channel
+    // the optical-depth term, and the broadband DNI/GHI term, relative at
+    // kModelReferenceAirMass.
+    std::vector<double> modelOpticalDepth;
+    double modelBroadband = 0;
 };
 DayBudget DayBudgetOf(const reading::DailySummary& summary, std::size_t channels, bool direct, const UncertaintyInputs& inputs);
+
+// Sets the budget's model terms for channels (nominal nm, channel order)
+// from the reference comparison (model_uncertainty.h).
+void AddModelTerms(DayBudget& budget, const std::vector<double>& channels);
+
+// Each channel's relative current error in one row at air mass airMass:
+// the day's (calibration and noise) and the budget's model optical-depth
+// term times the air mass, in quadrature; channel order.
+std::vector<double> RowChannelErrors(const DayBudget& budget, const std::vector<double>& channels, double airMass);
 
 // Standard uncertainties of one row (NaN where the value itself is missing).
 struct RowUncertainty {
@@ -166,9 +191,11 @@ RowUncertainty DirectRowUncertainty(const DirectRow& row, const std::vector<doub
 // without it gives the same uncertainties, computing the weights per row).
 void PrepareAerosolGrid(DayBudget& budget, const std::vector<double>& channels);
 
-// One global row: GHI and its spectrum. Each channel's error moves the part
-// of the spectrum nearest its wavelength.
-RowUncertainty GlobalRowUncertainty(double ghi, std::span<const float> spectrum, const std::vector<double>& channels,
-                                    const DayBudget& budget);
+// One global row: GHI at air mass airMass and its spectrum. Each channel's
+// error (RowChannelErrors) moves the part of the spectrum nearest its
+// wavelength; the budget's model broadband term adds the rest (an air mass that is
+// not positive is taken as the model reference's).
+RowUncertainty GlobalRowUncertainty(double ghi, double airMass, std::span<const float> spectrum,
+                                    const std::vector<double>& channels, const DayBudget& budget);
 
 }  // namespace uncertainty
