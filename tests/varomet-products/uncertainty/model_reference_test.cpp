@@ -12,11 +12,17 @@
 // twin") and asserts that the budget's model term (model_uncertainty.h)
 // covers what it measures at 2 sigma: when the reference tables change,
 // the measured differences change, and the term must follow them.
+//
+// The table is not part of the source tree (NREL publishes it; where to get
+// it: tests/data/reference_spectra/SOURCES.md): the test reads the file that
+// QUILLON_G173_TABLE names and is skipped when that is unset or unreadable.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,17 +50,42 @@ constexpr double kReferenceAngstrom = 1.1;
 // Golden's latitude and longitude at sea level, the reference's altitude.
 const records::GeoLocation kSeaLevel{39.74, -105.18, 0, 0};
 
-// The published table, in the simulator's format: its header renamed.
-std::string referenceInSimulatorFormat() {
-    std::ifstream in(QUILLON_REFERENCE_SPECTRA "/ASTMG173.csv");
-    std::string title, header, rest;
-    std::getline(in, title);
-    std::getline(in, header);
-    EXPECT_EQ(header, "wavelength,extraterrestrial,global,direct");
+// The environment variable that names the published table (NREL's
+// ASTMG173.csv: a title line, then wavelength,extraterrestrial,global,direct).
+constexpr const char* kTableVariable = "QUILLON_G173_TABLE";
+
+// The published table in the simulator's format (its title line dropped,
+// its header renamed), or why there is none: skip when the variable is unset
+// or the file cannot be read, fault when it is not the table.
+struct ReferenceTable {
+    std::optional<std::string> text;
+    std::string skip, fault;
+};
+
+ReferenceTable referenceInSimulatorFormat() {
+    ReferenceTable table;
+    const char* path = std::getenv(kTableVariable);
+    if (path == nullptr || *path == '\0') {
+        table.skip.assign(kTableVariable)
+            .append(" is not set: the ASTM G173-03 table is not part of the source tree "
+                    "(tests/data/reference_spectra/SOURCES.md says where to get it)");
+        return table;
+    }
+    std::ifstream in(path);
+    std::string title, header;
+    if (!in || !std::getline(in, title)) {
+        table.skip.assign(kTableVariable).append("=").append(path).append(" cannot be read");
+        return table;
+    }
+    if (!std::getline(in, header) || header != "wavelength,extraterrestrial,global,direct") {
+        table.fault.assign(path).append(" line 2: not the header wavelength,extraterrestrial,global,direct");
+        return table;
+    }
     std::stringstream body;
     body << in.rdbuf();
-    return "Wavelength (nm),Extraterrestrial (W m-2 nm-1),Global tilt (W m-2 nm-1),Direct normal (W m-2 nm-1)\n" +
-           body.str();
+    table.text = "Wavelength (nm),Extraterrestrial (W m-2 nm-1),Global tilt (W m-2 nm-1),Direct normal (W m-2 nm-1)\n" +
+                 body.str();
+    return table;
 }
 
 // The G173 atmosphere on 15 June at the second of the morning when the sun
@@ -117,8 +148,11 @@ Compared compare(const records::Calibration& cal, const std::filesystem::path& s
 // Every channel of the direct instruments SN120 (420-940 nm), SN110 (780 nm)
 // and SN115 (950 nm) and of the global SN1012 (365, 1250, 1550 nm).
 TEST(ModelAgainstReference, AstmG173DirectNormal) {
+    const ReferenceTable table = referenceInSimulatorFormat();
+    if (!table.skip.empty()) GTEST_SKIP() << table.skip;
+    ASSERT_TRUE(table.text.has_value()) << table.fault;
     testsupport::ScratchFolder scratch;
-    const auto path = scratch.Write("g173.csv", referenceInSimulatorFormat());
+    const auto path = scratch.Write("g173.csv", *table.text);
     std::printf("ASTM G173-03 direct normal against the model with the demonstration tables\n");
     std::printf("  SN     channel  model/reference-1  optical depth  model term\n");
     for (const std::int64_t serial : {120, 110, 115, 1012}) {
