@@ -116,5 +116,5 @@ TEST(MonitorSeries, FindsAStepAndKeepsTheDaysItCannotPlaceOut) {
     EXPECT_EQ(text.rfind("Date,Clear rows,Day 368 nm (%),", 0), 0u);
     EXPECT_NE(text.find("\n2021-06-19,0" + std::string(12, ',') + ",0.7750,"), std::string::npos);
     EXPECT_NE(text.find(",unplaced beyond declared,\n"), std::string::npos);
-    EXPECT_NE(text.find(",off beyond declared,\"a change of the calibration between"), std::string::npos);
+    EXPECT_NE(text.find(",off beyond declared,a change of the calibration between"), std::string::npos);
 }
