@@ -80,8 +80,7 @@ std::string date(int d) { return d < 9 ? "2021-06-0" + std::to_string(d + 1) : "
 }  // namespace
 
 // A 1.5 % step on day 20 (of 30), days 17-19 cloudy: the days before stay,
-// the change is named between the last clear day within the limit and the
-// first beyond it, the cloudy days between are unplaced, and they and the
+// the step is named between the clear days around it, the cloudy days between are unplaced, and they and the
 // days after are beyond a declared 0.3 %. A new calibration from day 25 on starts
 // a series of its own.
 TEST(MonitorSeries, FindsAStepAndKeepsTheDaysItCannotPlaceOut) {
@@ -105,8 +104,7 @@ TEST(MonitorSeries, FindsAStepAndKeepsTheDaysItCannotPlaceOut) {
         EXPECT_EQ(s.change.empty(), d != 20) << d << s.change;
         EXPECT_EQ(monitor::CalibrationNote(s, 0.003).empty(), !expectOff) << d;
     }
-    EXPECT_EQ(series[20].change, "a change of the calibration between 2021-06-17 (the last clear day within 0.4 %) and "
-                                 "2021-06-21");
+    EXPECT_EQ(series[20].change, "a step of +1.50 % in the calibration between 2021-06-17 and 2021-06-21");
     EXPECT_NEAR(series[22].running->change[monitor::kMonitor500], 0.015, 1e-12);
     EXPECT_NE(monitor::MonitorText(series[22]).find("+1.50 % +- 0.05 % over 6 clear days"), std::string::npos)
         << monitor::MonitorText(series[22]);
@@ -116,5 +114,28 @@ TEST(MonitorSeries, FindsAStepAndKeepsTheDaysItCannotPlaceOut) {
     EXPECT_EQ(text.rfind("Date,Clear rows,Day 368 nm (%),", 0), 0u);
     EXPECT_NE(text.find("\n2021-06-19,0" + std::string(12, ',') + ",0.7750,"), std::string::npos);
     EXPECT_NE(text.find(",unplaced beyond declared,\n"), std::string::npos);
-    EXPECT_NE(text.find(",off beyond declared,a change of the calibration between"), std::string::npos);
+    EXPECT_NE(text.find(",off beyond declared,a step of +1.50 % in the calibration between"), std::string::npos);
+}
+
+// A step inside an interpolation: the days drift off on both sides (the
+// line between the calibrations misses the step by w D before it and
+// (1 - w) D after), so the change from within to off names the drift's
+// crossing of the limit, and the step itself is named where the days
+// before and after it differ most.
+TEST(MonitorSeries, NamesAStepBetweenTwoOffStretches) {
+    std::vector<monitor::MonitorDayInput> days;
+    for (int d = 0; d < 20; ++d) {
+        monitor::MonitorDayInput in;
+        in.date = date(d);
+        in.declared = 0.003;
+        const double w = d / 20.0;
+        in.estimate = estimate(d < 10 ? -0.015 * w : 0.015 * (1 - w));
+        days.push_back(in);
+    }
+    const auto series = monitor::MonitorSeries(days);
+    // The days' own estimates: -0.525, -0.6, -0.675 % before, +0.75, +0.675, +0.6 % after.
+    EXPECT_EQ(series[10].change, "a step of +1.27 % in the calibration between 2021-06-10 and 2021-06-11");
+    EXPECT_EQ(series[6].change, "a change of the calibration between 2021-06-06 (the last clear day within 0.4 %) and "
+                                "2021-06-07");
+    for (int d = 0; d < 20; ++d) EXPECT_EQ(series[d].off, d >= 6 && d <= 14) << d;
 }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "outputs/column_catalogue.h"
+#include "outputs/summary_table.h"
 
 namespace monitor {
 
@@ -80,11 +81,14 @@ double clip(const std::vector<double>& x, const std::vector<double>& y, std::vec
 std::vector<MonitorRow> MonitorRows(const reading::DailySummary& summary) {
     std::vector<MonitorRow> rows;
     const std::size_t airMass = summary.Column(outputs::Column::AirMass);
-    if (airMass >= summary.header.size()) return rows;
+    const std::size_t elevation = summary.Column(outputs::Column::Elevation);
+    if (airMass >= summary.header.size() && elevation >= summary.header.size()) return rows;
     for (const auto& r : summary.rows) {
         MonitorRow m;
         m.utcSeconds = r.utcSeconds;
-        m.airMass = r.values[airMass];
+        // The summary's air mass, else the one quillon gives an elevation (as the products do).
+        const double elv = elevation < summary.header.size() ? r.values[elevation] : NAN;
+        m.airMass = airMass < summary.header.size() ? r.values[airMass] : elv > 0 ? outputs::SummaryAirmass(elv) : NAN;
         for (std::size_t w = 0; w < kWavelengths; ++w) {
             const std::size_t c = summary.Column(outputs::AodColumn(w));
             m.aod[w] = c < summary.header.size() && r.values[c] != -1 ? r.values[c] : NAN;

@@ -68,7 +68,8 @@ struct DayEstimate {
     std::array<double, kWavelengths> uncertainty{};  // its standard uncertainty (relative)
 };
 
-// The day's rows from its summary (direct instrument: the Air mass and AOD columns).
+// The day's rows from its summary (direct instrument: the AOD columns and the
+// Air mass column, else the air mass of the Elevation column).
 std::vector<MonitorRow> MonitorRows(const reading::DailySummary& summary);
 
 // The estimate of a clear, steady day; nullopt when the day is not one.

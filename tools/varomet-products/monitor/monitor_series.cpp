@@ -93,6 +93,45 @@ void seriesOfOneCalibration(std::vector<MonitorDay>& days, const std::vector<Mon
     }
 }
 
+// The step at clear position c of a series: the mean of the own estimates
+// of that day and the next kNeighbours - 1 clear days less that of the
+// kNeighbours clear days before, at 500 nm (0 where either side lacks
+// days). The means peak on the step itself (a median would stay flat over
+// the days around it).
+double stepAt(const std::vector<const DayEstimate*>& clear, std::size_t c) {
+    if (c < kNeighbours || c + kNeighbours > clear.size()) return 0;
+    double before = 0, after = 0;
+    for (std::size_t i = c - kNeighbours; i < c; ++i) before += clear[i]->change[kMonitor500];
+    for (std::size_t i = c; i < c + kNeighbours; ++i) after += clear[i]->change[kMonitor500];
+    const double step = (after - before) / static_cast<double>(kNeighbours);
+    return std::isfinite(step) ? step : 0;
+}
+
+// Steps: where the clear days after a day differ from those before by more
+// than the limit, at the largest such difference of its neighbourhood; the
+// days between the two clear days around it cannot be placed.
+void findSteps(std::vector<MonitorDay>& days, const std::vector<MonitorDayInput>& inputs,
+               const std::vector<std::size_t>& members) {
+    std::vector<std::size_t> positions;
+    std::vector<const DayEstimate*> clear;
+    for (std::size_t p = 0; p < members.size(); ++p)
+        if (inputs[members[p]].estimate) {
+            positions.push_back(p);
+            clear.push_back(&*inputs[members[p]].estimate);
+        }
+    for (std::size_t c = 1; c < clear.size(); ++c) {
+        const double step = stepAt(clear, c);
+        if (std::abs(step) <= kMonitorLimit || std::abs(step) < std::abs(stepAt(clear, c - 1)) ||
+            std::abs(step) <= std::abs(stepAt(clear, c + 1)))
+            continue;
+        MonitorDay& day = days[members[positions[c]]];
+        const MonitorDay& before = days[members[positions[c - 1]]];
+        day.change = fmt::format("a step of {:+.2f} % in the calibration between {} and {}", step * 100, before.date,
+                                 day.date);
+        for (std::size_t q = positions[c - 1] + 1; q < positions[c]; ++q) days[members[q]].unplaced = true;
+    }
+}
+
 }  // namespace
 
 std::vector<MonitorDay> MonitorSeries(std::vector<MonitorDayInput> inputs) {
@@ -104,7 +143,10 @@ std::vector<MonitorDay> MonitorSeries(std::vector<MonitorDayInput> inputs) {
         days[i].own = inputs[i].estimate;
         byCalibration[inputs[i].calibration].push_back(i);
     }
-    for (const auto& [calibration, members] : byCalibration) seriesOfOneCalibration(days, inputs, members);
+    for (const auto& [calibration, members] : byCalibration) {
+        seriesOfOneCalibration(days, inputs, members);
+        findSteps(days, inputs, members);
+    }
     for (auto& day : days) day.off = day.off || day.unplaced;
     return days;
 }

@@ -26,7 +26,13 @@
 //     between them and the day cannot be placed; out of level 2.0.
 // A change: the first clear day found off after one that is not names the
 // interval in which the change (a step, or a drift faster than the history
-// assumed) happened.
+// assumed) happened. A step: where the mean of the own estimates of a
+// clear day and the next two differs from that of the three clear days
+// before by more than kMonitorLimit (at its largest in the neighbourhood),
+// the step is named between that day and the clear day before it, and the
+// days between those two are unplaced (a step inside an interpolation
+// leaves the days on both sides off, so the change from within to off does
+// not show it).
 #pragma once
 
 #include <optional>
