@@ -172,12 +172,13 @@ class ReportPages(unittest.TestCase):
         self.browser.screenshot(os.path.join(OUT, screenshot))
         return self.browser.evaluate("window.varometReport.charts")
 
+    # Texts as a reader reads them: the pages' no-break spaces as spaces.
     def text(self, selector):
-        return self.browser.evaluate("document.querySelector(%r).textContent" % selector)
+        return self.browser.evaluate("document.querySelector(%r).textContent" % selector).replace("\xa0", " ")
 
     def table(self, selector):
-        return self.browser.evaluate(
-            "[...document.querySelectorAll(%r)].map(r => [...r.cells].map(c => c.textContent))" % (selector + " tbody tr"))
+        return [[c.replace("\xa0", " ") for c in row] for row in self.browser.evaluate(
+            "[...document.querySelectorAll(%r)].map(r => [...r.cells].map(c => c.textContent))" % (selector + " tbody tr"))]
 
     def station_page(self, name):
         self.load(os.path.join(SITE, "index.html"), "network.png")
@@ -258,8 +259,8 @@ class ReportPages(unittest.TestCase):
     def test_station_header_means_downloads_and_calibration(self):
         golden = STATIONS["golden"]
         self.load(self.station_page(report_network.GOLDEN_NAME), "golden.png")
-        facts = dict(zip(*[self.browser.evaluate("[...document.querySelectorAll('dl.facts %s')].map(e => e.textContent)" % t)
-                           for t in ("dt", "dd")]))
+        facts = dict(zip(*[[e.replace("\xa0", " ") for e in self.browser.evaluate(
+            "[...document.querySelectorAll('dl.facts %s')].map(e => e.textContent)" % t)] for t in ("dt", "dd")]))
         self.assertEqual(facts["Position"], "39.740° N, 105.180° W, 1650 m")
         self.assertEqual(facts["Instrument"], "Direct instrument SN120 (channels 420, 492, 610, 676, 880, 940 nm)")
         self.assertEqual(facts["Data"], "2021-06-14 to 2021-06-15 (2 days)")

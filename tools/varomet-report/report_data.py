@@ -159,7 +159,7 @@ def _downloads(products):
         for date, product in sorted(products.get(lvl, {}).items()):
             stem = product["path"][:-len(".nc")]
             files = [product["path"]] + [stem + suffix for suffix in (".csv", "_screened.csv")
-                                         if inputs.is_regular(stem + suffix)]
+                                         if _regular(stem + suffix)]
             days.append({"date": date, "level": lvl, "files": files})
     return days
 
@@ -212,7 +212,17 @@ def station_data(folder, name, first=None, last=None, level=None, history_folder
                               else os.path.join(os.path.basename(os.path.dirname(path)), os.path.basename(path)),
                               "lines": inputs.read_calibration_history(path)})
     aggregate_files = aggregates.find_aggregates(folder, serial)
-    means = {period_name: aggregates.read_aggregate(path) for period_name, path in aggregate_files.items() if path}
+    means, sources = {}, {}
+    for period_name, path in aggregate_files.items():
+        if path is None:
+            continue
+        # An aggregate the reader refuses is named in its section; the rest
+        # of the page stands.
+        try:
+            means[period_name] = aggregates.read_aggregate(path)
+            sources[period_name] = path
+        except ReportError as e:
+            means[period_name] = {"period": period_name, "error": str(e)}
     monitor = calibration_monitor.find_monitor(folder, serial) if serial is not None else None
 
     return {
@@ -245,7 +255,7 @@ def station_data(folder, name, first=None, last=None, level=None, history_folder
             "dated": inputs.read_dated_calibrations(folder, serial) if serial is not None else [],
             "monitor": calibration_monitor.read_monitor(monitor) if monitor else None,
         },
-        "sources": {"days": _downloads(products), "aggregates": {p: m["file"] for p, m in means.items()}},
+        "sources": {"days": _downloads(products), "aggregates": sources},
     }
 
 

@@ -66,15 +66,16 @@
     return t;
   }
 
-  // Positions as a reader expects them: 39.740° N, 105.180° W.
+  // Positions as a reader expects them: 39.740° N, 105.180° W, each part
+  // kept on one line (no-break spaces).
   function position(site) {
     site = site || {};
     const parts = [];
     if (site.latitude !== null && site.latitude !== undefined)
-      parts.push(fixed(Math.abs(site.latitude), 3) + "° " + (site.latitude < 0 ? "S" : "N"));
+      parts.push(fixed(Math.abs(site.latitude), 3) + "°\u00a0" + (site.latitude < 0 ? "S" : "N"));
     if (site.longitude !== null && site.longitude !== undefined)
-      parts.push(fixed(Math.abs(site.longitude), 3) + "° " + (site.longitude < 0 ? "W" : "E"));
-    if (site.altitude !== null && site.altitude !== undefined) parts.push(fixed(site.altitude, 0) + " m");
+      parts.push(fixed(Math.abs(site.longitude), 3) + "°\u00a0" + (site.longitude < 0 ? "W" : "E"));
+    if (site.altitude !== null && site.altitude !== undefined) parts.push(fixed(site.altitude, 0) + "\u00a0m");
     return parts.join(", ");
   }
 
@@ -136,6 +137,12 @@
     };
   }
 
+  // An axis with ticks at the values given alone (a logarithmic axis
+  // within one decade would otherwise have none labelled).
+  function fixedTicks(ticks) {
+    return { splits: () => ticks, filter: (u, splits) => splits, values: (u, splits) => splits.map((v) => (v === null ? "" : String(v))) };
+  }
+
   // A chart of series over a shared x: defs are {label, values, colour,
   // kind} with kind "line" (the default), "points", "flagged" (grey points)
   // or "dip" (orange rings). The legend is the page's own list (uPlot's
@@ -157,7 +164,7 @@
         spanGaps: false,
         paths: kind === "line" ? undefined : () => null,
         points: kind === "line" ? { show: false }
-          : { show: true, size: kind === "dip" ? 7 : 4, width: 1.5, stroke: colour,
+          : { show: true, size: kind === "dip" ? 7 : kind === "points" ? 7 : 4, width: 1.5, stroke: colour,
               fill: kind === "dip" ? "rgba(0,0,0,0)" : colour },
       });
     }
@@ -172,7 +179,7 @@
       series: series,
       scales: { x: xScale, y: yScale },
       axes: [Object.assign({ label: options.xLabel || "UTC", values: time ? timeLabels : undefined, size: time ? 52 : 40 },
-        options.days ? dayAxis(x) : {}),
+        options.days ? dayAxis(x) : options.xTicks ? fixedTicks(options.xTicks) : {}),
         { label: options.yLabel || "", size: 70 }],
       legend: { show: false },
       cursor: { show: false },
@@ -186,7 +193,7 @@
       // One time alone (a history of one half-day) would widen the axis to
       // years; a day either side of it instead.
       if (new Set(x.filter((t) => t !== null)).size === 1) opts.scales.x.range = () => [x[0] - 86400, x[0] + 86400];
-      if (options.days) opts.scales.x.range = (u, min, max) => [Math.floor(min / 86400) * 86400 - 43200, Math.ceil(max / 86400) * 86400 + 43200];
+      if (options.days) opts.scales.x.range = (u, min, max) => [min - 43200, max + 43200];
     }
     figure.prepend(element("figcaption", {}, title));
     const plot = new uPlot(opts, [x, ...defs.map((d) => d.values)], holder);
@@ -255,7 +262,7 @@
       ["Instrument", instrument],
       ["Data", d.calendar && Object.keys(d.calendar).length
         ? Object.keys(d.calendar).sort()[0] + " to " + Object.keys(d.calendar).sort().slice(-1)[0] +
-          " (" + Object.keys(d.calendar).length + " days)" : "none yet"],
+          " (" + Object.keys(d.calendar).length + (Object.keys(d.calendar).length === 1 ? " day)" : " days)") : "none yet"],
       ["Latest level", d.latest ? levelName(d.latest.level) + " on " + d.latest.date : "none"],
     ];
     const m = d.metadata || {};
@@ -429,10 +436,14 @@
 
   function means(d) {
     const s = section("Daily and monthly means", "means");
-    const all = d.means || {};
+    const all = {};
+    for (const [period, m] of Object.entries(d.means || {})) {
+      if (m.error) s.append(element("p", { class: "error" }, "The " + period + " aggregate cannot be read: " + m.error));
+      else all[period] = m;
+    }
     if (!all.daily && !all.monthly) {
-      s.append(element("p", {}, "No aggregates: varomet-aggregate STATION/products STATION/aggregates writes the daily " +
-        "and monthly means this section shows."));
+      s.append(element("p", {}, "No aggregates yet: varomet-aggregate writes the daily and monthly means this section " +
+        "shows (varomet-aggregate \"STATION/Processed Data/Products\" STATION/aggregates)."));
       return;
     }
     s.append(element("p", { class: "note" }, "Means of the screened rows (quality flags 0) per " +
@@ -478,7 +489,9 @@
       chart("aod-spectra", s, "Spectral aerosol optical depth, " + sp.aod_range[0] + "-" + sp.aod_range[1] + " nm (the aerosol channels)",
         sp.aod_wavelength, sp.aod.map((v, i) => ({ label: hhmm(sp.time[i]), values: v, colour: palette[i % palette.length] })),
         { time: false, logX: true, logY: true, xLabel: "wavelength (nm), logarithmic", yLabel: "AOD, logarithmic", height: 260,
-          xRange: sp.aod_range, yRange: logRange(sp.aod) });
+          xRange: sp.aod_range, yRange: logRange(sp.aod),
+          xTicks: [...new Set([sp.aod_range[0], ...(d.calibration.channels || []), sp.aod_range[1]])]
+            .filter((w) => w >= sp.aod_range[0] && w <= sp.aod_range[1]).sort((a, b) => a - b) });
     }
     const name = sp.variable.replace(/_/g, " ");
     chart("spectra", s, name[0].toUpperCase() + name.slice(1), sp.wavelength,
@@ -493,11 +506,12 @@
     if (c.current) {
       s.append(element("h3", {}, "Calibration in use: " + c.current.file));
       s.append(element("p", {}, "Dated " + (c.current.date || "(no Date)") + "."));
+      if (!c.current.factors.length) s.append(element("p", {}, "The file gives no CalibrationFactors."));
       const t = table(["Channel", "Calibration factor", "Temperature coefficient"],
         c.current.factors.map((f, i) => [channel(i), String(f), String((c.current.temperature_coefficients || [])[i] ?? "")]));
       t.id = "calibration-current";
       t.classList.add("numbers");
-      s.append(t);
+      if (c.current.factors.length) s.append(t);
     } else {
       s.append(element("p", {}, "No VMET_Calibration_SN<serial>.json in the station folder."));
     }
@@ -632,7 +646,7 @@
     for (const st of placed) {
       const [status, cls] = networkStatus(st, d);
       const [x, y] = st.map;
-      const left = x > m.width - 260;
+      const left = x + 11 + 8.5 * st.name.length > m.width;
       let ly = y + 5;
       while (taken.some(([tx, ty, tl]) => tl === left && Math.abs(tx - x) < 240 && Math.abs(ty - ly) < 17)) ly += 17;
       taken.push([x, ly, left]);
