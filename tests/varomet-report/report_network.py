@@ -12,7 +12,8 @@ each station and writes network-report/network_report.csv:
                  reprocessed/ copies of the second day as levels 1.5 (by
                  name) and 2.0 (by attribute); a dated calibrations/
                  folder whose index names one file that is there and one
-                 that is not; daily and monthly aggregates in aggregates/
+                 that is not; daily and monthly aggregates in aggregates/;
+                 a calibration monitor file of two days
   <hostile>/     global SN1012 at Tucson, one hour of 2021-06-15 under
                  broken clouds; its folder name holds markup, quotes and an
                  ampersand
@@ -53,6 +54,10 @@ METADATA = ("# who runs the station\ninstitution = Solar Radiation Laboratory, E
             "project = Front Range aerosol network\nstation_id = golden\nstation_name = %s\n" % GOLDEN_NAME)
 TUCSON = "Altitude <728> m\nLongitude <-110.955> degrees\nLatitude <32.229> degrees\nAutoMode <1>\n"
 MAUNA_LOA = "Altitude <3397> m\nLongitude <-155.576> degrees\nLatitude <19.536> degrees\nAutoMode <1>\n"
+# The calibration monitor's daily estimates per channel (relative to the
+# calibration in force) with their uncertainties, one line a day.
+MONITOR = ("Date,420 nm,420 nm uncertainty,492 nm,492 nm uncertainty,880 nm,880 nm uncertainty\n"
+           "2021-06-14,1.001,0.002,0.999,0.002,1.000,0.003\n2021-06-15,1.004,0.002,,,0.998,0.003\n")
 BROKEN_CALIBRATION = '{"SerialNumber": 121, "Date": "2021-03-15T00:00:00Z"}\n'
 
 
@@ -143,6 +148,8 @@ def build(bin_dir, network):
     shutil.copy(day, level_2)
     with netCDF4.Dataset(level_2, "a") as f:
         f.processing_level = "Level 2.0: the screened rows, reprocessed with an interpolated calibration"
+    with open(os.path.join(golden, "calibration_monitor_SN120.csv"), "w") as f:
+        f.write(MONITOR)
     simulated_station.run([os.path.join(bin_dir, "varomet-aggregate"), products_folder(golden),
                            os.path.join(golden, "aggregates")])
     return {"golden": golden, "hostile": hostile, "mauna": mauna}
