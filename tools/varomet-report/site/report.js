@@ -193,7 +193,12 @@
       // One time alone (a history of one half-day) would widen the axis to
       // years; a day either side of it instead.
       if (new Set(x.filter((t) => t !== null)).size === 1) opts.scales.x.range = () => [x[0] - 86400, x[0] + 86400];
-      if (options.days) opts.scales.x.range = (u, min, max) => [min - 43200, max + 43200];
+      if (options.days) {
+        const days = x.filter((t) => t !== null);
+        const first = days.reduce((a, b) => Math.min(a, b), Infinity);
+        const last = days.reduce((a, b) => Math.max(a, b), -Infinity);
+        opts.scales.x.range = () => [first - 43200, last + 43200];
+      }
     }
     figure.prepend(element("figcaption", {}, title));
     const plot = new uPlot(opts, [x, ...defs.map((d) => d.values)], holder);
