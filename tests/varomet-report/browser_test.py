@@ -17,6 +17,7 @@ import csv
 import filecmp
 import glob
 import os
+import shutil
 import subprocess
 import sys
 import unittest
@@ -308,20 +309,24 @@ class ReportPages(unittest.TestCase):
         summary = os.path.join(golden, "Processed Data", "Direct", "daily summary files", "2021-06-15_VMET_Data_SN120.csv")
         cases = [
             ("1.5", expected_series([os.path.join(golden, "reprocessed", "2021-06-15_VMET_SN120_L1.5.nc")]),
-             "from the level 1.5 products"),
-            ("summary", expected_summary_series(summary), "from quillon's daily summaries"),
+             "from the level 1.5 products", []),
+            ("summary", expected_summary_series(summary), "from quillon's daily summaries", ["--no-downloads"]),
         ]
-        for level, expected, note in cases:
+        for level, expected, note, options in cases:
             with self.subTest(level=level):
                 site = os.path.join(OUT, "site-golden-" + level)
+                shutil.rmtree(site, ignore_errors=True)
                 subprocess.run([os.path.join(BIN, "varomet-report"), golden, site, "--from", "2021-06-15",
-                                "--to", "2021-06-15", "--level", level], check=True, stdout=subprocess.DEVNULL,
-                               env=report_network.report_environment())
+                                "--to", "2021-06-15", "--level", level, *options], check=True,
+                               stdout=subprocess.DEVNULL, env=report_network.report_environment())
+                self.assertEqual(os.path.isdir(os.path.join(site, "data")), not options)
                 charts = self.load(os.path.join(site, "index.html"), "golden-%s.png" % level, site)
                 drawn = {c: charts[c]["series"] for c in ("aod", "angstrom", "water", "ozone", "irradiance")
                          if c in charts}
                 self.assertEqual(drawn, expected)
                 self.assertIn("2021-06-15 to 2021-06-15 (local days), " + note, self.text("#series p"))
+                if options:
+                    self.assertIn("no downloads", self.text("#downloads p"))
 
     def test_calibration_history_shows_langley_factors_and_dated_calibrations(self):
         charts = self.load(self.station_page(report_network.GOLDEN_NAME), "golden.png")

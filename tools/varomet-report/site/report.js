@@ -577,7 +577,11 @@
 
   function downloads(d) {
     const s = section("Downloads", "downloads");
-    const dl = d.downloads || { days: [], aggregates: [] };
+    if (!d.downloads) {
+      s.append(element("p", {}, "This site offers no downloads (written with --no-downloads)."));
+      return;
+    }
+    const dl = d.downloads;
     const link = (f) => element("a", { href: f.href, download: f.name }, f.name);
     if (dl.aggregates.length) {
       const t = table(["Aggregate", "File", "Size"], dl.aggregates.map((f) => [f.period, link(f), bytes(f.bytes)]),
