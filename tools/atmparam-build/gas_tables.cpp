@@ -41,6 +41,70 @@ double Spectrl2(const double (&values)[122], double nm) {
     return values[121];
 }
 
+// SPECTRL2's coefficients linearly interpolated as the model integrates
+// them, but for a band's edge next to a window: where a node's neighbour
+// holds less than 1 % of its coefficient (a window beside the band), the
+// window's value holds up to halfway between the two nodes and the band rises
+// only over the second half of the gap (falls over the first). Linear
+// interpolation across the whole gap would spread a band's coefficient into
+// the window (880 to 905 nm puts water into the 880 nm channel from 881 nm
+// on; 667.6 to 690 nm into the 676 nm channel).
+double Spectrl2Edged(const double (&values)[122], double nm) {
+    const auto& w = atmparam::Spectrl2Wavelength;
+    if (nm <= w[0]) return values[0];
+    for (int i = 1; i < 122; ++i) {
+        if (nm > w[i]) continue;
+        double from = w[i - 1], to = w[i];
+        const double low = values[i - 1], high = values[i];
+        const double middle = 0.5 * (w[i - 1] + w[i]);
+        if (low < 0.01 * high) {  // rising into a band: the window holds to the middle
+            if (nm <= middle) return low;
+            from = middle;
+        } else if (high < 0.01 * low) {  // falling into a window: the band ends at the middle
+            if (nm >= middle) return high;
+            to = middle;
+        }
+        // Convex weights, clamped, as in Spectrl2.
+        const double t = std::clamp((nm - from) / (to - from), 0.0, 1.0);
+        return low * (1 - t) + high * t;
+    }
+    return values[121];
+}
+
+// An O2 band: where SPECTRL2's nodes hold it (linear between them) and where
+// the spectroscopy puts its lines (1 nm cells firstNm ... lastNm).
+struct PlacedBand {
+    double spectrl2FromNm, spectrl2ToNm;
+    int firstNm, lastNm;
+};
+
+// B band (b1Sigma_g+ v=1 <- X3Sigma_g-): R head at 686.7 nm (Fraunhofer's B
+// line), P branch to about 694 nm. A band (v=0): R head at 759.4 nm
+// (Fraunhofer's A line), origin 762.1 nm, P branch to about 770 nm (Babcock
+// and Herzberg, Astrophys. J. 108 (1948) 167). a1Delta_g band: origin
+// 1268.7 nm, branches from about 1259 to 1285 nm. SPECTRL2 tabulates them at
+// nodes up to 22 nm away (690, 762.5/767.5, 1240-1290 nm).
+constexpr PlacedBand kO2Bands[] = {{667.6, 710.0, 687, 694}, {757.5, 780.0, 760, 770}, {1200.0, 1330.0, 1259, 1285}};
+
+double MixedOpticalDepth(double nm);
+
+// The band's uniform optical depth over its cells that keeps SPECTRL2's
+// equivalent width at air mass 1, W = integral of (1 - exp(-tau)) over the
+// nodes' span (0.01 nm steps, midpoint rule): tau = -ln(1 - W / cells).
+double PlacedOpticalDepth(const PlacedBand& band) {
+    const int steps = static_cast<int>(std::lround((band.spectrl2ToNm - band.spectrl2FromNm) * 100));
+    double width = 0;
+    for (int k = 0; k < steps; ++k) width += (1 - std::exp(-MixedOpticalDepth(band.spectrl2FromNm + (k + 0.5) / 100))) / 100;
+    const double cells = band.lastNm - band.firstNm + 1;
+    return -std::log(1 - std::min(width / cells, 0.99));
+}
+
+double O2OpticalDepth(double nm) {
+    for (const auto& band : kO2Bands)
+        if (nm >= band.firstNm && nm <= band.lastNm) return PlacedOpticalDepth(band);
+    return 0;
+}
+
 // A gas table: row 0 the band's wavelengths, row 1 values, further rows zero.
 template <typename F>
 Table GasTable(int first_nm, int last_nm, int rows, F value) {
@@ -67,7 +131,7 @@ double MixedOpticalDepth(double nm) {
 }  // namespace
 
 void AddMixedGases(records::Data& d) {
-    d.O2 = GasTable(627, 1581, 2, [](double nm) { return nm <= 1330 ? MixedOpticalDepth(nm) / AbuO2 : 0; });
+    d.O2 = GasTable(627, 1581, 2, [](double nm) { return O2OpticalDepth(nm) / AbuO2; });
     d.CO2 = GasTable(1036, 4000, 2, [](double nm) { return nm > 1330 ? MixedOpticalDepth(nm) / AbuCo2 : 0; });
     d.CH4 = GasTable(1617, 4000, 2, [](double nm) {
         return Bands({{1666, 15, 0.02}, {2320, 45, 0.15}, {3310, 60, 0.8}}, nm) / AbuCh4;
@@ -120,7 +184,7 @@ void AddWaterVapour(records::Data& d) {
     // 440 ... 4000 nm.
     d.H2O.assign(17, {});
     for (int nm = 440; nm <= 4000; ++nm) {
-        const double aw = Spectrl2(atmparam::Spectrl2Water, nm);
+        const double aw = Spectrl2Edged(atmparam::Spectrl2Water, nm);
         const double x = 1.5;
         const double tau = 0.2385 * aw * x / std::pow(1 + 20.07 * aw * x, 0.45);
         const double row_values[17] = {double(nm), tau / std::pow(x, 0.9426), 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -1,4 +1,5 @@
 // atmparam-build OUTPUT [E490_FILE]
+// atmparam-build check ATMPARAM CALIBRATION REFERENCE.csv [options]
 //
 // Writes a synthetic, deterministic demonstration atmParam.data to OUTPUT. It
 // lets the processing run end to end without an instrument's own file; an
@@ -10,17 +11,25 @@
 // T<nm>nm_<nm>nm     the twelve filters       instrument_curves.h
 // *_responsivity_*   the detectors            instrument_curves.h
 // O2, CO2, CH4, CO, N2, N2O, O4, the trace gases, O3U, O3I, O3T, H2O
-//                    SPECTRL2 (Bird and Riordan 1986, spectrl2.h) and
-//                    Gaussian bands           gas_tables.h
+//                    SPECTRL2 (Bird and Riordan 1986, spectrl2.h; O2's
+//                    bands placed at their band heads, water's band
+//                    edges kept out of the windows) and Gaussian bands
+//                                             gas_tables.h
 // O3_map_MM          ozone climatology        ozone_maps.h
 // IC, WC             cloud transmission       cloud_tables.h
 // N                  not read by the model; left out.
+//
+// The check compares any atmParam.data, through the forward model, with a
+// published reference spectrum for its documented atmosphere
+// (check_command.h, reference_check.h).
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <variant>
 
+#include "check_command.h"
 #include "cloud_tables.h"
 #include "command_line/command_line.h"
 #include "extraterrestrial_spectrum.h"
@@ -34,7 +43,10 @@ namespace {
 
 constexpr const char* kProgram = "atmparam-build";
 
-constexpr const char* kUsage = "usage: atmparam-build OUTPUT [E490_FILE]\n       atmparam-build --version\n";
+constexpr const char* kUsage =
+    "usage: atmparam-build OUTPUT [E490_FILE]\n"
+    "       atmparam-build check ATMPARAM CALIBRATION REFERENCE.csv [options] (see atmparam-build check --help)\n"
+    "       atmparam-build --version\n";
 
 constexpr const char* kHelp =
     "Writes a synthetic, deterministic demonstration atmParam.data to OUTPUT (the reference tables\n"
@@ -66,6 +78,7 @@ bool readExtraterrestrialSpectrum(const std::string& path, numeric::Table& am0) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "check") return atmparam::RunCheck(argc - 1, argv + 1);
     const command_line::Program program{kProgram, kUsage, kHelp, 1, 2};
     const auto read = command_line::ReadCommandLine(program, {}, argc, argv);
     if (read.exitStatus) return *read.exitStatus;
