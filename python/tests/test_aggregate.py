@@ -59,19 +59,40 @@ def test_statistics_count_only_screened_rows():
     assert daily["aod_1020_mean"].attrs["units"] == "1"
 
 
-@pytest.mark.parametrize("period, day, starts, counts", [
-    # 18:00 on June 30 at UTC-7 is 01:00 on July 1 UTC.
-    ("daily", "local", ["2021-06-29", "2021-06-30"], [1, 2]),
-    ("daily", "utc", ["2021-06-29", "2021-06-30", "2021-07-01"], [1, 1, 1]),
-    ("monthly", "local", ["2021-06-01"], [3]),
-    ("monthly", "utc", ["2021-06-01", "2021-07-01"], [2, 1]),
+@pytest.mark.parametrize("period, day, names, bounds, counts", [
+    # 18:00 on June 30 at UTC-7 is 01:00 on July 1 UTC; a local day at
+    # UTC-7 runs from 07:00 UTC to 07:00 UTC the next day.
+    ("daily", "local", ["2021-06-29", "2021-06-30"],
+     [("2021-06-29T07", "2021-06-30T07"), ("2021-06-30T07", "2021-07-01T07")], [1, 2]),
+    ("daily", "utc", ["2021-06-29", "2021-06-30", "2021-07-01"],
+     [("2021-06-29T00", "2021-06-30T00"), ("2021-06-30T00", "2021-07-01T00"), ("2021-07-01T00", "2021-07-02T00")],
+     [1, 1, 1]),
+    ("monthly", "local", ["2021-06"], [("2021-06-01T07", "2021-07-01T07")], [3]),
+    ("monthly", "utc", ["2021-06", "2021-07"], [("2021-06-01T00", "2021-07-01T00"), ("2021-07-01T00", "2021-08-01T00")],
+     [2, 1]),
 ])
-def test_periods_are_cut_at_local_or_utc_midnight(period, day, starts, counts):
+def test_periods_are_cut_at_local_or_utc_midnight_and_timed_in_utc(period, day, names, bounds, counts):
     ds = rows(["2021-06-29T12:00", "2021-06-30T12:00", "2021-06-30T18:00"], 0.1, 1.0, [0, 0, 0])
     agg = varomet.aggregate(ds, period, day=day)
-    assert list(agg["time"].values.astype("datetime64[D]").astype(str)) == starts
+    assert list(agg["period"].values) == names
+    expected = np.array(bounds, dtype="datetime64[h]").astype("datetime64[ns]")
+    assert (agg["time_bnds"].values == expected).all() and (agg["time"].values == expected[:, 0]).all()
+    assert agg["time"].attrs["bounds"] == "time_bnds" and agg.attrs["time_coverage_start"] == bounds[0][0] + ":00:00Z"
+    assert all(agg[v].attrs["cell_methods"].startswith("time: ") for v in agg.data_vars if v.endswith("_mean"))
     assert list(agg["aod_500_count"].values) == counts
     assert agg.attrs["day_boundary"] == ("UTC" if day == "utc" else "site standard time, UTC-7 h")
+
+
+def test_the_aeronet_wavelengths_are_interpolated_and_the_layouts_convert():
+    ds = rows(["2021-06-15T10:00", "2021-06-15T10:01"], np.array([0.1, 0.3]), np.array([1.4, 0.2]), [0, 0])
+    given = varomet.with_aeronet_aod(ds)
+    for w in varomet.AERONET_WAVELENGTHS:
+        np.testing.assert_allclose(given["aod_%d" % w].values, varomet.aod_at(ds, w), rtol=1e-15)
+    assert given["aod_440"].attrs["interpolated_from"] == "aod_412 aod_500" and given["aod_440"].attrs["units"] == "1"
+    assert "interpolated_from" not in given["aod_675"].attrs  # retrieved
+    stacked = varomet.aod_by_wavelength(given)  # the interpolated ones left out
+    assert list(stacked["aod_wavelength"].values) == [368, 412, 500, 675, 862, 1024]
+    np.testing.assert_array_equal(stacked.sel(aod_wavelength=500).values, ds["aod_500"].values)
 
 
 def test_bad_arguments_and_inputs_are_refused():

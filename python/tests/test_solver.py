@@ -40,7 +40,8 @@ def test_solved_rows_equal_quillons_outputs(station, instrument, raw_day):
                                  ("Elevation (deg)", solved["elevation"], "%.3f")):
         assert [text % v for v in values.values] == [r[column] for r in summary], column
     for k, column in enumerate(SUMMARY_AOD):
-        assert ["%.3E" % v for v in solved["aod"].values[:, k]] == [r[column] for r in summary], column
+        assert ["%.3E" % v for v in varomet.aod_by_wavelength(solved).values[:, k]] == [r[column] for r in summary], \
+            column
     local = [str(t)[:19].replace("T", " ") for t in solved["local_time"].values]
     assert local == [r["Time stamp"] for r in summary]
 
@@ -101,7 +102,7 @@ def test_simulated_rows_are_varomet_sims(instrument, raw_day):
     truth = truth_columns([line for line in lines if line.startswith("2021-06-16")])
     clear = varomet.simulate_rows(truth, *instrument)
     solved = varomet.solve_rows(clear, *instrument, spectra=False)
-    np.testing.assert_allclose(solved["aod"].sel(aod_wavelength=500).values, truth["aod_500"], atol=0.005)
+    np.testing.assert_allclose(solved["aod_500"].values, truth["aod_500"], atol=0.005)
     np.testing.assert_allclose(solved["irradiance"].values, clear["true_dni"].values, rtol=0.01)
 
 

@@ -5,6 +5,7 @@ import os
 import re
 import subprocess
 import sys
+import zipfile
 
 import numpy as np
 import xarray as xr
@@ -37,7 +38,7 @@ def test_the_tutorial_runs(station, tmp_path, capsys):
     printed = capsys.readouterr().out
     assert "2021-06-01" in printed  # the monthly mean's period
     assert (tmp_path / "SN120_daily.nc").exists() and (tmp_path / "SN120_daily.csv").exists()
-    np.testing.assert_allclose(namespace["recovered"]["aod"].sel(aod_wavelength=500).values, [0.1], atol=0.005)
+    np.testing.assert_allclose(namespace["recovered"]["aod_500"].values, [0.1], atol=0.005)
 
 
 def run(program, *args):
@@ -92,6 +93,37 @@ def test_the_installed_package_imports(tmp_path):
     helped = subprocess.run([tmp_path / "bin" / "varomet-aggregate", "--version"], capture_output=True, text=True,
                             env=env)
     assert helped.returncode == 0 and "varomet-aggregate" in helped.stdout, helped
+
+
+def test_pip_installs_the_package_into_a_venv_offline_and_builds_a_wheel(tmp_path):
+    """docs/python.md's install: a venv with the system's packages, pip
+    install ./python with no index (the build backend downloads nothing),
+    then the package imports from the venv; and pip wheel makes a wheel
+    with the extension. The backend builds in the tests' own build tree
+    (QUILLON_BUILD_DIR), which is up to date: the test costs no compile."""
+    env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+    env.update(PIP_NO_INDEX="1", PIP_DISABLE_PIP_VERSION_CHECK="1", QUILLON_BUILD_DIR=os.environ["VAROMET_BUILD"])
+    venv = tmp_path / "v"
+    made = subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", venv], capture_output=True, text=True)
+    assert made.returncode == 0, made.stderr
+    package = os.path.join(SOURCE, "python")
+    installed = subprocess.run([venv / "bin" / "pip", "install", package], capture_output=True, text=True, env=env,
+                               cwd=tmp_path)
+    assert installed.returncode == 0, installed.stdout + installed.stderr
+    imported = subprocess.run([venv / "bin" / "python", "-c", "import varomet; print(varomet.__file__)"],
+                              capture_output=True, text=True, env=env, cwd=tmp_path)
+    assert imported.returncode == 0 and imported.stdout.startswith(str(venv)), imported
+    wheels = tmp_path / "dist"
+    built = subprocess.run([venv / "bin" / "pip", "wheel", "--no-deps", "-w", wheels, package],
+                           capture_output=True, text=True, env=env, cwd=tmp_path)
+    assert built.returncode == 0, built.stdout + built.stderr
+    (wheel,) = os.listdir(wheels)
+    assert re.fullmatch(r"varomet-[0-9.]+-cp3\d+-cp3\d+-linux_\w+\.whl", wheel), wheel
+    with zipfile.ZipFile(wheels / wheel) as z:
+        names = z.namelist()
+        record = z.read([n for n in names if n.endswith(".dist-info/RECORD")][0]).decode()
+    assert "varomet/__init__.py" in names and any(re.fullmatch(r"varomet/_core\..*\.so", n) for n in names)
+    assert sorted(line.split(",")[0] for line in record.splitlines()) == sorted(names)
 
 
 def test_products_without_spectra_hold_the_same_series(station, bin_dir, tmp_path):

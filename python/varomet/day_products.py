@@ -20,6 +20,7 @@ import xarray as xr
 
 from .netcdf_input import (NotNetcdf, ROW_BYTES, SPECTRA_ROW_BYTES, check_bounds, check_read_size, open_netcdf,
                            regular_files, row_variable, text_attribute, utc_seconds)
+from .aerosol import with_aeronet_aod
 from .spectra import read_spectra
 from .station import attribute_level, is_station
 
@@ -190,7 +191,13 @@ def open_station(folder, level=None, serial=None, spectra=False):
     selects among the days' current products. The rows of all days are in
     time order along `time` (UTC). The variables keep the files' names and
     units (aod_500: 1, ozone: DU, water_vapour: mm, dni / ghi: W m-2,
-    quality_flags: bits, 0 for a screened row). A `local_time` coordinate
+    quality_flags: bits, 0 for a screened row; each variable's units
+    attribute says it); text variables (station_id) are str. AOD is one
+    variable per wavelength, aod_<nm>, as in solve_rows' datasets; AERONET's
+    440, 870 and 1020 nm, which the retrieval does not give, are added as
+    aod_440, aod_870 and aod_1020, interpolated log-log between the retrieved
+    neighbours (with_aeronet_aod; their interpolated_from attribute names
+    the neighbours). A `local_time` coordinate
     holds the site's clock time, time + time_zone hours, the time the files'
     days are cut in.
 
@@ -229,12 +236,23 @@ def open_station(folder, level=None, serial=None, spectra=False):
         offset = (ds["time_zone"].values * 3600e9).round().astype("timedelta64[ns]")
         ds = ds.assign_coords(local_time=("time", ds["time"].values + offset))
         ds["local_time"].attrs.update(long_name="site standard time (time + time_zone)")
+    ds = with_aeronet_aod(_text_variables(ds))
     ds.attrs["product_files"] = len(chosen)
     for name in ("title", "date_created", "history", "time_coverage_start", "time_coverage_end"):
         ds.attrs.pop(name, None)
     if len(times):
         ds.attrs["time_coverage_start"] = str(np.datetime_as_string(times[0].to_datetime64(), unit="s")) + "Z"
         ds.attrs["time_coverage_end"] = str(np.datetime_as_string(times[-1].to_datetime64(), unit="s")) + "Z"
+    return ds
+
+
+def _text_variables(ds):
+    """ds with its character variables (station_id) as str, not bytes."""
+    for name, v in list(ds.variables.items()):
+        if v.dtype.kind == "S" and v.ndim == 0:
+            ds[name] = ((), v.values.item().decode("utf-8", "replace"), v.attrs)
+        elif v.dtype.kind == "O" and v.ndim == 0 and isinstance(v.values.item(), bytes):
+            ds[name] = ((), v.values.item().decode("utf-8", "replace"), v.attrs)
     return ds
 
 

@@ -22,13 +22,24 @@ def _replace(path, write):
 
 
 def csv_text(agg):
-    """The aggregate as CSV text: the period start, then one column per
-    variable with its unit; empty cells where a value is missing."""
-    names = list(agg.data_vars)
-    header = ["Period start (%s)" % agg.attrs.get("day_boundary", "UTC")] + ["%s (%s)" % (n, agg[n].attrs.get("units", "1")) for n in names]
+    """The aggregate as CSV text: the period's first date in the aggregate's
+    clock, its start and end in UTC (time_bnds, ISO 8601), then one column
+    per variable with its unit; empty cells where a value is missing."""
+    names = [n for n in agg.data_vars if n != "time_bnds"]
+    header = ["Period start (%s)" % agg.attrs.get("day_boundary", "UTC")]
+    bounds = "time_bnds" in agg
+    if bounds:
+        header += ["Start (UTC)", "End (UTC)"]
+    header += ["%s (%s)" % (n, agg[n].attrs.get("units", "1")) for n in names]
     lines = [",".join(header)]
     for i, t in enumerate(agg["time"].values):
-        cells = [np.datetime_as_string(t, unit="D")]
+        if "period" in agg.coords:
+            name = str(agg["period"].values[i])
+            cells = [name if len(name) == 10 else name + "-01"]
+        else:
+            cells = [np.datetime_as_string(t, unit="D")]
+        if bounds:
+            cells += [np.datetime_as_string(b, unit="s") + "Z" for b in agg["time_bnds"].values[i]]
         for n in names:
             v = agg[n].values[i]
             if np.issubdtype(agg[n].dtype, np.integer):

@@ -14,6 +14,7 @@ import xarray as xr
 
 from . import _core
 from ._core import Calibration, ReferenceTables, Site  # noqa: F401 (re-exported by the package)
+from .aerosol import aod_attributes, with_aeronet_aod
 from .columns import COLUMNS, SUMMARY_AOD_WAVELENGTHS, attributes, column
 # nm: the spectral grid.
 WAVELENGTHS = np.arange(280, 4001)
@@ -171,8 +172,10 @@ def solve_rows(rows, calibration, site, tables, threads=None, spectra=True):
     (the row produced a spectrum), solar elevation and azimuth (degrees),
     irradiance (DNI for the direct instrument, GHI for the global one,
     280-4000 nm) and irradiance_1200 (280-1200 nm), W m-2; direct only:
-    ozone (DU), water_vapour (mm), aod (time x aod_wavelength: 368, 412, 500,
-    675, 862, 1024 nm); currents (time x channel: uA direct, nA global);
+    ozone (DU), water_vapour (mm), aod_368, aod_412, aod_500, aod_675,
+    aod_862, aod_1024 (1, retrieved) and aod_440, aod_870, aod_1020
+    (interpolated: with_aeronet_aod), as open_station gives them
+    (aod_by_wavelength stacks them along aod_wavelength); currents (time x channel: uA direct, nA global);
     with spectra: spectrum (W m-2 nm-1), and direct aod_spectrum,
     ozone_transmittance, water_vapour_transmittance (1). NaN where quillon
     writes -1: no spectrum, or retrievals its clearness screen rejected.
@@ -209,12 +212,12 @@ def solve_rows(rows, calibration, site, tables, threads=None, spectra=True):
                         and c["instruments"] == calibration.kind)
     ds["currents"] = (("time", "channel"), solved["currents"], {"units": current_unit, "long_name": "photodiode current"})
     if direct:
-        ds = ds.assign_coords(aod_wavelength=("aod_wavelength", np.array(SUMMARY_AOD_WAVELENGTHS, dtype=float),
-                                              {"units": "nm"}))
         ds["ozone"] = ("time", solved["ozone"], attributes("ozone", standard_name=False))
         ds["water_vapour"] = ("time", solved["water"], attributes("water_vapour", standard_name=False))
-        ds["aod"] = (("time", "aod_wavelength"), solved["aod"],
-                     {"units": column("aod_500")["unit"], "long_name": "aerosol optical depth"})
+        # One variable per wavelength, as the day products (open_station) hold AOD.
+        for k, w in enumerate(SUMMARY_AOD_WAVELENGTHS):
+            ds["aod_%d" % w] = ("time", np.asarray(solved["aod"])[:, k], aod_attributes(w))
+        ds = with_aeronet_aod(ds)
     if spectra:
         ds = ds.assign_coords(wavelength=("wavelength", WAVELENGTHS.astype(float), {"units": "nm"}))
         ds["spectrum"] = (("time", "wavelength"), solved["spectrum"],

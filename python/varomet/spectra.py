@@ -7,8 +7,12 @@ or, when the station asks for it (DailySpectraFile <1>), into the day's
 daily spectra file beside those folders,
 "Processed Data/<Direct|Global>/spectra/<YYYY-MM-DD>_VMET_Spectra_SN<serial>.nc":
 NetCDF-4, rows along time, each spectrum column of the CSV a float32
-variable (time, wavelength) holding the float nearest the CSV's printed
-decimal. A row comes from the daily file when the file holds its clock time
+variable (time, wavelength) holding a float that prints the CSV's decimal
+(its four significant digits) with as few bits as that allows, so that the
+file compresses; read_spectra gives those floats as they are, which lie
+within half a unit of the fourth digit of the nearest float that a CSV row
+gives (varomet-products and varomet-spectra unpack restore the CSV's values
+exactly). A row comes from the daily file when the file holds its clock time
 stamp, else from its CSV; the key is the station clock, time + time_zone
 hours, as in the CSV's name. A CSV row's time zone is its daily summary's.
 """

@@ -41,9 +41,11 @@ records::MaybeError CheckRowInputs(const records::RawData& row) {
         return records::Error{"the time zone " + shortest(row.Timezone) + " h lies outside " +
                                 raw_input::kTimezoneRangeText};
     }
-    if (row.Pressure != -1 && !(row.Pressure > raw_input::kMinPlausiblePressure && row.Pressure < raw_input::kMaxPlausiblePressure)) {
-        return records::Error{"the pressure " + shortest(row.Pressure) +
-                                " kPa is neither a plausible reading (30 to 110 kPa) nor -1 (not available)"};
+    if (row.Pressure != -1 &&
+        !(row.Pressure > raw_input::kMinPlausiblePressure && row.Pressure < raw_input::kMaxPlausiblePressure)) {
+        return records::Error{"the pressure " + shortest(row.Pressure) + " kPa is neither a plausible reading (" +
+                                shortest(raw_input::kMinPlausiblePressure) + " to " +
+                                shortest(raw_input::kMaxPlausiblePressure) + " kPa) nor -1 (not available)"};
     }
     return std::nullopt;
 }

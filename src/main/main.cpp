@@ -43,7 +43,10 @@ constexpr const char* kHelp =
     "Command mode reads RECORD (timestamp, time zone, housekeeping values, channel voltages, output\n"
     "file, calibration file; comma-separated), the settings and atmParam.data beside the program, and\n"
     "writes the output file the record names.\n"
-    "Every run ends with status 0; failures are the lines that begin with \"ERROR: \".\n";
+    "Every run ends with status 0; failures are the lines that begin with \"ERROR: \".\n"
+    "\n"
+    "Example (batch mode, in a station folder that holds a copy of this program):\n"
+    "  cd demo/direct && ./quillon\n";
 
 // --version and --help answer and end without the pause.
 void answerInformationRequest(const std::string& arg) {

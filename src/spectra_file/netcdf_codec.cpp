@@ -15,10 +15,11 @@ namespace spectra_file {
 
 namespace {
 
-// Deflate level 4 (as the products' files): on a direct day's shuffled
-// float32 spectra 6 % smaller than level 1 (16.3 against 17.3 MB), within
-// 3 % of level 9, at a third more time than level 1 and half of level 9's.
-constexpr int kDeflateLevel = 4;
+// Deflate level 1: the values' low bits are zero (spectrum_float), which any
+// level finds; on the demonstration day's direct file level 4 saves 11 %
+// (8.1 against 9.1 MB) at about twice the compression time, which in quillon
+// is the larger part of writing the file.
+constexpr int kDeflateLevel = 1;
 
 // A day has 86400 clock seconds.
 constexpr std::size_t kMaxRows = 86400;
@@ -76,7 +77,13 @@ int defineVar(Nc& nc, const char* name, nc_type type, std::span<const int> dims,
     const std::string what = std::string("variable ") + name;
     if (!nc.Check(nc_def_var(nc.id(), name, type, static_cast<int>(dims.size()), dims.data(), &var), what)) return -1;
     if (!chunk.empty()) nc.Check(nc_def_var_chunking(nc.id(), var, NC_CHUNKED, chunk.data()), what);
-    if (compressed) nc.Check(nc_def_var_deflate(nc.id(), var, 1, 1, kDeflateLevel), what);
+    if (compressed) {
+        nc.Check(nc_def_var_deflate(nc.id(), var, 1, 1, kDeflateLevel), what);
+        // Whole chunks are written, each once: no chunk cache, so that the
+        // library compresses from the caller's buffer instead of first
+        // clearing a cached chunk and copying into it.
+        nc.Check(nc_set_var_chunk_cache(nc.id(), var, 0, 0, 1.0f), what);
+    }
     // Every element is written: no fill pass.
     nc.Check(nc_def_var_fill(nc.id(), var, 1, nullptr), what);
     return var;

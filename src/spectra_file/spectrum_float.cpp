@@ -23,18 +23,20 @@ constexpr std::array<double, 23> kExactPowers{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
 // the scaled value's error, at most a few times 1e-12, could decide the digit.
 constexpr double kTieMargin = 1e-9;
 
-// 10^k for |k| <= 330, each the double nearest to it (strtod's), made once.
-double powerOfTen(int k) {
-    static const std::array<double, 661> table = [] {
-        std::array<double, 661> powers{};
-        for (int i = -330; i <= 330; ++i) {
-            const std::string text = "1e" + std::to_string(i);
-            powers[static_cast<std::size_t>(i + 330)] = std::strtod(text.c_str(), nullptr);
-        }
-        return powers;
-    }();
-    return table[static_cast<std::size_t>(k + 330)];
+// 10^k for |k| <= 330, each the double nearest to it (strtod's), made once
+// when the program starts (a constant after that).
+std::array<double, 661> makePowersOfTen() {
+    std::array<double, 661> powers{};
+    for (int i = -330; i <= 330; ++i) {
+        const std::string text = "1e" + std::to_string(i);
+        powers[static_cast<std::size_t>(i + 330)] = std::strtod(text.c_str(), nullptr);
+    }
+    return powers;
 }
+
+const std::array<double, 661> kPowersOfTen = makePowersOfTen();
+
+inline double powerOfTen(int k) { return kPowersOfTen[static_cast<std::size_t>(k + 330)]; }
 
 bool printsBack(float value, std::string_view text) {
     return !std::isnan(value) && outputs::FormatE3(static_cast<double>(value)) == text;
@@ -60,15 +62,14 @@ double decimalValue(int digits, int exponent) {
     return parsed;
 }
 
-}  // namespace
-
-SpectrumFloat SpectrumFloatOf(double value) {
-    if (value == 0) return {static_cast<float>(value), true};  // "0.000E+00", "-0.000E+00"
-    const double a = std::fabs(value);
+// The four digits that "%.3E" prints for a > 0 (finite, not subnormal) and
+// the decimal exponent of the first: a prints as digits * 10^(exponent - 3).
+// False where the fast path cannot decide (near a tie, outside its range).
+inline bool fourDigits(double a, int& digits, int& exponent) {
     // The binary exponent from the bits: 2047 (not finite) and 0 (subnormal)
     // fall outside the fast range below.
     const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7FF) - 1023;
-    if (e2 < -1000 || e2 > 1000) return byText(value);
+    if (e2 < -1000 || e2 > 1000) return false;
     // floor(e2 * log10(2)) (Ryu's 78913 / 2^18, exact for |e2| < 1650):
     // floor(log10 a) is this or one more.
     int e = (e2 * 78913) >> 18;
@@ -77,23 +78,68 @@ SpectrumFloat SpectrumFloatOf(double value) {
         ++e;
         x = a * powerOfTen(3 - e);
     }
-    if (x < 999) return byText(value);  // never: e is floor(log10 a) or one less
+    if (x < 999) return false;  // never: e is floor(log10 a) or one less
     // x is a in units of the fourth significant digit, within a few parts in
     // 1e16; %.3E rounds it to the nearest integer, ties to even.
     const int whole = static_cast<int>(x);
     const double fraction = x - whole;
-    if (std::fabs(fraction - 0.5) < kTieMargin) return byText(value);
-    int digits = whole + (fraction > 0.5 ? 1 : 0);
+    if (std::fabs(fraction - 0.5) < kTieMargin) return false;
+    digits = whole + (fraction > 0.5 ? 1 : 0);
     if (digits == 10000) {  // 9.9996E+00 prints 1.000E+01
         digits = 1000;
         ++e;
     }
-    const double printed = decimalValue(digits, e - 3);
-    const float f = static_cast<float>(value < 0 ? -printed : printed);
-    // A normal float holds 7 digits: it prints the same 4 digits back. A
-    // subnormal, zero or infinite one may not.
-    if (std::isnormal(f)) return {f, true};
+    exponent = e;
+    return true;
+}
+
+// How far inside the interval of values that print the same digits the
+// stored float stays, in units of the fourth digit: far beyond the error of
+// computing the interval's ends (a few parts in 1e16 of the value).
+constexpr double kInside = 0.02;
+
+// Of the doubles that print digits * 10^(exponent - 3), kInside from either
+// end, the one with the fewest significant bits: the multiple of the largest
+// power of two s that the interval still holds (the interval is at least s
+// wide, so one lies in it). It has at most 15 significant bits, so a float
+// holds it exactly where s is in float's normal range.
+inline double fewestBits(int digits, int exponent) {
+    const double unit = powerOfTen(exponent - 3);
+    // Below 1.000E+n lie the values that print 9.999E+(n-1): the interval of
+    // 1000 starts at the digit itself.
+    const double lo = (digits == 1000 ? digits + kInside : digits - 0.5 + kInside) * unit;
+    const double hi = (digits + 0.5 - kInside) * unit;
+    // s: hi - lo with its mantissa cleared (both normal here); lo / s is
+    // exact and below 2^16, and its ceiling an integer conversion.
+    constexpr std::uint64_t kExponentBits = 0x7FF0000000000000;
+    const double s = std::bit_cast<double>(std::bit_cast<std::uint64_t>(hi - lo) & kExponentBits);
+    const double q = lo / s;
+    auto k = static_cast<std::int64_t>(q);
+    if (static_cast<double>(k) < q) ++k;
+    return static_cast<double>(k) * s;
+}
+
+}  // namespace
+
+SpectrumFloat SpectrumFloatOf(double value) {
+    if (value == 0) return {static_cast<float>(value), true};  // "0.000E+00", "-0.000E+00"
+    int digits = 0, exponent = 0;
+    if (!fourDigits(std::fabs(value), digits, exponent)) return byText(value);
+    // A normal float keeps the digits; a subnormal, zero or infinite one may
+    // not, and the file then holds the nearest float and the decimal.
+    const double fewest = fewestBits(digits, exponent);
+    const float f = static_cast<float>(value < 0 ? -fewest : fewest);
+    if (std::isnormal(f) && static_cast<double>(f) == (value < 0 ? -fewest : fewest)) return {f, true};
     return byText(value);
+}
+
+float NearestToPrinted(float stored) {
+    if (stored == 0 || !std::isnormal(stored)) return stored;
+    const double a = std::fabs(static_cast<double>(stored));
+    int digits = 0, exponent = 0;
+    if (!fourDigits(a, digits, exponent)) return byText(stored).value;
+    const double printed = decimalValue(digits, exponent - 3);
+    return static_cast<float>(stored < 0 ? -printed : printed);
 }
 
 bool SpectrumFloatOfText(std::string_view text, SpectrumFloat& out, double& printed) {
@@ -105,7 +151,7 @@ bool SpectrumFloatOfText(std::string_view text, SpectrumFloat& out, double& prin
     char* end = nullptr;
     printed = std::strtod(buffer, &end);
     if (end != buffer + text.size()) return false;
-    out.value = static_cast<float>(printed);
+    out.value = SpectrumFloatOf(printed).value;
     out.exact = printsBack(out.value, text);
     return true;
 }

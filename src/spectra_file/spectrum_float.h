@@ -1,9 +1,17 @@
-// A spectrum value as the daily spectra file holds it: the float32 nearest
-// to the decimal that the spectrum CSV prints ("%.3E" of quillon's double),
-// i.e. exactly static_cast<float>(strtod(text)), and whether that float
-// prints back to the same text. It does not when the decimal lies outside
+// A spectrum value as the daily spectra file holds it: of the float32s that
+// print the same four digits as the spectrum CSV ("%.3E" of quillon's
+// double), the one with the fewest significant bits (at most 15 of float's
+// 24), so that shuffle + deflate find runs of zero bits instead of the
+// noise the nearest float to a decimal carries in its low bits; and whether
+// it prints back to the same text. It does not when the decimal lies outside
 // float's normal range (1.2E-153 in the UV at low sun, 1E+40) or is not a
-// number (NaN); the file then also keeps the printed value as a double.
+// number (NaN); the file then holds the float nearest to the printed
+// decimal and also keeps that decimal as a double.
+//
+// Readers that must see what a CSV reader sees take NearestToPrinted of the
+// stored float: the float nearest to the decimal it prints, i.e. exactly
+// static_cast<float>(strtod(text)) of the CSV's text. A file whose floats
+// are already those nearest floats reads the same.
 //
 // The batch converts every value of every row (15 000 per direct row), so
 // the usual path neither prints nor parses text: the four digits are found
@@ -28,8 +36,12 @@ struct SpectrumFloat {
 // The daily-file value of quillon's double.
 SpectrumFloat SpectrumFloatOf(double value);
 
-// The same from the printed text (a spectrum CSV's field): static_cast<float>
-// of the text's double, exact when FormatE3 of that float gives the text back.
+// The float nearest to the "%.3E" decimal that stored prints; stored itself
+// when it is zero, not normal or not finite.
+float NearestToPrinted(float stored);
+
+// The same from the printed text (a spectrum CSV's field): SpectrumFloatOf
+// the text's double, exact when FormatE3 of that float gives the text back.
 // printed receives the text's double (strtod); false when text is no number
 // that strtod reads whole.
 bool SpectrumFloatOfText(std::string_view text, SpectrumFloat& out, double& printed);

@@ -16,7 +16,10 @@ constexpr const char* kHelp =
     "\n"
     "Converts a station's comma-separated export (time as year, day of year and HHMM) into the daily raw\n"
     "data files of a direct instrument (<date>_VMET_Raw_Data_SN107.csv), written into the working folder.\n"
-    "Messages go to standard output. The exit status is 0 in every case, errors included.\n";
+    "Messages go to standard output. The exit status is 0 in every case, errors included.\n"
+    "\n"
+    "Example (the daily raw files of an export, written into a station folder):\n"
+    "  cd station && stationconv ../export/station_2021.csv\n";
 
 }  // namespace
 

@@ -40,7 +40,7 @@ std::vector<command_line::Option> optionsInto(Given& given) {
     };
 }
 
-const command_line::Program kProgram{"tool", "usage: tool A B [C]\n", "help\n", 2, 3};
+const command_line::Program kProgram{"tool", "usage: tool A B [C]\n", "help\n", 2, 3, "tool a b"};
 
 TEST(CommandLine, ReadsArgumentsOptionsAndRequests) {
     struct Case {
@@ -61,14 +61,17 @@ TEST(CommandLine, ReadsArgumentsOptionsAndRequests) {
         // --help and --version are requests only alone.
         {{"a", "b", "--help"}, Request::UsageError, {}, "unknown option --help"},
         {{"--version", "a"}, Request::UsageError, {}, "unknown option --version"},
-        {{"a", "b", "--nosie", "1"}, Request::UsageError, {}, "unknown option --nosie"},
+        {{"a", "b", "--nosie", "1"}, Request::UsageError, {}, "unknown option --nosie (did you mean --noise?)"},
+        {{"a", "b", "--dayligth"}, Request::UsageError, {}, "unknown option --dayligth (did you mean --daylight?)"},
+        {{"a", "b", "--airmas", "2", "6"}, Request::UsageError, {}, "unknown option --airmas (did you mean --airmass?)"},
+        {{"a", "b", "--level"}, Request::UsageError, {}, "unknown option --level"},
         {{"a", "b", "-"}, Request::UsageError, {}, "unknown option -"},
         {{"a", "b", "--noise"}, Request::UsageError, {}, "--noise needs a value"},
         {{"a", "b", "--airmass", "2"}, Request::UsageError, {}, "--airmass needs 2 values"},
         {{"a", "b", "--noise", "bad"}, Request::UsageError, {}, "--noise \"bad\" is not a number"},
         // The first fault in the order given is the one reported.
         {{"--noise", "bad", "--nosie", "a", "b"}, Request::UsageError, {}, "--noise \"bad\" is not a number"},
-        {{"--nosie", "--noise", "bad", "a", "b"}, Request::UsageError, {}, "unknown option --nosie"},
+        {{"--nosie", "--noise", "bad", "a", "b"}, Request::UsageError, {}, "unknown option --nosie (did you mean --noise?)"},
         // Too few or too many positional arguments: the usage alone says it.
         {{}, Request::UsageError, {}, ""},
         {{"a"}, Request::UsageError, {}, ""},

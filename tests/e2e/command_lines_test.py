@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Every program and script of the project answers --help and --version on
 standard output with exit status 0, and a wrong option with the usage exit
-status 2 (docs/outputs.md, "Command lines and exit status").
+status 2 (docs/outputs.md, "Command lines and exit status"). Every built
+program's --help ends with an example command line, and each names a wrong
+option given after its arguments ("unknown option --levle (did you mean
+--level?)").
 
     command_lines_test.py BIN_FOLDER SOURCE_FOLDER
 
@@ -38,14 +41,38 @@ PROGRAMS = ([(name, os.path.join(BIN, name), bad, True) for name, bad in BUILT] 
 PYTHON_EXTENSION = {"varomet-aggregate", "varomet-report"}
 
 
-def run(path, argument):
+def run(path, *arguments):
     # A scratch working folder: stationconv writes there, and nothing may be
     # started from the caller's.
     environment = dict(os.environ)
     if os.path.basename(path) in PYTHON_EXTENSION and os.environ.get("QUILLON_PYTHON_PRELOAD"):
         environment.update(LD_PRELOAD=os.environ["QUILLON_PYTHON_PRELOAD"], ASAN_OPTIONS="detect_leaks=0")
-    return subprocess.run([path, argument], capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL,
+    return subprocess.run([path, *arguments], capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL,
                           cwd=os.environ.get("TMPDIR", "/tmp"), env=environment)
+
+
+# A near miss of an option each program has, and the option it is near.
+NEAR_MISSES = {"varomet-products": ("--levle", "--level"), "varomet-langley": ("--airmas", "--airmass"),
+               "varomet-sim": ("--nosie", "--noise"), "varomet-reprocess": ("--quilon", "--quillon")}
+
+
+def built_program_faults(name, path, bad):
+    """An example in --help, and a wrong option named."""
+    faults = []
+    text = run(path, "--help").stdout
+    if not re.search(r"^Example( \(.*\))?:\n  .*%s" % re.escape(name), text, re.M):
+        faults.append("%s --help shows no example of the program" % name)
+    if bad is None:
+        return faults
+    wrong, near = NEAR_MISSES.get(name, ("--no-such-option", None))
+    # After the positional arguments: a wrong option is named before they are looked at.
+    arguments = ["pack", "station"] if name == "varomet-spectra" else ["station", "output"]
+    answer = run(path, *arguments, wrong)
+    named = "unknown option " + wrong if name not in PYTHON_EXTENSION else "unrecognized arguments: " + wrong
+    if answer.returncode != bad or named not in answer.stderr or (near and "did you mean %s?" % near
+                                                                  not in answer.stderr):
+        faults.append("%s ... %s: exit %d, standard error %r" % (name, wrong, answer.returncode, answer.stderr[:300]))
+    return faults
 
 
 def main():
@@ -67,6 +94,8 @@ def main():
             if answer.returncode != bad or not answer.stderr.strip() or answer.stdout.strip():
                 faults.append("%s --no-such-option: exit %d (not %d), standard output %r, standard error %r"
                               % (name, answer.returncode, bad, answer.stdout[:200], answer.stderr[:200]))
+        if built:
+            faults += built_program_faults(name, path, bad)
     for fault in faults:
         print(fault)
     print("%d programs, %d faults" % (len(PROGRAMS), len(faults)))

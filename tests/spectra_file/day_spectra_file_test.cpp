@@ -171,6 +171,8 @@ TEST(DaySpectraFile, AKillOrAFullDiskLeavesTheEarlierFileWhole) {
     if (!full.Mounted()) GTEST_SKIP() << full.Reason();
     const auto small = spectra_file::DaySpectraPath(base.path() / "full", 2021, 6, 15, direct);
     ASSERT_FALSE(spectra_file::StoreDaySpectra(small, {row}, direct));
+    // More than the 2 MB hold, compressed.
+    for (int s = 241; s <= 1200; ++s) many.push_back(dailyRow(processedRow(s, 4), columns));
     const pid_t child = ::fork();
     if (child == 0) {
         const auto error = spectra_file::StoreDaySpectra(small, many, direct);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -18,20 +19,34 @@ namespace {
 using spectra_file::SpectrumFloat;
 using spectra_file::SpectrumFloatOf;
 
-// The definition: the float of the printed text's double, exact when it
-// prints the same text back (NaN is listed as an exception whatever it prints).
-SpectrumFloat reference(double value) {
+// The definition: a float that prints the same "%.3E" text as the value
+// (exact), whose nearest-to-printed form is the float of the text's double,
+// as a CSV reader takes it; where no float prints the text back (NaN, out of
+// float's range) the float of the text's double itself.
+void expectAsReference(double value) {
     const std::string text = outputs::FormatE3(value);
-    const float f = static_cast<float>(std::strtod(text.c_str(), nullptr));
-    return {f, !std::isnan(f) && outputs::FormatE3(f) == text};
+    const float nearest = static_cast<float>(std::strtod(text.c_str(), nullptr));
+    const bool exact = !std::isnan(nearest) && outputs::FormatE3(nearest) == text;
+    const SpectrumFloat stored = SpectrumFloatOf(value);
+    ASSERT_EQ(stored.exact, exact) << std::hexfloat << value;
+    if (!exact) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(stored.value), std::bit_cast<std::uint32_t>(nearest))
+            << std::hexfloat << value << " " << text;
+        return;
+    }
+    ASSERT_EQ(outputs::FormatE3(stored.value), text) << std::hexfloat << value;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(spectra_file::NearestToPrinted(stored.value)),
+              std::bit_cast<std::uint32_t>(nearest))
+        << std::hexfloat << value << " " << text;
+    // The nearest float reads as itself (files holding nearest floats).
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(spectra_file::NearestToPrinted(nearest)),
+              std::bit_cast<std::uint32_t>(nearest));
 }
 
-void expectAsReference(double value) {
-    const SpectrumFloat fast = SpectrumFloatOf(value);
-    const SpectrumFloat slow = reference(value);
-    ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.value), std::bit_cast<std::uint32_t>(slow.value))
-        << std::hexfloat << value << " " << outputs::FormatE3(value);
-    ASSERT_EQ(fast.exact, slow.exact) << std::hexfloat << value;
+// Significant bits of a normal float's mantissa (1 to 24).
+int significantBits(float f) {
+    const std::uint32_t mantissa = (std::bit_cast<std::uint32_t>(f) & 0x7FFFFF) | 0x800000;
+    return 24 - std::countr_zero(mantissa);
 }
 
 // Values where the fast path must step aside or carry: zeros, a tie of the
@@ -75,6 +90,21 @@ TEST(SpectrumFloat, TiesAndRandomDoublesOfEveryMagnitude) {
     }
 }
 
+// The stored float keeps few bits, so that the file compresses: at most 15
+// on the spectra's own range of magnitudes.
+TEST(SpectrumFloat, KeepsFewSignificantBits) {
+    std::mt19937_64 random(20260101);
+    std::uniform_real_distribution<double> decades(-30, 3);
+    int most = 0;
+    for (int i = 0; i < 200'000; ++i) {
+        const double value = std::pow(10.0, decades(random));
+        const SpectrumFloat stored = SpectrumFloatOf(value);
+        ASSERT_TRUE(stored.exact);
+        most = std::max(most, significantBits(stored.value));
+    }
+    EXPECT_LE(most, 15);
+}
+
 TEST(SpectrumFloat, FromTheCsvText) {
     SpectrumFloat f;
     double printed = 0;
@@ -83,7 +113,7 @@ TEST(SpectrumFloat, FromTheCsvText) {
     EXPECT_EQ(f.value, 0.0f);
     EXPECT_FALSE(f.exact);
     ASSERT_TRUE(spectra_file::SpectrumFloatOfText("-2.980E-20", f, printed));
-    EXPECT_EQ(f.value, static_cast<float>(-2.98e-20));
+    EXPECT_EQ(f.value, SpectrumFloatOf(-2.98e-20).value);
     EXPECT_TRUE(f.exact);
     ASSERT_TRUE(spectra_file::SpectrumFloatOfText("+Inf", f, printed));
     EXPECT_TRUE(f.exact);

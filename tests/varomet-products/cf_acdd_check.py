@@ -14,7 +14,10 @@ that docs/outputs.md explains; every variable has a coverage_content_type;
 the time series has its featureType and one cf_role station variable; the
 ancillary_variables name variables of the file; the flags' masks and
 meanings agree; the keywords name only what the file holds; the station
-metadata comes from the file or its defaults. Exits 1 on the first fault.
+metadata comes from the file or its defaults. Then the same checks on the
+daily and monthly aggregates varomet-aggregate makes of the products (the
+flags' checks aside: an aggregate holds screened rows only), with their
+time in UTC and bounded. Exits 1 on the first fault.
 """
 import csv
 import os
@@ -118,7 +121,7 @@ def check_standard_names_and_units(ds, table, what):
         check(problem is None, "%s %s: %r does not convert to %r: %s" % (what, name, units, want, problem))
 
 
-def check_acdd(ds, absent_ok, what):
+def check_acdd(ds, absent_ok, what, resolution="PT1M"):
     for a in ACDD_HIGHLY_RECOMMENDED + ACDD_RECOMMENDED:
         value = str(ds.attrs.get(a, "")).strip()
         check(value or a in absent_ok, "%s: ACDD attribute %s missing without a documented reason" % (what, a))
@@ -134,11 +137,11 @@ def check_acdd(ds, absent_ok, what):
         "%dS" % (rest % 60) if rest % 60 or not seconds else "")
     check(ds.attrs["time_coverage_duration"] == expected,
           "%s: time_coverage_duration %s, expected %s" % (what, ds.attrs["time_coverage_duration"], expected))
-    check(ds.attrs["time_coverage_resolution"] == "PT1M", "%s: resolution %s" % (what,
-                                                                               ds.attrs["time_coverage_resolution"]))
+    check(ds.attrs["time_coverage_resolution"] == resolution,
+          "%s: resolution %s" % (what, ds.attrs["time_coverage_resolution"]))
 
 
-def check_time_series(ds, station_id, what):
+def check_time_series(ds, station_id, what, flags=True):
     check(ds.attrs.get("featureType") == "timeSeries", "%s: featureType" % what)
     roles = [n for n, v in ds.variables.items() if v.attrs.get("cf_role") == "timeseries_id"]
     check(roles == ["station_id"], "%s: cf_role timeseries_id on %s" % (what, roles))
@@ -152,7 +155,7 @@ def check_time_series(ds, station_id, what):
         for ancillary in v.attrs.get("ancillary_variables", "").split():
             check(ancillary in ds.variables,
                   "%s %s: ancillary variable %s is not in the file" % (what, name, ancillary))
-        if v.attrs.get("coverage_content_type") == "physicalMeasurement":
+        if flags and v.attrs.get("coverage_content_type") == "physicalMeasurement":
             check("quality_flags" in v.attrs.get("ancillary_variables", "").split(),
                   "%s %s: quality_flags is not among its ancillary_variables" % (what, name))
 
@@ -201,6 +204,39 @@ def check_file(path, table, absent_ok, metadata):
     print("%s: CF and ACDD metadata complete" % what)
 
 
+def check_aggregates(bin_dir, products, output, table, absent_ok, metadata):
+    """varomet-aggregate's files of the products: the day files' CF and ACDD
+    checks, the station metadata carried over, time UTC with bounds (a
+    local day of the UTC-7 station from 07:00 to 07:00 UTC)."""
+    done = subprocess.run([os.path.join(bin_dir, "varomet-aggregate"), products, output, "--format", "netcdf"],
+                          capture_output=True, text=True)
+    check(done.returncode == 0, "varomet-aggregate: %s" % done.stderr)
+    for period, resolution, step in (("daily", "P1D", np.timedelta64(1, "D")), ("monthly", "P1M", None)):
+        path = os.path.join(output, "VMET_SN120_%s.nc" % period)
+        what = os.path.basename(path)
+        header = subprocess.run(["ncdump", "-h", path], capture_output=True, text=True, check=True).stdout
+        check(":featureType = \"timeSeries\"" in header, "ncdump -h %s:\n%s" % (what, header))
+        with xr.open_dataset(path, engine="netcdf4", decode_times=False) as ds:
+            check_standard_names_and_units(ds, table, what)
+            check_acdd(ds, absent_ok, what, resolution)
+            check_time_series(ds, metadata["station_id"], what, flags=False)
+            for key in ("institution", "creator_name", "license", "project", "station_name"):
+                check(ds.attrs.get(key) == metadata[key], "%s: %s %r" % (what, key, ds.attrs.get(key)))
+            time = ds["time"]
+            check(time.attrs["units"].startswith("seconds since 1970-01-01") and
+                  time.attrs.get("bounds") == "time_bnds" and ds["time_bnds"].dims == ("time", "nv"),
+                  "%s: time %s" % (what, time.attrs))
+            for name, v in ds.data_vars.items():
+                if v.attrs.get("coverage_content_type") == "physicalMeasurement":
+                    check(v.attrs.get("cell_methods", "").startswith("time: "), "%s %s: cell_methods" % (what, name))
+        with xr.open_dataset(path, engine="netcdf4") as ds:
+            bounds = ds["time_bnds"].values
+            check(str(bounds[0, 0]).startswith("2021-06-" + ("15" if step else "01") + "T07:00:00"),
+                  "%s: the first local period starts at %s UTC, not 07:00" % (what, bounds[0, 0]))
+            check(not step or (bounds[:, 1] - bounds[:, 0] == step).all(), "%s: bounds %s" % (what, bounds))
+        print("%s: CF and ACDD metadata complete, time UTC with bounds" % what)
+
+
 def main():
     bin_dir = os.path.abspath(sys.argv[1])
     table = cf_table()
@@ -232,6 +268,8 @@ def main():
         for serial, metadata in ((120, given), (1012, defaults)):
             path = os.path.join(products[serial], "2021-06-15_VMET_SN%d.nc" % serial)
             check_file(path, table, absent_ok, metadata)
+
+        check_aggregates(bin_dir, products[120], os.path.join(work, "aggregates"), table, absent_ok, given)
 
         # A misspelt key stops the run with the file and line.
         with open(os.path.join(station, "station_metadata.ini"), "a") as f:

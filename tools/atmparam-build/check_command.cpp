@@ -46,6 +46,10 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 compared (whatever the departures), 1 failure (named on standard error), 2 bad usage.\n";
 
+// --help ends with it.
+constexpr const char* kExample =
+    "atmparam-build check demo/direct/atmParam.data demo/direct/VMET_Calibration_SN120.json ASTMG173.csv";
+
 // The products' budget of a channel current without a calibration history
 // and without enough rows to measure the day's noise: the calibration
 // factor's 1 % and varomet-products' default current noise, 0.2 %
@@ -93,7 +97,7 @@ std::variant<Request, int> readCommandLine(int argc, const char* const* argv) {
         numberOption("--temperature-c", a.temperatureC, -90, 60), numberOption("--zenith", a.zenithDeg, 0, 89),
         numberOption("--uncertainty", r.uncertainty, 0, 100),
     };
-    const command_line::Program program{kProgram, kUsage, kHelp, 3, 3};
+    const command_line::Program program{kProgram, kUsage, kHelp, 3, 3, kExample};
     auto read = command_line::ReadCommandLine(program, options, argc, argv);
     if (read.exitStatus) return *read.exitStatus;
     r.atmParam = read.arguments[0];

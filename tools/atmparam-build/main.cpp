@@ -54,6 +54,9 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 written, 1 failure (named on standard error), 2 bad usage.\n";
 
+// --help ends with it.
+constexpr const char* kExample = "atmparam-build demo/direct/atmParam.data";
+
 constexpr const char* kDefaultE490 = "/usr/lib/python3/dist-packages/pyspectral/data/e490_00a.dat";
 
 // The E-490 table is about 40 kB.
@@ -79,7 +82,7 @@ bool readExtraterrestrialSpectrum(const std::string& path, numeric::Table& am0) 
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "check") return atmparam::RunCheck(argc - 1, argv + 1);
-    const command_line::Program program{kProgram, kUsage, kHelp, 1, 2};
+    const command_line::Program program{kProgram, kUsage, kHelp, 1, 2, kExample};
     const auto read = command_line::ReadCommandLine(program, {}, argc, argv);
     if (read.exitStatus) return *read.exitStatus;
     const std::string output = read.arguments[0];

@@ -22,7 +22,39 @@ std::string valuesNeeded(const Option& option) {
     return option.name + (option.values == 1 ? " needs a value" : " needs " + std::to_string(option.values) + " values");
 }
 
+// Levenshtein distance (Wagner and Fischer 1974), one row at a time.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// Two edits make "--levle" "--level"; more would suggest unrelated options.
+constexpr std::size_t kNearMiss = 2;
+
 }  // namespace
+
+std::optional<std::string> NearestOption(std::string_view arg, std::span<const Option> options) {
+    std::optional<std::string> best;
+    std::size_t bestDistance = kNearMiss + 1;
+    for (const Option& o : options) {
+        const std::size_t d = editDistance(arg, o.name);
+        if (d < bestDistance && d < o.name.size() / 2) {
+            best = o.name;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
 
 Reading ReadArguments(const Program& program, std::span<const Option> options, std::span<const std::string> args) {
     Reading reading;
@@ -41,7 +73,10 @@ Reading ReadArguments(const Program& program, std::span<const Option> options, s
             continue;
         }
         const auto option = std::find_if(options.begin(), options.end(), [&](const Option& o) { return o.name == arg; });
-        if (option == options.end()) return usageError("unknown option " + arg);
+        if (option == options.end()) {
+            const auto nearest = NearestOption(arg, options);
+            return usageError("unknown option " + arg + (nearest ? " (did you mean " + *nearest + "?)" : ""));
+        }
         if (args.size() - 1 - i < option->values) return usageError(valuesNeeded(*option));
         const Values values = args.subspan(i + 1, option->values);
         i += option->values;
@@ -65,6 +100,11 @@ Outcome ReadCommandLine(const Program& program, std::span<const Option> options,
     case Reading::Request::Help:
         print(stdout, program.usage);
         print(stdout, program.help);
+        if (!program.example.empty()) {
+            print(stdout, "\nExample:\n  ");
+            print(stdout, program.example);
+            print(stdout, "\n");
+        }
         outcome.exitStatus = 0;
         break;
     case Reading::Request::Version:

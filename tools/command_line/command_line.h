@@ -2,7 +2,8 @@
 // without values, --help and --version, and the messages and exit statuses
 // every tool shares (docs/outputs.md, "Command lines and exit status"):
 //
-//   --help, --version   alone on the line: on standard output, status 0
+//   --help, --version   alone on the line: on standard output, status 0;
+//                       --help prints the usage, the help and an example
 //   a usage error       "<program>: <what is wrong>" and the usage on
 //                       standard error, status 2 (kUsageError)
 //   a failure           "<program>: <what failed>" on standard error,
@@ -34,6 +35,7 @@ struct Program {
     std::string_view help;   // what --help prints after the usage
     std::size_t fewestArguments = 0;  // positional arguments
     std::size_t mostArguments = 0;
+    std::string_view example;  // one command line that does something useful: --help ends with it
 };
 
 // An option's values, as given.
@@ -59,10 +61,17 @@ struct Reading {
 
 // Reads args (the arguments after the program's name). --help and --version
 // are requests only as the sole argument; elsewhere they are unknown options.
+// An unknown option's error names it, and the option it is closest to when
+// it is a near miss ("unknown option --levle (did you mean --level?)").
 // Stops at the first usage error: an unknown option, an option without all
 // its values, a value an option refuses, then too few or too many
 // positional arguments (the usage alone).
 Reading ReadArguments(const Program& program, std::span<const Option> options, std::span<const std::string> args);
+
+// The option name closest to arg, when it is a near miss: at most two
+// letters inserted, removed or replaced (a transposition is two); nullopt
+// otherwise.
+std::optional<std::string> NearestOption(std::string_view arg, std::span<const Option> options);
 
 // ReadArguments on main's argc and argv, with the answer given: the
 // positional arguments to run with, or the exit status to end with at once

@@ -89,6 +89,9 @@ constexpr const char* kHelp =
     "Exit status: 0 calibration proposed, 1 failure or no calibration proposed (the reasons on standard error\n"
     "and in the summary), 2 bad usage.\n";
 
+// --help ends with it.
+constexpr const char* kExample = "varomet-langley demo/direct demo/langley --airmass 2 6 --from 2021-06-01 --to 2021-06-30";
+
 int fail(const std::string& text) { return command_line::Fail(kProgram, text); }
 
 // yyyymmdd of a "YYYY-MM-DD" text; 0 when it is not one.
@@ -142,7 +145,7 @@ std::variant<Options, int> readCommandLine(int argc, char** argv) {
         {"--from", 1, date("--from", o.period.first)},
         {"--to", 1, date("--to", o.period.last)},
     };
-    const command_line::Program program{kProgram, kUsage, kHelp, 2, 2};
+    const command_line::Program program{kProgram, kUsage, kHelp, 2, 2, kExample};
     auto read = command_line::ReadCommandLine(program, options, argc, argv);
     if (read.exitStatus) return *read.exitStatus;
     o.station = read.arguments[0];

@@ -80,6 +80,9 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 all made, 1 a day or row failed (named on standard error), 2 bad usage.\n";
 
+// --help ends with it.
+constexpr const char* kExample = "varomet-products demo/direct demo/direct/products --jobs 4";
+
 // Days at once: more threads than this gain nothing against one disk.
 constexpr unsigned kMaxJobs = 256;
 
@@ -136,7 +139,7 @@ std::variant<Options, int> readCommandLine(int argc, char** argv) {
              return std::nullopt;
          }},
     };
-    const command_line::Program program{kProgram, kUsage, kHelp, 2, 2};
+    const command_line::Program program{kProgram, kUsage, kHelp, 2, 2, kExample};
     auto read = command_line::ReadCommandLine(program, options, argc, argv);
     if (read.exitStatus) return *read.exitStatus;
     o.station = read.arguments[0];

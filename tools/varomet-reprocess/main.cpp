@@ -102,6 +102,9 @@ constexpr const char* kHelp =
     "Exit status: 0 every selected day reprocessed in full, 1 failure or a day not reprocessed in full\n"
     "(named on standard error), 2 bad usage.\n";
 
+// --help ends with it.
+constexpr const char* kExample = "varomet-reprocess station reprocessed --from 2021-06-01 --to 2021-06-30 --jobs 4";
+
 // The reference data are some ten megabytes.
 constexpr std::uintmax_t kMaxStationFileBytes = 1ull << 30;
 
@@ -152,7 +155,7 @@ std::variant<Options, int> readCommandLine(int argc, char** argv) {
              return std::nullopt;
          }},
     };
-    const command_line::Program program{kProgram, kUsage, kHelp, 2, 2};
+    const command_line::Program program{kProgram, kUsage, kHelp, 2, 2, kExample};
     auto read = command_line::ReadCommandLine(program, options, argc, argv);
     if (read.exitStatus) return *read.exitStatus;
     o.station = read.arguments[0];

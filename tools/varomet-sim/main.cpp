@@ -83,6 +83,9 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 written, 1 failure (named on standard error), 2 bad usage.\n";
 
+// --help ends with it.
+constexpr const char* kExample = "varomet-sim demo/direct demo/direct/truth.csv --noise 0.001 --seed 1 --daylight";
+
 int fail(const std::string& text) { return command_line::Fail(kProgram, text); }
 
 // The whole argument as a finite number of at least 0 ("0.001", "1e-3").
@@ -153,7 +156,7 @@ std::variant<Options, int> readCommandLine(int argc, char** argv) {
              return std::nullopt;
          }},
     };
-    const command_line::Program program{kProgram, kUsage, kHelp, 2, 2};
+    const command_line::Program program{kProgram, kUsage, kHelp, 2, 2, kExample};
     auto read = command_line::ReadCommandLine(program, options, argc, argv);
     if (read.exitStatus) return *read.exitStatus;
     o.folder = read.arguments[0];

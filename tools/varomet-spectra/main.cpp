@@ -51,6 +51,9 @@ constexpr const char* kHelp =
     "\n"
     "Exit status 0 when every day was converted, 1 when one failed (its files stay), 2 on a usage error.\n";
 
+// --help ends with it.
+constexpr const char* kExample = "varomet-spectra pack demo/direct";
+
 void print(const std::vector<std::string>& lines, std::FILE* to, bool named) {
     for (const auto& line : lines) std::fprintf(to, "%s%s\n", named ? "varomet-spectra: " : "", line.c_str());
 }
@@ -58,7 +61,7 @@ void print(const std::vector<std::string>& lines, std::FILE* to, bool named) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const command_line::Program program{varomet_spectra::kProgram, kUsage, kHelp, 2, 2};
+    const command_line::Program program{varomet_spectra::kProgram, kUsage, kHelp, 2, 2, kExample};
     const auto read = command_line::ReadCommandLine(program, {}, argc, argv);
     if (read.exitStatus) return *read.exitStatus;
     const std::string& mode = read.arguments[0];

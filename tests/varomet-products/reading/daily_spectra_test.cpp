@@ -3,6 +3,7 @@
 // reader holds, and files that are not daily spectra files refused with
 // their name. Fixtures are written here with the netCDF-C library.
 #include "reading/daily_spectra.h"
+#include "spectra_file/spectrum_float.h"
 
 #include <gtest/gtest.h>
 #include <netcdf.h>
@@ -91,7 +92,9 @@ TEST(DailySpectra, RowsFoundByClockTimeAndReadAcrossBlocks) {
             ASSERT_EQ(read.columns.size(), 1u);
             ASSERT_EQ(read.columns[0].size(), kGridPoints);
             for (const std::size_t j : {std::size_t{0}, std::size_t{1234}, kGridPoints - 1})
-                EXPECT_EQ(read.columns[0][j], valueAt(r, j)) << r << " " << j;
+                // As a reader of the CSV would take it: the float nearest to
+                // the four digits the stored one prints.
+                EXPECT_EQ(read.columns[0][j], spectra_file::NearestToPrinted(valueAt(r, j))) << r << " " << j;
         }
         EXPECT_TRUE(std::holds_alternative<records::Error>(daily.Row(f.rows)));
     }

@@ -14,9 +14,10 @@ std::atomic<bool>& closeFailed() {
     return failed;
 }
 
-// Deflate level 4: most of the size gain of level 9 at a fraction of the time
-// for spectra of four significant digits.
-constexpr int kDeflateLevel = 4;
+// Deflate level 1: compressing the spectra was a third of the tool's time
+// at level 4, for files a few per cent smaller (the floats nearest to
+// four-digit decimals carry noise in their low bits that no level removes).
+constexpr int kDeflateLevel = 1;
 }  // namespace
 
 bool NetcdfCloseFailed() { return closeFailed(); }

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "file_safety/input_file.h"
+#include "spectra_file/spectrum_float.h"
 #include "reading/daily_summary.h"
 #include "reading/netcdf_library.h"
 
@@ -176,12 +177,16 @@ std::variant<SpectrumColumnsRead, records::Error> DailySpectra::Row(std::size_t 
     out.columns.resize(vars_.size());
     const std::size_t offset = (row - blockFirst_) * kGridPoints;
     for (std::size_t c = 0; c < vars_.size(); ++c) {
-        const auto first = block_[c].begin() + static_cast<std::ptrdiff_t>(offset);
-        out.columns[c].assign(first, first + static_cast<std::ptrdiff_t>(kGridPoints));
-        for (const float v : out.columns[c])
-            if (std::isinf(v))
+        // The value a reader of the row's CSV takes: the float nearest to the
+        // printed decimal, whichever float of that decimal the file keeps.
+        const float* from = block_[c].data() + offset;
+        out.columns[c].resize(kGridPoints);
+        for (std::size_t j = 0; j < kGridPoints; ++j) {
+            if (std::isinf(from[j]))
                 return records::Error{fmt::format("{}: row {}: a value of {} beyond float's range", path_.string(),
                                                   row, header_[c])};
+            out.columns[c][j] = spectra_file::NearestToPrinted(from[j]);
+        }
     }
     return out;
 }
