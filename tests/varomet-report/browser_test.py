@@ -334,7 +334,7 @@ class ReportPages(unittest.TestCase):
                          {**{k: 0 for k in ("420 nm", "492 nm", "610 nm", "676 nm", "880 nm", "940 nm")},
                           **expected_langley(STATIONS["golden"])})
         # The monitor's curves: a point per day with an estimate, uncertainties aside.
-        self.assertEqual(charts["calibration-monitor"]["series"], {"420 nm": 2, "492 nm": 1, "880 nm": 2})
+        self.assertEqual(charts["calibration-monitor"]["series"], {"412 nm": 2, "500 nm": 1, "862 nm": 2})
         dated = self.browser.evaluate(
             "[...document.querySelectorAll('#calibration table')[1].querySelectorAll('tbody tr')]"
             ".map(r => [r.cells[1].textContent, r.cells[2].textContent, r.cells[4].textContent, r.cells[5].textContent])")

@@ -56,8 +56,13 @@ TUCSON = "Altitude <728> m\nLongitude <-110.955> degrees\nLatitude <32.229> degr
 MAUNA_LOA = "Altitude <3397> m\nLongitude <-155.576> degrees\nLatitude <19.536> degrees\nAutoMode <1>\n"
 # The calibration monitor's daily estimates per channel (relative to the
 # calibration in force) with their uncertainties, one line a day.
-MONITOR = ("Date,420 nm,420 nm uncertainty,492 nm,492 nm uncertainty,880 nm,880 nm uncertainty\n"
-           "2021-06-14,1.001,0.002,0.999,0.002,1.000,0.003\n2021-06-15,1.004,0.002,,,0.998,0.003\n")
+# As varomet-products --level writes it (docs/outputs.md), three wavelengths.
+MONITOR = ("Date,Clear rows,Day 412 nm (%),Day u 412 nm (%),Day 500 nm (%),Day u 500 nm (%),Day 862 nm (%),"
+           "Day u 862 nm (%),Running 412 nm (%),Running u 412 nm (%),Running 500 nm (%),Running u 500 nm (%),"
+           "Running 862 nm (%),Running u 862 nm (%),Clear days,Check,Change\n"
+           "2021-06-14,40,0.1000,0.0200,-0.1000,0.0200,0.0000,0.0300,0.1000,0.0200,-0.1000,0.0200,0.0000,0.0300,"
+           "1,within,\n"
+           "2021-06-15,38,0.4000,0.0200,,,-0.2000,0.0300,0.2500,0.0200,,,-0.1000,0.0300,2,within,\n")
 BROKEN_CALIBRATION = '{"SerialNumber": 121, "Date": "2021-03-15T00:00:00Z"}\n'
 
 

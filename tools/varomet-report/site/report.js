@@ -540,8 +540,8 @@
     const x = m.dates.map((date) => Date.parse(date + "T12:00:00Z") / 1000);
     const defs = Object.entries(m.curves).map(([label, values], i) => ({ label: label, values: values, colour: palette[i % palette.length], kind: "points" }));
     if (defs.length && x.every((t) => !Number.isNaN(t))) {
-      chart("calibration-monitor", s, "Daily estimate of each channel's calibration relative to the calibration in force", x, defs,
-        { yLabel: "relative factor", xLabel: "date", height: 220, days: true });
+      chart("calibration-monitor", s, "Running estimate of the calibration the clear days imply, relative to the calibration in force, per wavelength", x, defs,
+        { yLabel: "departure (%)", xLabel: "date", height: 220, days: true });
     }
   }
 
