@@ -52,7 +52,7 @@ SpectrumFloat byText(double value) {
 
 // The double nearest to digits * 10^exponent (digits below 10^4): exact by
 // one operation when the power is exact, otherwise by from_chars.
-double decimalValue(int digits, int exponent) {
+inline double decimalValue(int digits, int exponent) {
     if (exponent >= 0 && exponent <= 22) return digits * kExactPowers[static_cast<std::size_t>(exponent)];
     if (exponent < 0 && exponent >= -22) return digits / kExactPowers[static_cast<std::size_t>(-exponent)];
     char text[32];
@@ -133,13 +133,23 @@ SpectrumFloat SpectrumFloatOf(double value) {
     return byText(value);
 }
 
-float NearestToPrinted(float stored) {
+namespace {
+
+inline float nearestToPrinted(float stored) {
     if (stored == 0 || !std::isnormal(stored)) return stored;
     const double a = std::fabs(static_cast<double>(stored));
     int digits = 0, exponent = 0;
     if (!fourDigits(a, digits, exponent)) return byText(stored).value;
     const double printed = decimalValue(digits, exponent - 3);
     return static_cast<float>(stored < 0 ? -printed : printed);
+}
+
+}  // namespace
+
+float NearestToPrinted(float stored) { return nearestToPrinted(stored); }
+
+void NearestToPrinted(std::span<const float> stored, std::span<float> nearest) {
+    for (std::size_t j = 0; j < stored.size() && j < nearest.size(); ++j) nearest[j] = nearestToPrinted(stored[j]);
 }
 
 bool SpectrumFloatOfText(std::string_view text, SpectrumFloat& out, double& printed) {

@@ -24,6 +24,7 @@
 // the text from outputs::AppendE3 and std::from_chars.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace spectra_file {
@@ -39,6 +40,10 @@ SpectrumFloat SpectrumFloatOf(double value);
 // The float nearest to the "%.3E" decimal that stored prints; stored itself
 // when it is zero, not normal or not finite.
 float NearestToPrinted(float stored);
+
+// The same for each value of a row: nearest[j] = NearestToPrinted(stored[j])
+// (the spans have one length).
+void NearestToPrinted(std::span<const float> stored, std::span<float> nearest);
 
 // The same from the printed text (a spectrum CSV's field): SpectrumFloatOf
 // the text's double, exact when FormatE3 of that float gives the text back.

@@ -65,8 +65,8 @@ TEST(CalibrationIndex, RefusesMalformedLinesNamingFileAndLine) {
         // Names and fields are quoted escaped: a terminal never gets the raw bytes.
         {header + "2021-01-01,\x1b]0;owned\x07.json,accepted,\n",
          "index.csv: line 2: the file name \"\\x1B]0;owned\\x07.json\" holds control characters"},
-        {header + "2021-01-01,a.json,\x1b[2J,\n", "index.csv: line 2: the status must be \"accepted\" or \"provisional\", "
-                                                 "not \"\\x1B[2J\""},
+        {header + "2021-01-01,a.json,\x1b[2J,\n", "index.csv: line 2: the status must be \"accepted\", \"provisional\" "
+                                                 "or \"event\", not \"\\x1B[2J\""},
         {header + "2021-01-01,a.json,accepted\n", "index.csv: line 2: expected 4 fields"},
         {header + "2021-01-01,a.json,accepted,\n2021-01-01,b.json,accepted,\n", "index.csv: two calibrations dated 2021-01-01"},
         {"", "index.csv: line 1: the file is empty"},
@@ -113,18 +113,133 @@ TEST(CalibrationOfDay, InForceInterpolatedOrRefusedBracket) {
     EXPECT_EQ(mid.calibration.Date.Month(), 4);
     EXPECT_EQ(mid.calibration.Date.Day(), 11);
 
-    // Between two accepted calibrations 5 % apart: the one in force, no level 2.0.
+    // Between two accepted calibrations 5 % apart: still interpolated (no
+    // level 2.0); the uncertainty adds the change that the station's own
+    // drift (the other pair: 1 % in 200 days) and the agreement limit do
+    // not explain, as a step at an unknown day: E^2 w (1 - w).
     auto refused = CalibrationOfDay(history, day("2021-09-01"));
     EXPECT_EQ(refused.basis, ch::Basis::Disagreeing);
-    EXPECT_EQ(refused.calibration.CalibrationFactors, (std::vector<double>{1.01, 2.02}));
+    EXPECT_NEAR(refused.weight, 43.0 / 100, 1e-15);
+    EXPECT_NEAR(refused.calibration.CalibrationFactors[0], 1.01 + 0.0505 * 0.43, 1e-12);
     EXPECT_NEAR(refused.largestChange, 0.05, 1e-12);
-    EXPECT_NE(ch::BasisText(refused).find("differ by 5.00 %"), std::string::npos);
+    EXPECT_NE(ch::BasisText(refused).find("differ by 5.00 %): level 1.5"), std::string::npos);
+    {
+        const double w = 0.43, rate = 0.01 / (200 / 365.25), e = 0.05 - std::max(rate * 100 / 365.25, 0.03);
+        const double shape = 2 * w * (1 - w) * 0.05 / std::sqrt(3.0);
+        EXPECT_NEAR(refused.uncertainty[0],
+                    std::sqrt(std::pow((1 - w) * 0.003, 2) + std::pow(w * 0.003, 2) + shape * shape + e * e * w * (1 - w)),
+                    1e-12);
+    }
 
-    // After the last: in force, its uncertainty grown by the assumed drift over its age (one year).
+    // After the last: in force, its uncertainty grown over its age (one
+    // year) by the station's own drift rate, 1 % in 200 days.
     auto late = CalibrationOfDay(history, day("2022-10-28"));
     EXPECT_EQ(late.basis, ch::Basis::InForce);
     EXPECT_EQ(late.calibration.CalibrationFactors, (std::vector<double>{1.0605, 2.121}));
-    EXPECT_NEAR(late.uncertainty[1], std::hypot(0.003, ch::kAssumedDriftPerYear * 365 / 365.25), 1e-12);
+    EXPECT_NEAR(late.uncertainty[1], std::hypot(0.003, 0.01 / (200 / 365.25) * 365 / 365.25), 1e-12);
+    // A history without a pair of its own assumes kAssumedDriftPerYear.
+    const std::vector<ch::DatedCalibration> alone{history[0]};
+    EXPECT_NEAR(CalibrationOfDay(alone, day("2022-01-01")).uncertainty[0],
+                std::hypot(0.005, ch::kAssumedDriftPerYear * 365 / 365.25), 1e-12);
+}
+
+// No cliff at the agreement limit: just inside and just outside it, the
+// factors are the same line and the uncertainties nearly equal.
+TEST(CalibrationOfDay, NoCliffAtTheAgreementLimit) {
+    for (double change : {0.0299, 0.0301}) {
+        const std::vector<ch::DatedCalibration> history{dated("2021-01-01", true, {1.0}, 0.003),
+                                                        dated("2022-01-01", true, {1.0 + change}, 0.003)};
+        const auto mid = CalibrationOfDay(history, day("2021-07-02"));
+        EXPECT_EQ(mid.basis, change < ch::kAgreementLimit ? ch::Basis::Interpolated : ch::Basis::Disagreeing);
+        EXPECT_NEAR(mid.calibration.CalibrationFactors[0], 1 + change * mid.weight, 1e-12);
+        EXPECT_NEAR(mid.uncertainty[0], 0.0089, 0.0002) << change;
+    }
+    // 6 % apart: 3 % unexplained, 1.5 % of it mid-way; 2.3 % in all.
+    const std::vector<ch::DatedCalibration> far{dated("2021-01-01", true, {1.0}, 0.003),
+                                                dated("2022-01-01", true, {1.06}, 0.003)};
+    EXPECT_NEAR(CalibrationOfDay(far, day("2021-07-02")).uncertainty[0], 0.0230, 0.0003);
+}
+
+// Events cut the history: nothing crosses them. Calibrations on 1 April
+// and 1 October, a cleaning on 1 July, a calibration on 1 August.
+TEST(CalibrationOfDay, NoCalibrationCrossesAnEvent) {
+    ch::DatedCalibration cleaning;
+    cleaning.day = day("2021-07-01");
+    cleaning.event = true;
+    const std::vector<ch::DatedCalibration> history{dated("2021-04-01", true, {1.0}, 0.003), cleaning,
+                                                    dated("2021-08-01", true, {1.015}, 0.003),
+                                                    dated("2021-10-01", true, {1.02}, 0.003)};
+    struct Case {
+        const char* date;
+        ch::Basis basis;
+        double factor;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"2021-05-01", ch::Basis::InForce, 1.0, "in force"},  // no accepted calibration after it before the event
+        {"2021-06-30", ch::Basis::InForce, 1.0, "in force"},
+        {"2021-07-01", ch::Basis::Following, 1.015, "following (after the event of 2021-07-01)"},
+        {"2021-07-20", ch::Basis::Following, 1.015, "following (after the event of 2021-07-01)"},
+        {"2021-08-01", ch::Basis::Interpolated, 1.015, "interpolated"},
+        {"2021-09-01", ch::Basis::Interpolated, 1.015 + 0.005 * 31 / 61, "interpolated"},
+    };
+    for (const auto& c : cases) {
+        const auto d = CalibrationOfDay(history, day(c.date));
+        EXPECT_EQ(d.basis, c.basis) << c.date;
+        EXPECT_NEAR(d.calibration.CalibrationFactors[0], c.factor, 1e-12) << c.date;
+        EXPECT_EQ(ch::BasisText(d), c.text) << c.date;
+    }
+    // 19 days before the August calibration: its uncertainty and 19 days of drift.
+    EXPECT_NEAR(CalibrationOfDay(history, day("2021-07-13")).uncertainty[0],
+                std::hypot(0.003, *ch::DriftRatePerYear(history) * 19 / 365.25), 1e-12);
+    // The rate comes from the August-October pair only: 0.5 % in 61 days.
+    EXPECT_NEAR(*ch::DriftRatePerYear(history), (0.005 / 1.015) / (61 / 365.25), 1e-12);
+
+    // Without the August calibration, the days after the cleaning keep the
+    // April one with an unknown step added; the October one is not used.
+    const std::vector<ch::DatedCalibration> noneAfter{history[0], history[1]};
+    const auto across = CalibrationOfDay(noneAfter, day("2021-07-02"));
+    EXPECT_EQ(across.basis, ch::Basis::AcrossEvent);
+    EXPECT_EQ(ch::BasisText(across), "in force across the event of 2021-07-01");
+    EXPECT_NEAR(across.uncertainty[0],
+                std::hypot(std::hypot(0.003, ch::kAssumedDriftPerYear * 92 / 365.25), ch::kUnknownEventStep), 1e-12);
+    // An event before any calibration changes nothing for the days before the first.
+    EXPECT_EQ(ch::CalibrationOfDay({cleaning}, day("2021-07-02")).basis, ch::Basis::None);
+}
+
+TEST(CalibrationIndex, EventLinesAndNotes) {
+    const std::string text =
+        "Date,File,Status,Uncertainty (%),Note\n"
+        "2021-01-01,a.json,accepted,0.5,pre-deployment, lab\n"
+        "2021-07-01,,event,,window cleaned\n"
+        "2021-07-01,b.json,accepted,0.5\n"
+        "2021-09-01,,event,\n";
+    auto parsed = ch::ParseIndex(text, "index.csv", 1);
+    ASSERT_TRUE(std::holds_alternative<std::vector<ch::DatedCalibration>>(parsed)) << std::get<records::Error>(parsed).text;
+    const auto& e = std::get<std::vector<ch::DatedCalibration>>(parsed);
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[0].note, "pre-deployment, lab");  // a note may hold commas
+    EXPECT_TRUE(e[1].event);                       // before the calibration of its date
+    EXPECT_EQ(e[1].note, "window cleaned");
+    EXPECT_TRUE(e[1].uncertainty.empty());
+    EXPECT_EQ(e[2].file, "b.json");
+    EXPECT_TRUE(e[3].event);
+
+    const std::string header = "Date,File,Status,Uncertainty (%),Note\n";
+    const struct {
+        std::string text, expected;
+    } refused[] = {
+        {header + "2021-07-01,a.json,event,\n", "index.csv: line 2: an event names no file and no uncertainty"},
+        {header + "2021-07-01,,event,1\n", "index.csv: line 2: an event names no file and no uncertainty"},
+        {header + "2021-07-01,,event,\n2021-07-01,,event,\n", "index.csv: two events dated 2021-07-01"},
+        {header + "2021-07-01,,event,,\x1b[2J\n", "index.csv: line 2: the note \"\\x1B[2J\" holds control"},
+        {"Date,File,Status,Uncertainty (%)\n2021-07-01,,event,,a note\n", "index.csv: line 2: expected 4 fields"},
+    };
+    for (const auto& c : refused) {
+        auto bad = ch::ParseIndex(c.text, "index.csv", 1);
+        ASSERT_TRUE(std::holds_alternative<records::Error>(bad)) << c.text;
+        EXPECT_EQ(std::get<records::Error>(bad).text.rfind(c.expected, 0), 0u) << std::get<records::Error>(bad).text;
+    }
 }
 
 TEST(DailyCalibrationRecord, ReadsBackWhatItWritesAndLaterRunsReplaceTheirFiles) {

@@ -143,7 +143,8 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         files = sorted(os.path.relpath(os.path.join(d, n), self.out) for d, _, names in os.walk(self.out) for n in names)
         self.assertEqual(files, [".varomet-report.lock", "assets/report.css", "assets/report.js", "assets/uPlot.LICENSE",
-                                 "assets/uPlot.iife.min.js", "assets/uPlot.min.css", "data.js", "index.html"])
+                                 "assets/uPlot.iife.min.js", "assets/uPlot.min.css", "assets/world-atlas.LICENSE", "data.js",
+                                 "index.html"])
 
     def test_links_inside_output_are_refused_and_nothing_is_written_through_them(self):
         network = os.path.join(self.dir, "network")

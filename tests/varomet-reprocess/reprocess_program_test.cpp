@@ -317,6 +317,27 @@ TEST_F(ReprocessProgram, OneDayIsOneSummaryAndARemadeDayKeepsOnlyItsRowsSpectra)
     EXPECT_EQ(column(scratch.Read("out/daily_calibration_SN120.csv"), "Rows"), (std::vector<std::string>{"13", "14"}));
 }
 
+// A station that keeps a daily spectra file: the reprocessed day's file
+// reaches the output (no spectrum CSVs); remade with the setting off, the
+// CSVs come and the earlier daily file goes.
+TEST_F(ReprocessProgram, TheDailySpectraFileIsKeptAndGoesWithTheSetting) {
+    dropConflictingVersion();
+    const fs::path dailyA = "out/Processed Data/Direct/spectra/2021-07-02_VMET_Spectra_SN120.nc";
+    scratch.Write("station/user_settings.ini", std::string(kSettings) + "DailySpectraFile <1>\n");
+    auto run = reprocess({station.string(), "out"});
+    ASSERT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_TRUE(fs::is_regular_file(scratch.path() / dailyA));
+    EXPECT_GT(fs::file_size(scratch.path() / dailyA), 14u * 1000);
+    EXPECT_FALSE(fs::exists(scratch.path() / kSpectraA));
+    EXPECT_EQ(dataLines(summaryOf("out", "2021-07-02")).size(), 14u);
+
+    scratch.Write("station/user_settings.ini", kSettings);
+    auto again = reprocess({station.string(), "out"});
+    ASSERT_EQ(again.exit_status, 0) << again.output;
+    EXPECT_FALSE(fs::exists(scratch.path() / dailyA));
+    EXPECT_EQ(filesIn(scratch.path() / kSpectraA), 14u);
+}
+
 // A quillon that loses rows (its summary holds a day's first row only):
 // the day is not taken into OUTPUT, and the run names both counts.
 TEST_F(ReprocessProgram, ASummaryShortOfRowsIsNotTakenAndNamed) {

@@ -5,7 +5,8 @@
 //
 // The index is a CSV file with the header
 //   Date,File,Status,Uncertainty (%)
-// and one line per calibration:
+// (or the same with a last column ",Note") and one line per calibration or
+// instrument event:
 //   Date         YYYY-MM-DD: the day on which the file's factors hold (for a
 //                lab calibration its day, for a Langley proposal over a
 //                period the middle of the period); the calibration is in
@@ -16,9 +17,19 @@
 //                post-deployment calibration, a Langley proposal from enough
 //                clear half-days); only accepted calibrations end an
 //                interpolation. "provisional": in force, never interpolated.
+//                "event": something happened to the instrument that may
+//                have stepped its factors (a window cleaning, a filter
+//                change, a repair); File and Uncertainty are empty. No
+//                calibration is carried or interpolated across an event
+//                (daily_calibration.h); the event's own day counts as after
+//                it. An event and a calibration may share a date (a
+//                calibration right after a cleaning): the calibration then
+//                holds from that day.
 //   Uncertainty  the relative standard uncertainty of the factors in %, from
 //                0 to 100: one number for every channel, or one per channel
 //                separated by blanks; empty: kDefaultCalibrationUncertainty
+//   Note         optional free text (what was done, by whom); the index's
+//                own comment, which messages quote
 // A file name must print as it is (no control characters, no backslash,
 // well-formed UTF-8; calibration_history/printable_name.h): messages and
 // the daily record quote it.
@@ -51,10 +62,14 @@ inline constexpr const char* kIndexHeader = "Date,File,Status,Uncertainty (%)";
 // Days since 1970-01-01 (UTC calendar).
 using DayNumber = std::int64_t;
 
+inline constexpr const char* kIndexHeaderWithNote = "Date,File,Status,Uncertainty (%),Note";
+
 struct DatedCalibration {
     DayNumber day = 0;
-    std::string file;  // name in the calibrations folder
+    std::string file;  // name in the calibrations folder; empty for an event
     bool accepted = false;
+    bool event = false;  // an instrument event: no file, no factors, no uncertainty
+    std::string note;    // the Note column, printable (empty without one)
     std::vector<double> uncertainty;  // relative, one per channel
     records::Calibration calibration;
 };
@@ -63,13 +78,15 @@ struct DatedCalibration {
 std::string IndexFileName(std::int64_t serial);
 
 // Parses index text into entries (without their calibrations), in date
-// order; name (the file) and the line prefix every failure. Two lines of
-// one date are refused; channels is the instrument's channel count, which
+// order (an event before a calibration of its date); name (the file) and
+// the line prefix every failure. Two calibrations or two events of one date
+// are refused; channels is the instrument's channel count, which
 // an uncertainty list must match.
 std::variant<std::vector<DatedCalibration>, records::Error> ParseIndex(std::string_view text, std::string_view name,
                                                                          std::size_t channels);
 
-// Reads folder/calibrations_SN<serial>.csv and every calibration it names;
+// Reads folder/calibrations_SN<serial>.csv and every calibration it names
+// (events name none);
 // each calibration must be of the serial and hold channels factors.
 std::variant<std::vector<DatedCalibration>, records::Error> ReadCalibrationHistory(
     const std::filesystem::path& folder, std::int64_t serial, std::size_t channels);

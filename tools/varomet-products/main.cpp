@@ -10,6 +10,10 @@
 // level instead, named after it (data_level.h); at 2.0 a day reaches 2.0
 // only where the folder's daily_calibration_SN<serial>.csv (written by
 // varomet-reprocess) says it was interpolated, and stays at 1.5 otherwise.
+// With --level, a direct instrument's days are also checked by the
+// calibration monitor (monitor/monitor_series.h): its station file
+// calibration_monitor_SN<serial>.csv goes into the output folder, a day
+// it finds off stays at 1.5, and the changes it names are printed.
 // The station folder is only read. --no-spectra leaves the spectra out of
 // the NetCDF files (0.25 MB instead of 23 MB for a direct day of 896 rows).
 //
@@ -49,7 +53,10 @@
 #include "day_processes.h"
 #include "file_safety/output_lock.h"
 #include "host/usable_cpus.h"
+#include "file_safety/replace_file.h"
 #include "levels/data_level.h"
+#include "monitor/monitor_file.h"
+#include "monitor/station_monitor.h"
 #include "netcdf/netcdf_file.h"
 #include "reading/station.h"
 #include "uncertainty/channel_bands.h"
@@ -154,6 +161,7 @@ struct RunInputs {
     std::vector<fs::path> days;  // the daily summary files
     std::vector<calibration_history::DayRecord> dayRecords;
     uncertainty::UncertaintyInputs uncertainty;
+    std::optional<monitor::StationMonitor> monitor;  // with --level, of a direct instrument
 };
 
 // The station, its daily summaries and, where the folder was reprocessed,
@@ -176,6 +184,7 @@ std::variant<RunInputs, records::Error> readInputs(const Options& o) {
                      "varomet-products: %s holds no %s (varomet-reprocess writes it): every day stays at level 1.5\n",
                      o.station.string().c_str(), calibration_history::DailyCalibrationFileName(s.serial).c_str());
     in.uncertainty = o.uncertainty;
+    if (o.level && s.direct) in.monitor = monitor::MonitorStation(in.days, in.dayRecords, o.uncertainty.calibration);
     // The channels' bands the direct budget weighs (the water's), once for
     // the run; without them the day is still made, its water weighted by
     // the triangle. The global budget weighs no band.
@@ -202,6 +211,9 @@ std::variant<assembly::DayWritten, records::Error> produceDay(const Options& o, 
     if (o.level) dayLevel = levels::LevelOfDay(*o.level, date, in.dayRecords);
     uncertainty::UncertaintyInputs dayInputs = in.uncertainty;
     if (auto u = calibration_history::CalibrationUncertaintyOfDay(in.dayRecords, date)) dayInputs.calibration = *u;
+    if (dayLevel && in.monitor && in.monitor->byDate.count(date))
+        levels::ApplyMonitor(*dayLevel, dayInputs.calibration, in.monitor->days[in.monitor->byDate.at(date)],
+                             in.monitor->declared.at(date));
     assembly::DayOptions options;
     options.level = dayLevel ? &*dayLevel : nullptr;
     options.force = o.force;
@@ -253,6 +265,19 @@ bool makeDays(const Options& o, const RunInputs& in) {
         [&](std::size_t d) { return in.days[d].filename().string(); });
 }
 
+// The monitor's station file, and the changes it names on standard output.
+bool writeMonitor(const Options& o, const RunInputs& in) {
+    if (!in.monitor) return true;
+    const fs::path file = o.output / monitor::MonitorFileName(in.station.serial);
+    if (auto e = file_safety::ReplaceFile(file, monitor::MonitorFileText(in.monitor->days))) {
+        std::fprintf(stderr, "varomet-products: %s\n", e->text.c_str());
+        return false;
+    }
+    for (const auto& day : in.monitor->days)
+        if (!day.change.empty()) std::printf("calibration monitor: %s\n", day.change.c_str());
+    return true;
+}
+
 // The program; main below ends it.
 int run(int argc, char** argv) {
     const auto options = readCommandLine(argc, argv);
@@ -271,7 +296,8 @@ int run(int argc, char** argv) {
     if (auto* e = std::get_if<records::Error>(&lock)) return fail(e->text);
     if (const auto removed = assembly::RemoveStaleTemporaryFiles(o.output))
         std::printf("removed %zu temporary files of earlier runs that ended before they finished\n", removed);
-    const bool made = makeDays(o, std::get<RunInputs>(inputs));
+    const bool monitored = writeMonitor(o, std::get<RunInputs>(inputs));
+    const bool made = makeDays(o, std::get<RunInputs>(inputs)) && monitored;
     // A day's process that was killed leaves its temporary files; every
     // process has ended by now and the lock is still held.
     assembly::RemoveStaleTemporaryFiles(o.output);

@@ -12,7 +12,13 @@ import numpy as np
 
 import varomet
 from varomet import station as inputs
-from varomet.station import StationError as ReportError
+from varomet.station import StationError as ReportError, number_or_none
+
+import aggregates
+import calibration_monitor
+import global_dips
+import screened_spectra
+import station_metadata
 
 # Levels in the order the calendar lists them and, for the time series, the
 # order in which a level is chosen when none is asked: the lowest first,
@@ -69,90 +75,177 @@ def _screened_mean(day, name):
     return round(sum(good) / len(good), 4) if good else None
 
 
-def station_data(folder, name, first=None, last=None, level=None, history_folders=()):
-    """Everything the station page shows."""
-    site = inputs.read_settings(folder)
-    calibration = inputs.read_calibration(folder)
-    serial = calibration["serial"] if calibration else None
-    summaries = inputs.read_summaries(folder, serial)
-
-    # Products by level and date; where two files give the same level and
-    # date (products/ and the reprocessed tree), the later folder's.
+def _products(folder, serial):
+    """The day products by level and date; where two files give the same
+    level and date (products/ and the reprocessed tree), the later folder's.
+    varomet-aggregate's files, which carry a day file's attributes, are not days."""
     products = {}
     for path in inputs.find_netcdf_files(inputs.products_folders(folder)):
+        if aggregates.is_aggregate_name(path):
+            continue
         product = inputs.open_product(path, serial)
         if product is not None:
             products.setdefault(product["level"], {})[product["date"]] = product
+    return products
 
-    kind = None
-    if serial is not None:
-        kind = "direct" if serial < 1000 else "global"
-    else:
-        kind = next((p["kind"] for days in products.values() for p in days.values() if p["kind"]),
-                    next((s["kind"] for s in summaries.values()), ""))
 
+def _calendar(summaries, products):
     calendar = {}
     for date, summary in summaries.items():
         calendar.setdefault(date, {})[inputs.SUMMARY_LEVEL] = {"rows": summary["rows"], "good": summary["spectra"]}
     for lvl, days in products.items():
         for date, product in days.items():
             calendar.setdefault(date, {})[lvl] = {"rows": product["rows"], "good": product["screened"]}
+    return calendar
+
+
+def _latest_level(calendar):
+    """(date, level) of the last day with data: the highest level it reached."""
+    if not calendar:
+        return None
+    date = max(calendar)
+    order = (inputs.SUMMARY_LEVEL, inputs.UNLEVELLED) + inputs.LEVELS
+    return {"date": date, "level": max(calendar[date], key=order.index)}
+
+
+def _series(series_level, summaries, products, first, last, kind):
+    """The period's dates and series, the last day's mean AOD(500) of the
+    screened rows, and the site clock's offset from UTC (hours)."""
+    series = {"time": [], "flags": [], "columns": {}}
+    source = summaries if series_level == inputs.SUMMARY_LEVEL else products[series_level]
+    period = _choose_period(source.keys(), first, last)
+    day = None
+    for date in period:
+        if series_level == inputs.SUMMARY_LEVEL:
+            day = inputs.read_summary_series(source[date]["path"])
+        else:
+            day = inputs.read_product_series(source[date]["path"])
+            if kind == "global":
+                day["columns"]["cloud_dip"] = global_dips.cloud_dips(source[date]["path"])
+        _append_day(series, day)
+    zone = None
+    if period:
+        last_date = period[-1]
+        if series_level == inputs.SUMMARY_LEVEL:
+            zone = next(iter(_summary_zones(summaries[last_date]).values()), None)
+        else:
+            zone = global_dips.time_zone(source[last_date]["path"])
+    return period, series, (_screened_mean(day, "aod_500") if day else None), zone
+
+
+def _day_spectra(folder, date, summaries, products, serial):
+    """The spectra of a day: its screened rows from the first level's file
+    that holds spectra (an AOD-only file holds none); without one, quillon's
+    own spectra of that day, which carry no flags."""
+    for lvl in SERIES_ORDER:
+        product = products.get(lvl, {}).get(date)
+        if product is not None:
+            spectra = screened_spectra.screened_spectra(product["path"])
+            if spectra is not None:
+                spectra.update(date=date, level=lvl)
+                return spectra
+    spectra = quillon_spectra(folder, date, summaries.get(date), serial)
+    if spectra is not None:
+        spectra["screened"] = None
+    return spectra
+
+
+def _downloads(products):
+    """Per level and date the files of a day a user downloads: the NetCDF
+    product and the CSV files of the same stem beside it (absolute paths,
+    which the program copies into the site)."""
+    days = []
+    for lvl in CALENDAR_ORDER:
+        for date, product in sorted(products.get(lvl, {}).items()):
+            stem = product["path"][:-len(".nc")]
+            files = [product["path"]] + [stem + suffix for suffix in (".csv", "_screened.csv")
+                                         if _regular(stem + suffix)]
+            days.append({"date": date, "level": lvl, "files": files})
+    return days
+
+
+def _channels(folder, calibration):
+    """The channel wavelengths (nm) of the station's instrument, from the
+    package's one description of it; None where it cannot say."""
+    if calibration is None:
+        return None
+    try:
+        return [number_or_none(c) for c in varomet.read_calibration(os.path.join(folder, calibration["file"])).channels]
+    except (RuntimeError, ValueError, OSError):
+        return None
+
+
+def station_data(folder, name, first=None, last=None, level=None, history_folders=()):
+    """Everything the station page shows; the files to offer for download
+    are under "sources" (absolute paths, not for the page)."""
+    site = inputs.read_settings(folder)
+    metadata, metadata_fault = station_metadata.read_station_metadata(folder)
+    calibration = inputs.read_calibration(folder)
+    serial = calibration["serial"] if calibration else None
+    summaries = inputs.read_summaries(folder, serial)
+    products = _products(folder, serial)
+
+    if serial is not None:
+        kind = "direct" if serial < 1000 else "global"
+    else:
+        kind = next((p["kind"] for days in products.values() for p in days.values() if p["kind"]),
+                    next((s["kind"] for s in summaries.values()), ""))
+
+    calendar = _calendar(summaries, products)
     levels = [lvl for lvl in CALENDAR_ORDER
               if (lvl == inputs.SUMMARY_LEVEL and summaries) or lvl in products]
-
     if level is not None and level not in levels:
         raise ReportError("%s: no products of level %s (found: %s)" % (folder, level, ", ".join(levels) or "none"))
     series_level = level or next((lvl for lvl in SERIES_ORDER if lvl in levels), None)
-    series = {"time": [], "flags": [], "columns": {}}
-    period = []
-    last_aod = None
+    period, series, last_aod, zone = ([], {"time": [], "flags": [], "columns": {}}, None, None)
     if series_level is not None:
-        source = summaries if series_level == inputs.SUMMARY_LEVEL else products[series_level]
-        period = _choose_period(source.keys(), first, last)
-        for date in period:
-            if series_level == inputs.SUMMARY_LEVEL:
-                day = inputs.read_summary_series(source[date]["path"])
-            else:
-                day = inputs.read_product_series(source[date]["path"])
-            _append_day(series, day)
-        last_aod = _screened_mean(day, "aod_500")
-
-    # The last day's spectra: the last date of the period, from any level's
-    # file of that date that holds spectra (an AOD-only file holds none);
-    # without one, quillon's own spectra of that day.
-    spectra = None
-    if period:
-        for lvl in SERIES_ORDER:
-            product = products.get(lvl, {}).get(period[-1])
-            if product is not None:
-                spectra = inputs.read_last_spectra(product["path"])
-                if spectra is not None:
-                    spectra["date"] = period[-1]
-                    spectra["level"] = lvl
-                    break
-        if spectra is None:
-            spectra = quillon_spectra(folder, period[-1], summaries.get(period[-1]), serial)
+        period, series, last_aod, zone = _series(series_level, summaries, products, first, last, kind)
+    spectra = _day_spectra(folder, period[-1], summaries, products, serial) if period else None
 
     histories = []
     if serial is not None:
         for path in inputs.find_calibration_histories(folder, serial, history_folders):
-            histories.append({"file": os.path.relpath(path, folder) if path.startswith(folder) else path,
+            # A history outside the station (a --langley folder) by its
+            # folder's name: the page names no path of this machine.
+            inside = path.startswith(os.path.join(folder, ""))
+            histories.append({"file": os.path.relpath(path, folder) if inside
+                              else os.path.join(os.path.basename(os.path.dirname(path)), os.path.basename(path)),
                               "lines": inputs.read_calibration_history(path)})
+    aggregate_files = aggregates.find_aggregates(folder, serial)
+    means, sources = {}, {}
+    for period_name, path in aggregate_files.items():
+        if path is None:
+            continue
+        # An aggregate the reader refuses is named in its section; the rest
+        # of the page stands.
+        try:
+            means[period_name] = aggregates.read_aggregate(path)
+            sources[period_name] = path
+        except ReportError as e:
+            means[period_name] = {"period": period_name, "error": str(e)}
+    monitor = calibration_monitor.find_monitor(folder, serial) if serial is not None else None
 
     return {
         "page": "station",
-        "name": name,
+        "name": metadata.get("station_name") or name,
+        "folder": name,
+        "metadata": metadata,
+        "metadata_fault": metadata_fault,
         "serial": serial,
         "kind": kind,
         "site": site,
+        "time_zone": zone,
         "levels": levels,
         "calendar": calendar,
+        "latest": _latest_level(calendar),
         "series_level": series_level,
         "period": {"first": period[0], "last": period[-1]} if period else None,
         "series": series,
         "spectra": spectra,
         "last_day_aod_500": last_aod,
+        "means": {p: {k: v for k, v in m.items() if k != "file"} for p, m in means.items()},
         "calibration": {
+            "channels": _channels(folder, calibration),
             "current": ({"file": calibration["file"],
                          "date": str(calibration["content"].get("Date", "")),
                          "factors": calibration["content"].get("CalibrationFactors", []),
@@ -160,7 +253,9 @@ def station_data(folder, name, first=None, last=None, level=None, history_folder
                         if calibration else None),
             "histories": histories,
             "dated": inputs.read_dated_calibrations(folder, serial) if serial is not None else [],
+            "monitor": calibration_monitor.read_monitor(monitor) if monitor else None,
         },
+        "sources": {"days": _downloads(products), "aggregates": sources},
     }
 
 
@@ -169,6 +264,7 @@ def station_overview(data):
     days = sorted(data["calendar"])
     return {
         "name": data["name"],
+        "latest": data["latest"],
         "serial": data["serial"],
         "kind": data["kind"],
         "site": data["site"],
@@ -191,6 +287,9 @@ def read_network_report(path):
     report = {}
     for row in rows:
         entry = {h: (row[i] if i < len(row) else "") for i, h in enumerate(header)}
+        # network-run writes why a station is not complete as Reason; reports
+        # written before it did carry the same text as First error.
+        entry["Reason"] = entry.get("Reason") or entry.get("First error", "")
         report[entry["Station"]] = entry
     return report
 

@@ -113,8 +113,17 @@ class Site:
         file beside it; a link at the name is replaced, never followed."""
         if isinstance(data, str):
             data = data.encode("utf-8")
-        path = os.path.join(self.output, *parts)
         folder = self._folder(parts[:-1])
+        try:
+            self._write_through_temporary(folder, parts, lambda f: f.write(data))
+        finally:
+            os.close(folder)
+
+    def _write_through_temporary(self, folder, parts, fill):
+        """Writes the file parts[-1] of the open folder: fill(file) writes a
+        new temporary file beside it, which is flushed to disk and renamed
+        over the name."""
+        path = os.path.join(self.output, *parts)
         name = parts[-1]
         temporary = None
         try:
@@ -130,7 +139,7 @@ class Site:
             else:
                 raise ReportError("%s: no free temporary name beside it" % path)
             with os.fdopen(fd, "wb") as f:
-                f.write(data)
+                fill(f)
                 f.flush()
                 os.fchmod(f.fileno(), 0o644)
                 os.fsync(f.fileno())
@@ -144,7 +153,49 @@ class Site:
                     os.unlink(temporary, dir_fd=folder)
                 except OSError:
                     pass
-            os.close(folder)
+
+    def publish_copy(self, source, parts, limit=4 * 1024 * 1024 * 1024):
+        """Copies the regular file source (a day's product, an aggregate) to
+        OUTPUT/parts... for download, through a temporary file beside it,
+        with the source's modification time; passed over when the copy there
+        has the source's size and modification time already. Returns the
+        size in bytes."""
+        try:
+            fd = os.open(source, os.O_RDONLY | os.O_NONBLOCK | os.O_NOFOLLOW | os.O_CLOEXEC)
+        except OSError as e:
+            raise ReportError("%s: cannot open: %s" % (source, e.strerror))
+        try:
+            info = os.fstat(fd)
+            if not stat.S_ISREG(info.st_mode) or info.st_size > limit:
+                raise ReportError("%s: not a regular file of at most %d bytes" % (source, limit))
+            folder = self._folder(parts[:-1])
+            try:
+                try:
+                    old = os.stat(parts[-1], dir_fd=folder, follow_symlinks=False)
+                    if (stat.S_ISREG(old.st_mode) and old.st_size == info.st_size
+                            and old.st_mtime_ns == info.st_mtime_ns):
+                        return info.st_size
+                except FileNotFoundError:
+                    pass
+                self._write_through_temporary(folder, parts, lambda f: self._stream(fd, f, info))
+            finally:
+                os.close(folder)
+            return info.st_size
+        except OSError as e:
+            raise ReportError("%s: cannot copy: %s" % (source, e.strerror))
+        finally:
+            os.close(fd)
+
+    @staticmethod
+    def _stream(fd, f, info):
+        os.lseek(fd, 0, os.SEEK_SET)
+        while True:
+            chunk = os.read(fd, 1 << 20)
+            if not chunk:
+                break
+            f.write(chunk)
+        f.flush()
+        os.utime(f.fileno(), ns=(info.st_atime_ns, info.st_mtime_ns))
 
     def copy_file(self, source, parts, limit=16 * 1024 * 1024):
         from varomet.station import read_regular_file

@@ -13,6 +13,7 @@
 #include "outputs/summary_file.h"
 #include "records/date_time.h"
 #include "records/records.h"
+#include "spectra_file/day_spectra.h"
 
 namespace reprocess {
 
@@ -51,6 +52,12 @@ fs::path summaryOf(calibration_history::DayNumber day, const instrument::Instrum
                                     static_cast<unsigned>(ymd.day()), instrument);
 }
 
+fs::path dailySpectraOf(calibration_history::DayNumber day, const instrument::Instrument& instrument) {
+    const std::chrono::year_month_day ymd{std::chrono::sys_days(std::chrono::days(day))};
+    return spectra_file::DaySpectraPath(fs::path(), static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                                        static_cast<unsigned>(ymd.day()), instrument);
+}
+
 }  // namespace
 
 records::MaybeError CollectDay(const OutputTree& tree, const fs::path& scratchStation, const PlannedFile& day,
@@ -84,6 +91,15 @@ records::MaybeError CollectDay(const OutputTree& tree, const fs::path& scratchSt
         const fs::path spectrum = spectrumOf(t, instrument);
         if (!fs::is_regular_file(scratchStation / spectrum, ec)) continue;
         if (auto e = tree.MoveIn(scratchStation / spectrum, spectrum)) return e;
+    }
+    // The day's daily spectra file (DailySpectraFile <1>) replaces the
+    // earlier one; where the run wrote none (the setting off), the earlier
+    // file goes, as the earlier summary's spectrum CSVs went.
+    const fs::path daily = dailySpectraOf(day.day, instrument);
+    if (fs::is_regular_file(scratchStation / daily, ec)) {
+        if (auto e = tree.MoveIn(scratchStation / daily, daily)) return e;
+    } else if (auto e = tree.Remove(daily)) {
+        return e;
     }
     return tree.MoveIn(scratchStation / summary, summary);
 }

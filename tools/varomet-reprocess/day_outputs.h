@@ -5,8 +5,9 @@
 // day was given; otherwise it fails, naming both counts, and the output
 // keeps what it held. A remade day first removes the spectrum files of the
 // rows of its earlier summary (a row left out now, or one that gives no
-// spectrum with this calibration, leaves none behind); then its spectra and
-// last its summary are moved in.
+// spectrum with this calibration, leaves none behind); then its spectra (the
+// spectrum CSVs, or the day's daily spectra file, which replaces or removes
+// the earlier one) and last its summary are moved in.
 #pragma once
 
 #include <filesystem>

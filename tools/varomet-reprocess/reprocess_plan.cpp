@@ -39,7 +39,7 @@ calibration_history::DayRecord RecordOf(const PlannedFile& planned,
     r.repeated = planned.repeated;
     r.conflicting = planned.conflicting;
     if (c.inForce && *c.inForce < history.size()) r.calibration = history[*c.inForce].file;
-    if (c.basis == calibration_history::Basis::Interpolated) {
+    if (c.basis == calibration_history::Basis::Interpolated || c.basis == calibration_history::Basis::Disagreeing) {
         r.calibration = history[*c.before].file;
         r.after = history[*c.after].file;
         r.weight = c.weight;

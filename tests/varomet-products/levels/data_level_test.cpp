@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "calibration_history/calibration_index.h"
+
 namespace {
 
 using levels::DataLevel;
@@ -64,3 +68,55 @@ TEST(DataLevel, ADayReachesTwoOnlyWhenEveryRecordOfItsDateSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A running estimate of e at every wavelength, its uncertainty 0.05 %.
+monitor::MonitorDay monitored(double e, bool off, bool beyondDeclared) {
+    monitor::MonitorDay d;
+    d.date = "2021-07-01";
+    monitor::DayEstimate r;
+    r.rows = 7;
+    r.change.fill(e);
+    r.uncertainty.fill(0.0005);
+    d.running = r;
+    d.off = off;
+    d.beyondDeclared = beyondDeclared;
+    d.largest = std::abs(e);
+    return d;
+}
+
+}  // namespace
+
+// The monitor's day: a day it finds off leaves level 2.0; one beyond its
+// declared uncertainty says so and carries the estimate in every channel's
+// uncertainty; a day within keeps its level and only gains the text.
+TEST(DataLevel, TheMonitorKeepsOffDaysOutOfTwoAndRaisesUnderDeclaredUncertainty) {
+    levels::DayLevel within;
+    within.level = DataLevel::L20;
+    std::vector<double> u{0.003, 0.004};
+    levels::ApplyMonitor(within, u, monitored(0.001, false, false), 0.004);
+    EXPECT_EQ(within.level, DataLevel::L20);
+    EXPECT_EQ(within.monitor.rfind("calibration monitor, factor implied by the clear days relative to the factor used, "
+                                   "at 500 nm: +0.10 % +- 0.05 % over 7 clear days",
+                                   0),
+              0u)
+        << within.monitor;
+    EXPECT_TRUE(within.calibrationNote.empty());
+    EXPECT_EQ(u, (std::vector<double>{0.003, 0.004}));
+
+    levels::DayLevel off;
+    off.level = DataLevel::L20;
+    std::vector<double> declared{0.01, 0.01};
+    levels::ApplyMonitor(off, declared, monitored(-0.02, true, true), 0.01);
+    EXPECT_EQ(off.level, DataLevel::L15);
+    EXPECT_NE(off.calibrationNote.find("off by up to 2.00 %"), std::string::npos) << off.calibrationNote;
+    EXPECT_NE(off.calibrationNote.find("exceeds twice the declared calibration uncertainty (1.00 %)"), std::string::npos);
+    EXPECT_NEAR(declared[1], std::hypot(0.01, 0.02), 1e-15);
+
+    // Without a declared list, every channel starts from the default.
+    std::vector<double> none;
+    levels::ApplyMonitor(off, none, monitored(0.03, true, true), 0.01);
+    ASSERT_FALSE(none.empty());
+    EXPECT_NEAR(none[5], std::hypot(calibration_history::kDefaultCalibrationUncertainty, 0.03), 1e-15);
+}

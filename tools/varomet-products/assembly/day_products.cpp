@@ -28,6 +28,8 @@ products_day::DaySeries screenedRows(const products_day::DaySeries& day) {
     kept.processingLevel = day.processingLevel;
     kept.calibrationOfDay = day.calibrationOfDay;
     kept.calibrationFilesOfDay = day.calibrationFilesOfDay;
+    kept.calibrationMonitor = day.calibrationMonitor;
+    kept.calibrationNote = day.calibrationNote;
     for (std::size_t i = 0; i < day.flags.size(); ++i) {
         if (day.flags[i] != 0) continue;
         kept.summary.rows.push_back(day.summary.rows[i]);
@@ -59,6 +61,8 @@ std::string inputsText(const reading::Station& station, const std::filesystem::p
     text += fmt::format("uncertainty {:.17g} {:.17g}\nspectra {}\n", fmt::join(inputs.calibration, " "),
                         inputs.pressureKpa, options.spectra);
     text += inputs.bands.empty() ? "bands triangle\n" : "bands station\n";
+    if (!day.calibrationMonitor.empty() || !day.calibrationNote.empty())
+        text += fmt::format("calibration monitor {}\ncalibration note {}\n", day.calibrationMonitor, day.calibrationNote);
     for (const auto& daily : spectra.dailyIdentities) text += "daily spectra " + daily + "\n";
     for (std::size_t i = 0; i < spectra.paths.size(); ++i)
         if (!spectra.paths[i].empty())
@@ -82,6 +86,8 @@ std::string nameDay(products_day::DaySeries& day, const reading::Station& statio
     if (level) {
         day.calibrationOfDay = level->calibration;
         day.calibrationFilesOfDay = level->calibrationFiles;
+        day.calibrationMonitor = level->monitor;
+        day.calibrationNote = level->calibrationNote;
     }
     return stem + suffix;
 }

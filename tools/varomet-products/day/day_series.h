@@ -24,6 +24,8 @@ struct DaySeries {
     std::string processingLevel;    // the NetCDF processing_level (data_level.h)
     std::string calibrationOfDay;   // how a reprocessed day was calibrated; empty: the station's calibration
     std::vector<std::string> calibrationFilesOfDay;  // the calibration files of a reprocessed day
+    std::string calibrationMonitor;  // the calibration monitor's text of the day; empty: none
+    std::string calibrationNote;     // what the monitor found wrong with the calibration; empty: nothing
 };
 
 }  // namespace products_day

@@ -1,10 +1,19 @@
 #include "levels/data_level.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
+#include "calibration_history/calibration_index.h"
+
 namespace levels {
+
+namespace {
+
+constexpr std::size_t kChannelsAtMost = 64;  // more than any instrument's channels
+
+}  // namespace
 
 std::string LevelNumber(DataLevel level) {
     switch (level) {
@@ -35,9 +44,22 @@ std::string LevelDescription(DataLevel level) {
     return "";
 }
 
+void ApplyMonitor(DayLevel& level, std::vector<double>& calibrationUncertainty, const monitor::MonitorDay& day,
+                  double declared) {
+    level.monitor = monitor::MonitorText(day);
+    level.calibrationNote = monitor::CalibrationNote(day, declared);
+    if (day.off && level.level == DataLevel::L20) level.level = DataLevel::L15;
+    if (!day.beyondDeclared) return;
+    // The budget takes the default for channels the list does not reach.
+    if (calibrationUncertainty.empty())
+        calibrationUncertainty.assign(kChannelsAtMost, calibration_history::kDefaultCalibrationUncertainty);
+    for (double& u : calibrationUncertainty) u = std::hypot(u, day.largest);
+}
+
 DayLevel LevelOfDay(DataLevel asked, const std::string& date,
                     const std::vector<calibration_history::DayRecord>& records) {
-    DayLevel out{asked, {}, {}};
+    DayLevel out;
+    out.level = asked;
     bool any = false, all = true;
     for (const auto& r : records) {
         if (r.date != date) continue;

@@ -184,6 +184,8 @@ void WriteGlobalAttributes(NcFile& f, const reading::Station& station, const pro
         for (const Attribute& a : group)
             if (!a.value.empty()) f.Text(NC_GLOBAL, a.name, a.value);
     if (!day.calibrationOfDay.empty()) f.Text(NC_GLOBAL, "calibration_of_day", day.calibrationOfDay);
+    if (!day.calibrationMonitor.empty()) f.Text(NC_GLOBAL, "calibration_monitor", day.calibrationMonitor);
+    if (!day.calibrationNote.empty()) f.Text(NC_GLOBAL, "calibration_note", day.calibrationNote);
     f.Double(NC_GLOBAL, "station_latitude", station.site.Latitude);
     f.Double(NC_GLOBAL, "station_longitude", station.site.Longitude);
     f.Double(NC_GLOBAL, "station_altitude", station.site.Altitude);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include <fmt/format.h>
@@ -179,14 +180,12 @@ std::variant<SpectrumColumnsRead, records::Error> DailySpectra::Row(std::size_t 
     for (std::size_t c = 0; c < vars_.size(); ++c) {
         // The value a reader of the row's CSV takes: the float nearest to the
         // printed decimal, whichever float of that decimal the file keeps.
-        const float* from = block_[c].data() + offset;
+        const std::span<const float> stored(block_[c].data() + offset, kGridPoints);
+        if (std::any_of(stored.begin(), stored.end(), [](float v) { return std::isinf(v); }))
+            return records::Error{fmt::format("{}: row {}: a value of {} beyond float's range", path_.string(), row,
+                                              header_[c])};
         out.columns[c].resize(kGridPoints);
-        for (std::size_t j = 0; j < kGridPoints; ++j) {
-            if (std::isinf(from[j]))
-                return records::Error{fmt::format("{}: row {}: a value of {} beyond float's range", path_.string(),
-                                                  row, header_[c])};
-            out.columns[c][j] = spectra_file::NearestToPrinted(from[j]);
-        }
+        spectra_file::NearestToPrinted(stored, out.columns[c]);
     }
     return out;
 }
