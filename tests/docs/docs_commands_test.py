@@ -189,16 +189,11 @@ def check_links(path):
         file, _, fragment = target.partition("#")
         destination = os.path.normpath(os.path.join(os.path.dirname(path), file)) if file else path
         if not os.path.isfile(destination):
-            if os.path.basename(destination) not in PENDING_DOCUMENTS:
-                faults.append("%s: link to %s: no such file" % (os.path.relpath(path, SOURCE), target))
+            faults.append("%s: link to %s: no such file" % (os.path.relpath(path, SOURCE), target))
             continue
         if fragment and destination.endswith(".md") and fragment not in anchors(destination):
             faults.append("%s: link to %s: no such heading" % (os.path.relpath(path, SOURCE), target))
     return faults
-
-
-# Documents other guides link to before they are written.
-PENDING_DOCUMENTS = {"calibration-operations.md", "web-report.md"}
 
 
 def anchors(path):
