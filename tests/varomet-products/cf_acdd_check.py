@@ -208,7 +208,13 @@ def check_aggregates(bin_dir, products, output, table, absent_ok, metadata):
     """varomet-aggregate's files of the products: the day files' CF and ACDD
     checks, the station metadata carried over, time UTC with bounds (a
     local day of the UTC-7 station from 07:00 to 07:00 UTC)."""
+    # varomet-aggregate loads the package's extension: in the sanitizer build
+    # the sanitizers' runtimes must come first (QUILLON_PYTHON_PRELOAD).
+    environment = dict(os.environ)
+    if os.environ.get("QUILLON_PYTHON_PRELOAD"):
+        environment.update(LD_PRELOAD=os.environ["QUILLON_PYTHON_PRELOAD"], ASAN_OPTIONS="detect_leaks=0")
     done = subprocess.run([os.path.join(bin_dir, "varomet-aggregate"), products, output, "--format", "netcdf"],
+                          env=environment,
                           capture_output=True, text=True)
     check(done.returncode == 0, "varomet-aggregate: %s" % done.stderr)
     for period, resolution, step in (("daily", "P1D", np.timedelta64(1, "D")), ("monthly", "P1M", None)):

@@ -155,6 +155,9 @@ def build(bin_dir, network):
         f.processing_level = "Level 2.0: the screened rows, reprocessed with an interpolated calibration"
     with open(os.path.join(golden, "calibration_monitor_SN120.csv"), "w") as f:
         f.write(MONITOR)
-    simulated_station.run([os.path.join(bin_dir, "varomet-aggregate"), products_folder(golden),
-                           os.path.join(golden, "aggregates")])
+    aggregate = subprocess.run([os.path.join(bin_dir, "varomet-aggregate"), products_folder(golden),
+                                os.path.join(golden, "aggregates")], env=report_environment(),
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if aggregate.returncode != 0:
+        raise RuntimeError("varomet-aggregate failed (%d):\n%s" % (aggregate.returncode, aggregate.stdout))
     return {"golden": golden, "hostile": hostile, "mauna": mauna}
