@@ -5,7 +5,7 @@ time, vendor/countries-50m.json), in an equirectangular projection whose
 east-west scale is the cosine of the map's middle latitude; no tile server
 and nothing fetched when the page is read.
 
-TopoJSON (Bostock's specification, version 1): shared arcs, quantized
+TopoJSON format 1 (Bostock, topojson/topojson): shared arcs, quantized
 (integer positions delta-encoded along each arc, scaled by the topology's
 transform); a polygon's ring lists arcs by index, ~i (that is -i-1) for arc
 i reversed, each arc after the first repeating the last point of the one
