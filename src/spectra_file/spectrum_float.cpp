@@ -119,22 +119,6 @@ inline double fewestBits(int digits, int exponent) {
     return static_cast<double>(k) * s;
 }
 
-}  // namespace
-
-SpectrumFloat SpectrumFloatOf(double value) {
-    if (value == 0) return {static_cast<float>(value), true};  // "0.000E+00", "-0.000E+00"
-    int digits = 0, exponent = 0;
-    if (!fourDigits(std::fabs(value), digits, exponent)) return byText(value);
-    // A normal float keeps the digits; a subnormal, zero or infinite one may
-    // not, and the file then holds the nearest float and the decimal.
-    const double fewest = fewestBits(digits, exponent);
-    const float f = static_cast<float>(value < 0 ? -fewest : fewest);
-    if (std::isnormal(f) && static_cast<double>(f) == (value < 0 ? -fewest : fewest)) return {f, true};
-    return byText(value);
-}
-
-namespace {
-
 inline float nearestToPrinted(float stored) {
     if (stored == 0 || !std::isnormal(stored)) return stored;
     const double a = std::fabs(static_cast<double>(stored));
@@ -145,6 +129,19 @@ inline float nearestToPrinted(float stored) {
 }
 
 }  // namespace
+
+SpectrumFloat SpectrumFloatOf(double value) {
+    if (value == 0) return {static_cast<float>(value), true};  // "0.000E+00", "-0.000E+00"
+    int digits = 0, exponent = 0;
+    if (!fourDigits(std::fabs(value), digits, exponent)) return byText(value);
+    // A normal float keeps the digits; a subnormal, zero or infinite one may
+    // not, and the file then holds the nearest float and the decimal.
+    const double magnitude = fewestBits(digits, exponent);
+    const double fewest = value < 0 ? -magnitude : magnitude;
+    const float f = static_cast<float>(fewest);
+    if (std::isnormal(f) && static_cast<double>(f) == fewest) return {f, true};
+    return byText(value);
+}
 
 float NearestToPrinted(float stored) { return nearestToPrinted(stored); }
 
